@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The instrument's whole stored state: one plain, packed, little-endian record that the host chunk and the
+// program file carry byte for byte.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace kuvaro {
+
+static_assert(std::endian::native == std::endian::little, "the stored records are little-endian");
+
+constexpr int kSlotCount = 48;
+constexpr int kParamsPerSlot = 15;
+constexpr int kParameterCount = kSlotCount * kParamsPerSlot;
+constexpr int kBrowseBankFirst = 0;  // slots 0..23, notes 36..59
+constexpr int kUserBankFirst = 24;   // slots 24..47, notes 60..83
+constexpr int kBankSize = 24;
+constexpr int kFirstSlotNote = 36;
+
+// The 15 parameters of a slot; parameter index = slot * 15 + number.
+enum SlotParam : int {
+    Start = 0,
+    End = 1,
+    Attac = 2,
+    Volum = 3,
+    Relea = 4,
+    PbMde = 5,
+    Rever = 6,
+    FltAc = 7,
+    FltTp = 8,
+    FltSl = 9,
+    Cutof = 10,
+    Reson = 11,
+    Lock = 12,
+    Quant = 13,
+    Outpu = 14,
+};
+
+constexpr int parameterIndex(int slot, SlotParam param) { return slot * kParamsPerSlot + param; }
+
+// Which sample a slot holds and what it is prepared for. The whole 24 bytes, unused ones included, are the
+// key of a loaded sample.
+struct SlotSelection {
+    std::int8_t category;    // 0..24, -1 none
+    std::int8_t subCategory; // 0..63, -1 none
+    std::int8_t sample;      // 0..23, -1 none
+    std::uint8_t unused0;
+    float tempo; // beats per minute the sample is prepared for
+    std::int32_t transpose;   // semitones
+    std::int32_t fineTune;    // cents
+    std::int32_t stretchMode; // 1 one band, 3 several bands
+    std::uint8_t inversePitch;
+    std::uint8_t unused1[3];
+
+    // Loadable only when none of the three index bytes is 0xFF.
+    bool isLoadable() const { return category != -1 && subCategory != -1 && sample != -1; }
+};
+
+static_assert(sizeof(SlotSelection) == 24);
+static_assert(offsetof(SlotSelection, category) == 0);
+static_assert(offsetof(SlotSelection, subCategory) == 1);
+static_assert(offsetof(SlotSelection, sample) == 2);
+static_assert(offsetof(SlotSelection, unused0) == 3);
+static_assert(offsetof(SlotSelection, tempo) == 4);
+static_assert(offsetof(SlotSelection, transpose) == 8);
+static_assert(offsetof(SlotSelection, fineTune) == 12);
+static_assert(offsetof(SlotSelection, stretchMode) == 16);
+static_assert(offsetof(SlotSelection, inversePitch) == 20);
+static_assert(offsetof(SlotSelection, unused1) == 21);
+
+// The empty selection: FF FF FF 00, 120.0, 0, 0, 1, 0, unused 0.
+constexpr SlotSelection emptySelection() { return SlotSelection{-1, -1, -1, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}}; }
+
+bool sameKey(const SlotSelection& a, const SlotSelection& b); // all 24 bytes
+
+struct Program {
+    char name[32];
+    float values[kParameterCount];
+    SlotSelection selections[kSlotCount];
+
+    // Parameter values are written by the host, the editor and MIDI controllers while the audio thread reads
+    // them; each access is one whole relaxed atomic float so the record stays plain.
+    float value(int index) const {
+        return std::atomic_ref<float>(const_cast<float&>(values[index])).load(std::memory_order_relaxed);
+    }
+    void setValue(int index, float v) {
+        std::atomic_ref<float>(values[index]).store(v, std::memory_order_relaxed);
+    }
+    float param(int slot, SlotParam p) const { return value(parameterIndex(slot, p)); }
+    void setParam(int slot, SlotParam p, float v) { setValue(parameterIndex(slot, p), v); }
+};
+
+static_assert(sizeof(Program) == 4064);
+static_assert(offsetof(Program, name) == 0);
+static_assert(offsetof(Program, values) == 32);
+static_assert(offsetof(Program, selections) == 2912);
+static_assert(std::atomic_ref<float>::required_alignment <= alignof(float));
+
+constexpr std::size_t kProgramSize = sizeof(Program);
+
+} // namespace kuvaro
