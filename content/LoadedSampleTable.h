@@ -3,16 +3,28 @@
 
 #include "content/LoadedSample.h"
 
+#include <utility>
+
 namespace kuvaro {
 
 constexpr int kLoadedSampleCount = 48;
 
 // The 48 shared, reference-counted prepared samples, searched in index order.
+// Header-only lookups: the engine finds samples at note-on without linking the content library.
 class LoadedSampleTable {
 public:
     // RT and CT: the first entry in use whose key equals the selection in all 24 bytes, or null.
-    const LoadedSample* findLoadedSample(const SlotSelection& selection) const;
-    LoadedSample* findLoadedSample(const SlotSelection& selection);
+    const LoadedSample* findLoadedSample(const SlotSelection& selection) const {
+        for (const LoadedSample& entry : entries) {
+            if (entry.refCount > 0 && sameKey(entry.key, selection)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+    LoadedSample* findLoadedSample(const SlotSelection& selection) {
+        return const_cast<LoadedSample*>(std::as_const(*this).findLoadedSample(selection));
+    }
 
     LoadedSample entries[kLoadedSampleCount]{};
 };

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/Program.h"
 
-#include <cstring>
-
 namespace kuvaro {
 
-bool sameKey(const SlotSelection& a, const SlotSelection& b) {
-    return std::memcmp(&a, &b, sizeof(SlotSelection)) == 0;
-}
+static_assert(sizeof(Program) == kProgramSize);
 
 } // namespace kuvaro

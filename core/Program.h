@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kuvaro {
 
@@ -74,7 +75,10 @@ static_assert(offsetof(SlotSelection, unused1) == 21);
 // The empty selection: FF FF FF 00, 120.0, 0, 0, 1, 0, unused 0.
 constexpr SlotSelection emptySelection() { return SlotSelection{-1, -1, -1, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}}; }
 
-bool sameKey(const SlotSelection& a, const SlotSelection& b); // all 24 bytes
+// Selections are compared as keys in all 24 bytes.
+inline bool sameKey(const SlotSelection& a, const SlotSelection& b) {
+    return std::memcmp(&a, &b, sizeof(SlotSelection)) == 0;
+}
 
 struct Program {
     char name[32];
