@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The platform's own file dialog, for hosts that offer no file selector of their own.
+#pragma once
+
+struct VstFileSelect;
+
+namespace kuvaro {
+
+// Runs a modal dialog for the selection record: its command (load, save, several files), title, file types and
+// initial path. Writes the chosen path into returnPath (sizeReturnPath bytes) — for several files, the paths
+// one after the other, each ending in a NUL, with one more NUL at the end — and sets nbReturnPath.
+// Returns the number of files chosen, 0 when cancelled or when no dialog can be shown (no display, no dialog
+// program installed).
+int runNativeFileDialog(VstFileSelect& select);
+
+} // namespace kuvaro
