@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Names and defaults of a slot's 15 parameters.
+#pragma once
+
+#include "core/Program.h"
+
+namespace kuvaro {
+
+// The short names the host sees after the slot number ("%02d:%s").
+inline constexpr const char* kSlotParamNames[kParamsPerSlot] = {
+    "Start", "End", "Attac", "Volum", "Relea", "PbMde", "Rever", "FltAc",
+    "FltTp", "FltSl", "Cutof", "Reson", "Lock",  "Quant", "Outpu",
+};
+
+// Written for the first 14 parameters whenever a slot gets a selection (also the empty one); Outpu is kept.
+constexpr int kDefaultedParams = 14;
+inline constexpr float kSlotDefaults[kDefaultedParams] = {
+    0.0f, 1.0f, 0.0f, 0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 5.0f / 7.0f,
+};
+
+inline void writeSlotDefaults(Program& program, int slot) {
+    for (int p = 0; p < kDefaultedParams; ++p) {
+        program.setParam(slot, static_cast<SlotParam>(p), kSlotDefaults[p]);
+    }
+}
+
+} // namespace kuvaro

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Settings as a small INI-style text file: "[key path]" sections with "name=value" lines, in
+// $XDG_CONFIG_HOME/KUVARO/settings.ini (default ~/.config). Rewritten through a temporary file and a rename so
+// that a crash never leaves it half-written.
+#include "platform/Registry.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kuvaro {
+namespace {
+
+struct Entry {
+    std::string section;
+    std::string name;
+    std::string value;
+};
+
+std::string settingsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && *config) {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            return {};
+        }
+        folder = std::string(home) + "/.config";
+    }
+    return folder + "/KUVARO";
+}
+
+std::vector<Entry> readEntries(const std::string& path) {
+    std::vector<Entry> entries;
+    std::ifstream in(path);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (const auto equals = line.find('='); equals != std::string::npos) {
+            entries.push_back({section, line.substr(0, equals), line.substr(equals + 1)});
+        }
+    }
+    return entries;
+}
+
+bool makeFolder(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeEntries(const std::string& folder, const std::vector<Entry>& entries) {
+    std::string text, section;
+    bool first = true;
+    for (const Entry& entry : entries) {
+        if (first || entry.section != section) {
+            text += "[" + entry.section + "]\n";
+            section = entry.section;
+            first = false;
+        }
+        text += entry.name + "=" + entry.value + "\n";
+    }
+    std::string temporary = folder + "/settings.ini.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), (folder + "/settings.ini").c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Names and values are single lines; a key path holding ']' or a line break would not read back.
+bool storable(const std::string& text) { return text.find_first_of("\n\r") == std::string::npos; }
+
+} // namespace
+
+bool readRegistryString(const char* keyPath, const char* valueName, char* text) {
+    text[0] = 0;
+    const std::string folder = settingsFolder();
+    if (folder.empty()) {
+        return false;
+    }
+    for (const Entry& entry : readEntries(folder + "/settings.ini")) {
+        if (entry.section == keyPath && entry.name == valueName) {
+            if (entry.value.size() >= kRegistryTextSize - 1) {
+                return false; // does not fit: counts as missing
+            }
+            std::memcpy(text, entry.value.c_str(), entry.value.size() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeRegistryString(const char* keyPath, const char* valueName, const char* text) {
+    if (!text || !*text) {
+        return false;
+    }
+    const std::string folder = settingsFolder();
+    if (folder.empty() || !storable(keyPath) || !storable(valueName) || !storable(text) ||
+        std::strchr(valueName, '=') || std::strchr(keyPath, ']') || !makeFolder(folder)) {
+        return false;
+    }
+    std::vector<Entry> entries = readEntries(folder + "/settings.ini");
+    bool replaced = false;
+    for (Entry& entry : entries) {
+        if (entry.section == keyPath && entry.name == valueName) {
+            entry.value = text;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        entries.push_back({keyPath, valueName, text});
+    }
+    return writeEntries(folder, entries);
+}
+
+} // namespace kuvaro

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstddef>
+
+// The offline time-stretch and pitch-shift engine behind three operations. One conversion ("run") turns a
+// whole recording into audio of another length and pitch; the caller owns every buffer and the state block.
+//
+// A run, as the loaded-sample conversion drives it:
+//
+//     D = stretchDelay(R, P, Q, mode, rate);
+//     state = zero-filled block of stretchStateSize() bytes;
+//     inputPosition = 0; inputCount = min(length, 4096);
+//     do {
+//         fill buffers[c][0 .. inputCount) with input frames inputPosition.. (zeros at and past length);
+//         r = stretchProcess(R, P, Q, mode, rate, channels, 1, length, inputPosition, inputCount, buffers,
+//                            state);
+//         if (r < 0) break;               // nothing converted: keep the audio as it was
+//         output frames produced - D .. produced - D + r - 1 are buffers[c][0 .. r)
+//         produced += r;
+//     } while (produced - D < N);         // N = length * R rounded to nearest, halves to even
+//     stretchRelease(state);
+//     free state;
+//
+// The engine studies the whole recording first and then converts it, so it asks for the input twice, each
+// time from frame 0; calls of the study pass return 0 frames. Runs on different threads with different state
+// blocks are independent; one state block must not be used by two threads at once.
+// All operations are CT/OFF: they allocate and must never run on the audio thread.
+
+namespace kuvaro {
+
+// Most channels one run handles, and the size of every channel buffer in frames: no call asks for more input
+// frames, or writes more output frames per channel, than this.
+inline constexpr int stretchMaxChannels = 8;
+inline constexpr int stretchBufferFrames = 8192;
+
+// Size in bytes of one state block. The caller allocates it, fills it with zeros before the first call of a
+// run (a zeroed block means "not yet started") and frees it after stretchRelease.
+std::size_t stretchStateSize();
+
+// D: the number of leading output frames that carry no input yet; the caller discards exactly D frames from
+// the start of the output. Arguments as for stretchProcess.
+int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate);
+
+// One step of a run. Returns r, the number of output frames written to the start of each channel buffer
+// (0 .. stretchBufferFrames), or -1 when the first channel buffer (or any buffer of the channels in use) is
+// missing, the state is not valid, or no engine is available; after -1 the run is over and the caller keeps
+// its audio unconverted.
+//
+//   timeRatio      output length / input length, clamped to 0.1 .. 100 (NaN counts as 1)
+//   pitchRatio     frequency factor of the output, clamped to 0.25 .. 4 (NaN counts as 1)
+//   formantRatio   frequency factor of the spectral envelope relative to the shifted output, 0.25 .. 4:
+//                  1 lets the envelope move with the pitch, 1 / pitchRatio keeps the recording's formants
+//   stretchMode    1: the spectrum as one band (the faster engine); any other value: several bands (the
+//                  finer, multi-resolution engine)
+//   sampleRate     the recording's rate in Hz
+//   channels       1 .. stretchMaxChannels, clamped
+//   origin         1
+//   inputLength    the recording's length in frames; the engine needs it to know where its study pass ends
+//                  (the input past the end arrives as zeros and cannot be told from silence)
+//   inputPosition, inputCount
+//                  on entry the buffers hold inputCount frames starting at input frame inputPosition; on
+//                  return they name the input frames the next call needs (inputCount may be 0 when the next
+//                  call only collects output)
+//   channelBuffers stretchMaxChannels pointers (unused ones may be null) to buffers of stretchBufferFrames
+//                  floats each; input on entry, output on return
+//   state          the run's state block
+//
+// Ratios, mode, rate, channels and inputLength are taken from the first call of a run and must stay the same
+// in every later call. Output values lie within -1 .. 0.9999. After discarding D frames exactly N =
+// inputLength * timeRatio (rounded to nearest, halves to even) frames line up with the input; calls after
+// those deliver silence.
+int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate,
+                   int channels, int origin, int inputLength, int& inputPosition, int& inputCount,
+                   float* const channelBuffers[stretchMaxChannels], void* state);
+
+// Ends a run: frees what the engine holds for it. The engine also frees it by itself once the last of the N
+// frames has been delivered, so this matters when a run stops early; calling it on a zeroed, finished or
+// already released state is harmless. The caller calls it once after its loop, whatever ended the loop.
+void stretchRelease(void* state);
+
+} // namespace kuvaro
