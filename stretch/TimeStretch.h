@@ -70,9 +70,9 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 // in every later call. Output values lie within -1 .. 0.9999. After discarding D frames exactly N =
 // inputLength * timeRatio (rounded to nearest, halves to even) frames line up with the input; calls after
 // those deliver silence.
-int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate,
-                   int channels, int origin, int inputLength, int& inputPosition, int& inputCount,
-                   float* const channelBuffers[stretchMaxChannels], void* state);
+int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
+                   float sampleRate, int channels, int origin, int inputLength, int& inputPosition,
+                   int& inputCount, float* const channelBuffers[stretchMaxChannels], void* state);
 
 // Ends a run: frees what the engine holds for it. The engine also frees it by itself once the last of the N
 // frames has been delivered, so this matters when a run stops early; calling it on a zeroed, finished or
