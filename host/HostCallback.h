@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What our host answers when a plug-in calls it.
+#pragma once
+
+#include "vst/VstTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace kuvaro::host {
+
+struct HostState {
+    float sampleRate = 44100.0f;
+    std::int32_t blockSize = 512;
+    std::atomic<std::int32_t> automations{0};
+    std::atomic<std::int32_t> lastAutomatedIndex{-1};
+    std::atomic<std::int32_t> displayUpdates{0};
+    std::atomic<std::int32_t> wantMidi{0};
+};
+
+// The one host state that hostCallback answers from.
+HostState& hostState();
+
+VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
+                                   void* ptr, float opt);
+
+} // namespace kuvaro::host
