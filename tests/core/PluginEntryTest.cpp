@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "PluginFixture.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace kuvaro::test {
+namespace {
+
+TEST_F(PluginTest, RecordFields) {
+    EXPECT_EQ(effect->magic, kEffectMagic);
+    EXPECT_EQ(effect->uniqueID, fourCharacters("KUV1"));
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(effect->numParams, 720);
+    EXPECT_EQ(effect->numInputs, 0);
+    EXPECT_EQ(effect->numOutputs, 8);
+    EXPECT_EQ(effect->version, 1);
+    // Synth, chunks and replacing; the editor bit comes with the editor.
+    EXPECT_EQ(effect->flags, effFlagsIsSynth | effFlagsProgramChunks | effFlagsCanReplacing);
+    EXPECT_NE(effect->processReplacing, nullptr);
+    EXPECT_EQ(plugin.dispatch(effGetPlugCategory), kPlugCategSynth);
+    EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2300);
+    EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 0);
+}
+
+TEST_F(PluginTest, NamesAndLabels) {
+    EXPECT_EQ(plugin.text(effGetEffectName), "KUVARO");
+    EXPECT_EQ(plugin.text(effGetProductString), "KUVARO");
+    EXPECT_EQ(plugin.text(effGetVendorString), "Halvo");
+    const struct {
+        int index;
+        const char* name;
+    } names[] = {{0, "01:Start"}, {1, "01:End"}, {13, "01:Quant"}, {14, "01:Outpu"},
+                 {15, "02:Start"}, {359, "24:Outpu"}, {719, "48:Outpu"}};
+    for (const auto& [index, name] : names) {
+        EXPECT_EQ(plugin.text(effGetParamName, index), name) << index;
+    }
+    for (const int index : {0, 3, 719}) {
+        EXPECT_EQ(plugin.text(effGetParamDisplay, index), "");
+        EXPECT_EQ(plugin.text(effGetParamLabel, index), "");
+    }
+    EXPECT_EQ(plugin.text(effGetParamName, 720), "");
+    EXPECT_EQ(plugin.text(effGetParamName, -1), "");
+}
+
+TEST_F(PluginTest, CanDoIsWholeStringAndCaseSensitive) {
+    const struct {
+        const char* text;
+        int answer;
+    } cases[] = {{"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", 1},
+                 {"offline", -1},         {"receiveVstEvent", -1},    {"ReceiveVstEvents", -1},
+                 {"", -1}};
+    for (const auto& [text, answer] : cases) {
+        EXPECT_EQ(plugin.canDo(text), answer) << text;
+    }
+}
+
+TEST_F(PluginTest, OutputPins) {
+    for (int i = 0; i < 8; ++i) {
+        VstPinProperties pin{};
+        std::memset(pin.shortLabel, 'q', sizeof pin.shortLabel);
+        ASSERT_EQ(plugin.dispatch(effGetOutputProperties, i, 0, &pin), 1);
+        EXPECT_EQ(std::string(pin.label), "KUVARO-" + std::to_string(i + 1));
+        EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo);
+        EXPECT_EQ(pin.shortLabel[0], 'q'); // other fields untouched
+    }
+    VstPinProperties pin{};
+    EXPECT_EQ(plugin.dispatch(effGetOutputProperties, 8, 0, &pin), 0);
+    EXPECT_EQ(plugin.dispatch(effGetOutputProperties, -1, 0, &pin), 0);
+    EXPECT_EQ(plugin.dispatch(effGetInputProperties, 0, 0, &pin), 0);
+}
+
+TEST_F(PluginTest, VendorSpecificWithoutEditorAnswersZero) {
+    EXPECT_EQ(plugin.dispatch(effVendorSpecific, fourCharacters("stCA"), fourCharacters("Whee"), nullptr, 1.0f),
+              0);
+}
+
+VstIntPtr VSTCALLBACK refusingHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 0 : 1;
+}
+
+TEST(PluginEntry, RefusesHostsWithoutVersionOrCallback) {
+    host::PluginLibrary library;
+    ASSERT_TRUE(library.load(KUVARO_PLUGIN_PATH)) << library.error();
+    EXPECT_EQ(library.entry()(refusingHost), nullptr);
+    EXPECT_EQ(library.entry()(nullptr), nullptr);
+}
+
+TEST(PluginEntry, BothEntryNamesGiveAnInstance) {
+    void* handle = ::dlopen(KUVARO_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        auto entry = reinterpret_cast<host::PluginEntry>(::dlsym(handle, name));
+        ASSERT_NE(entry, nullptr) << name;
+        AEffect* effect = entry(host::hostCallback);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->uniqueID, fourCharacters("KUV1"));
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+    ::dlclose(handle);
+}
+
+} // namespace
+} // namespace kuvaro::test

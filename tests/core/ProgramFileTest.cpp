@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "core/PlayerPlugin.h"
+#include "core/ProgramFile.h"
+#include "support/TempFolder.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
+
+namespace kuvaro {
+namespace {
+
+VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+class ProgramFileTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("no-content")};
+    PlayerPlugin plugin{quietHost};
+};
+
+TEST(ProgramFileName, ExtensionAppendedOnce) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {{"song", "song.fxp"}, {"song.FXP", "song.FXP"}, {"a.fxp", "a.fxp"}, {"fxp", "fxp.fxp"},
+                 {".fxp", ".fxp"},     {"x.fxpp", "x.fxpp.fxp"}, {"", ".fxp"}};
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(programFileName(name), file) << name;
+    }
+}
+
+TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
+    char name[] = "Verse:A";
+    plugin.setProgramName(name);
+    plugin.setParameter(20, 0.5f);
+    ASSERT_TRUE(plugin.saveProgramFile(folder.file("song").c_str()));
+    const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
+    ASSERT_EQ(bytes.size(), 4124u);
+
+    const unsigned char expected[60] = {'C', 'c', 'n', 'K', 0, 0, 0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0, 0, 1,
+                                        'K', 'U', 'V', '1', 0, 0, 0,    1,    0,   0,   0,   1,   'V', 'e', 'r',
+                                        's', 'e', '-', 'A', 0, 0, 0,    0,    0,   0,   0,   0,   0,   0,   0,
+                                        0,   0,   0,   0,   0, 0, 0,    0,    0,   0,   0x0F, 0xE0};
+    EXPECT_EQ(std::memcmp(bytes.data(), expected, 60), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
+
+    // Loading it back into a changed program restores every byte.
+    plugin.setParameter(20, 0.9f);
+    char other[] = "other";
+    plugin.setProgramName(other);
+    ASSERT_TRUE(plugin.loadProgramFile(folder.file("song.fxp").c_str()));
+    EXPECT_EQ(plugin.program().value(20), 0.5f);
+    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
+}
+
+TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
+    ASSERT_TRUE(plugin.saveProgramFile(folder.file("good.fxp").c_str()));
+    const std::vector<unsigned char> good = readFile(folder.file("good.fxp"));
+    plugin.setParameter(7, 0.3f);
+
+    std::vector<unsigned char> foreign = good;
+    std::memcpy(&foreign[16], "ABCD", 4);
+    std::vector<unsigned char> huge = good;
+    huge[56] = 0x7F; // chunk size near 2 GiB
+    std::vector<unsigned char> longer = good;
+    longer[58] = 0x20; // claims more than the file holds
+    std::vector<unsigned char> truncated(good.begin(), good.begin() + 40);
+
+    const struct {
+        const char* name;
+        const std::vector<unsigned char>* bytes;
+    } cases[] = {{"foreign.fxp", &foreign}, {"huge.fxp", &huge}, {"longer.fxp", &longer},
+                 {"truncated.fxp", &truncated}};
+    for (const auto& [name, bytes] : cases) {
+        writeFile(folder.file(name), *bytes);
+        EXPECT_FALSE(plugin.loadProgramFile(folder.file(name).c_str())) << name;
+        EXPECT_EQ(plugin.program().value(7), 0.3f) << name;
+    }
+    EXPECT_FALSE(plugin.loadProgramFile(folder.file("missing.fxp").c_str()));
+    EXPECT_FALSE(plugin.saveProgramFile(folder.file("no/such/folder/x").c_str()));
+}
+
+TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
+    // Other header fields are not checked; a chunk shorter than a program changes just its bytes.
+    ProgramFileHeader header = makeProgramFileHeader("", 36);
+    std::vector<unsigned char> bytes(header.begin(), header.end());
+    bytes.resize(60 + 36, 0);
+    std::memcpy(&bytes[60], "short", 6);
+    const float value = 0.6f;
+    std::memcpy(&bytes[60 + 32], &value, 4);
+    std::memcpy(&bytes[0], "XXXX", 4);
+    writeFile(folder.file("short.fxp"), bytes);
+    ASSERT_TRUE(plugin.loadProgramFile(folder.file("short.fxp").c_str()));
+    EXPECT_STREQ(plugin.program().name, "short");
+    EXPECT_EQ(plugin.program().value(0), 0.6f);
+    EXPECT_EQ(plugin.program().value(1), 1.0f);
+}
+
+} // namespace
+} // namespace kuvaro

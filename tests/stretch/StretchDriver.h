@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include "stretch/TimeStretch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace kuvaro::test {
+
+using Channels = std::vector<std::vector<float>>;
+
+struct StretchRequest {
+    double timeRatio = 1.0;
+    double pitchRatio = 1.0;
+    double formantRatio = 1.0;
+    int mode = 3;
+    float sampleRate = 44100.0f;
+};
+
+struct StretchResult {
+    Channels output;            // the N frames after the discarded delay
+    std::int64_t wanted = 0;    // N
+    std::int64_t produced = 0;  // frames the engine returned in all, delay included
+    int delay = 0;
+    int calls = 0;
+    bool refused = false;       // the engine answered -1
+};
+
+inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
+    return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(length) * timeRatio));
+}
+
+// Drives one run the way the loaded-sample conversion does: input blocks as the engine names them, zeros past
+// the end, D leading frames dropped, until N frames have come. Every call is checked against the buffer
+// bounds and the output range. wantedOverride stands for a caller whose N differs from the engine's.
+inline StretchResult runStretch(const Channels& input, const StretchRequest& request,
+                                std::int64_t wantedOverride = -1) {
+    StretchResult result;
+    const int channels = static_cast<int>(input.size());
+    const int length = static_cast<int>(input[0].size());
+    result.wanted = wantedOverride >= 0 ? wantedOverride : stretchedLength(length, request.timeRatio);
+    result.delay = stretchDelay(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
+                                request.sampleRate);
+    EXPECT_GE(result.delay, 0);
+    result.output.assign(channels, std::vector<float>(static_cast<std::size_t>(result.wanted), 0.0f));
+
+    std::vector<unsigned char> state(stretchStateSize(), 0);
+    std::vector<std::vector<float>> buffers(channels, std::vector<float>(stretchBufferFrames));
+    std::array<float*, stretchMaxChannels> pointers{};
+    for (int c = 0; c < channels; ++c) {
+        pointers[c] = buffers[c].data();
+    }
+
+    int inputPosition = 0;
+    int inputCount = std::min(length, 4096);
+    std::int64_t writeOffset = -result.delay;
+    const int maxCalls = 64 + 8 * static_cast<int>((length + result.wanted) / 256);
+    do {
+        EXPECT_GE(inputPosition, 0);
+        EXPECT_GE(inputCount, 0);
+        EXPECT_LE(inputCount, stretchBufferFrames);
+        if (inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
+            break;
+        }
+        for (int c = 0; c < channels; ++c) {
+            const int n = std::clamp(length - inputPosition, 0, inputCount);
+            std::copy_n(input[c].begin() + std::min(inputPosition, length), n, buffers[c].begin());
+            std::fill(buffers[c].begin() + n, buffers[c].begin() + inputCount, 0.0f);
+        }
+        const int r = stretchProcess(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
+                                     request.sampleRate, channels, 1, length, inputPosition, inputCount,
+                                     pointers.data(), state.data());
+        ++result.calls;
+        if (r < 0) {
+            result.refused = true;
+            break;
+        }
+        EXPECT_LE(r, stretchBufferFrames);
+        for (int c = 0; c < channels; ++c) {
+            for (int j = 0; j < r; ++j) {
+                const float v = buffers[c][j];
+                EXPECT_TRUE(v >= -1.0f && v <= 0.9999f) << "output value " << v;
+                const std::int64_t frame = writeOffset + j;
+                if (frame >= 0 && frame < result.wanted) {
+                    result.output[c][frame] = v;
+                }
+            }
+        }
+        result.produced += r;
+        writeOffset = result.produced - result.delay;
+        if (result.calls > maxCalls) {
+            ADD_FAILURE() << "the run does not end after " << result.calls << " calls";
+            break;
+        }
+    } while (writeOffset < result.wanted);
+    stretchRelease(state.data());
+    return result;
+}
+
+} // namespace kuvaro::test

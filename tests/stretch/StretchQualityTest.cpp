@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "stretch/SignalMeasures.h"
+#include "stretch/StretchDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace kuvaro::test {
+namespace {
+
+constexpr double rate = 44100.0;
+
+struct Variant {
+    int mode;
+    int channels;
+};
+
+std::string variantName(const testing::TestParamInfo<Variant>& info) {
+    return "mode" + std::to_string(info.param.mode) + (info.param.channels == 2 ? "Stereo" : "Mono");
+}
+
+// Stereo runs carry the signal on the left and the same signal at half level on the right.
+Channels withChannels(const std::vector<float>& signal, int channels) {
+    Channels out{signal};
+    if (channels == 2) {
+        out.push_back(signal);
+        for (float& v : out[1]) {
+            v *= 0.5f;
+        }
+    }
+    return out;
+}
+
+class StretchQuality : public testing::TestWithParam<Variant> {};
+
+// A 120 BPM click track played at 90 and 150 BPM: every click where the new tempo puts it, within 5 ms, and
+// exactly N frames, an odd length included.
+TEST_P(StretchQuality, ClicksLandOnTheNewBeat) {
+    constexpr int beats = 16;
+    const std::vector<float> clicks = clickTrack(120.0, beats, rate, 37);
+    for (const double bpm : {90.0, 150.0}) {
+        SCOPED_TRACE("to " + std::to_string(bpm) + " BPM");
+        StretchRequest request;
+        request.timeRatio = 120.0 / bpm;
+        request.mode = GetParam().mode;
+        const StretchResult result = runStretch(withChannels(clicks, GetParam().channels), request);
+        ASSERT_FALSE(result.refused);
+        EXPECT_EQ(result.produced - result.delay, stretchedLength(static_cast<int>(clicks.size()), 120.0 / bpm));
+
+        const double period = rate * 60.0 / bpm;
+        for (int c = 0; c < GetParam().channels; ++c) {
+            const std::vector<double> onsets = clickOnsets(result.output[c], period);
+            ASSERT_EQ(onsets.size(), static_cast<std::size_t>(beats));
+            for (int b = 0; b < beats; ++b) {
+                EXPECT_NEAR(onsets[b], b * period, 0.005 * rate) << "click " << b << " channel " << c;
+            }
+        }
+    }
+}
+
+// A 440 Hz tone an octave up and a fifth down, at the old tempo and with a tempo change, measures the
+// shifted frequency within 0.5 % and keeps sounding to its last frames (no silence padded to reach N).
+TEST_P(StretchQuality, TransposedToneHasTheNewPitch) {
+    const std::vector<float> a440 = tone(440.0, static_cast<int>(rate * 1.5) + 11, rate, 0.5);
+    struct Case {
+        double semitones, timeRatio, expected;
+    };
+    for (const Case& k : {Case{12, 1.0, 880.0}, Case{-7, 1.0, 293.66}, Case{12, 0.8, 880.0}, Case{-7, 1.25, 293.66}}) {
+        SCOPED_TRACE(std::to_string(k.semitones) + " semitones, R " + std::to_string(k.timeRatio));
+        StretchRequest request;
+        request.timeRatio = k.timeRatio;
+        request.pitchRatio = std::pow(2.0, k.semitones / 12.0);
+        request.mode = GetParam().mode;
+        const StretchResult result = runStretch(withChannels(a440, GetParam().channels), request);
+        ASSERT_FALSE(result.refused);
+        const std::size_t n = result.output[0].size();
+        EXPECT_EQ(static_cast<std::int64_t>(n), stretchedLength(static_cast<int>(a440.size()), k.timeRatio));
+        for (int c = 0; c < GetParam().channels; ++c) {
+            const double measured = toneFrequency(result.output[c], rate, n / 10, n - n / 10);
+            EXPECT_NEAR(measured, k.expected, 0.005 * k.expected) << "channel " << c;
+            const double middle = rms(result.output[c], n / 3, 2 * n / 3);
+            EXPECT_GT(rms(result.output[c], n - 441, n), 0.3 * middle) << "channel " << c;
+        }
+    }
+}
+
+// A vowel transposed up and down keeps its spectral envelope with formant preservation (formant ratio
+// 1 / pitch ratio) much better than without it (formant ratio 1).
+TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
+    const std::vector<float> voice = vowel(140.0, static_cast<int>(rate * 1.5), rate);
+    const double original = spectralCentroid(voice, rate);
+    for (const double semitones : {7.0, -7.0}) {
+        SCOPED_TRACE(std::to_string(semitones) + " semitones");
+        StretchRequest request;
+        request.pitchRatio = std::pow(2.0, semitones / 12.0);
+        request.mode = GetParam().mode;
+        request.formantRatio = 1.0;
+        const double shifted =
+            spectralCentroid(runStretch(withChannels(voice, GetParam().channels), request).output[0], rate);
+        request.formantRatio = 1.0 / request.pitchRatio;
+        const double kept =
+            spectralCentroid(runStretch(withChannels(voice, GetParam().channels), request).output[0], rate);
+        const double shiftedDistance = std::abs(std::log(shifted / original));
+        const double keptDistance = std::abs(std::log(kept / original));
+        RecordProperty("centroids", std::to_string(original) + " " + std::to_string(shifted) + " " +
+                                        std::to_string(kept));
+        EXPECT_GT(shiftedDistance, 0.2) << original << " -> " << shifted;
+        EXPECT_LT(keptDistance, 0.4 * shiftedDistance) << original << " -> " << kept << " (without " << shifted << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StretchQuality,
+                         testing::Values(Variant{1, 1}, Variant{1, 2}, Variant{3, 1}, Variant{3, 2}), variantName);
+
+} // namespace
+} // namespace kuvaro::test
