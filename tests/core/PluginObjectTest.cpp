@@ -3,6 +3,7 @@
 #include "core/PlayerPlugin.h"
 #include "support/TempFolder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
