@@ -13,8 +13,8 @@ void AudioGuard::enter() {
     if (depth_.fetch_add(1) + 1 > 1 || !inProcess_.load()) {
         return;
     }
-    std::uint32_t limit = static_cast<std::uint32_t>(static_cast<float>(nominalBlockSize_) / nominalSampleRate_ *
-                                                     1000.0f);
+    std::uint32_t limit =
+        static_cast<std::uint32_t>(static_cast<float>(nominalBlockSize_) / nominalSampleRate_ * 1000.0f);
     if (limit < 1) {
         limit = 1;
     }
@@ -32,7 +32,9 @@ void AudioGuard::enter() {
     }
 }
 
-void AudioGuard::leave() { depth_.fetch_sub(1); }
+void AudioGuard::leave() {
+    depth_.fetch_sub(1);
+}
 
 bool AudioGuard::beginBlock() {
     if (depth_.load() > 0) {

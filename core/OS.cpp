@@ -14,7 +14,9 @@ namespace kuvaro {
 ContentHooks OS::contentHooks(OS* self) {
     ContentHooks hooks;
     hooks.owner = self;
-    hooks.stopHeldSlotVoices = [](void* owner, int slot) { static_cast<OS*>(owner)->soundEngine.stopHeldSlotVoices(slot); };
+    hooks.stopHeldSlotVoices = [](void* owner, int slot) {
+        static_cast<OS*>(owner)->soundEngine.stopHeldSlotVoices(slot);
+    };
     hooks.stopSampleVoices = [](void* owner, const LoadedSample& sample) {
         static_cast<OS*>(owner)->soundEngine.stopSampleVoices(sample);
     };
@@ -23,7 +25,8 @@ ContentHooks OS::contentHooks(OS* self) {
 }
 
 OS::OS(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, 1, kParameterCount), contentLibrary(programStorage, guard, contentHooks(this)),
+    : AudioEffectX(audioMaster, 1, kParameterCount),
+      contentLibrary(programStorage, guard, contentHooks(this)),
       soundEngine(programStorage, contentLibrary.samples(), guard) {
     traceMessage("OS::OS()\n");
     std::memset(&programStorage, 0, sizeof programStorage);
@@ -79,7 +82,9 @@ float OS::getParameter(std::int32_t index) {
     return index >= 0 && index < kParameterCount ? currentProgram->value(index) : 0.0f;
 }
 
-void OS::getParameterDisplay(std::int32_t, char* text) { text[0] = 0; }
+void OS::getParameterDisplay(std::int32_t, char* text) {
+    text[0] = 0;
+}
 
 void OS::getParameterName(std::int32_t index, char* text) {
     if (index < 0 || index >= kParameterCount) {
@@ -111,7 +116,9 @@ void OS::processReplacing(float** inputs, float** outputs, std::int32_t frames) 
     process(inputs, outputs, frames);
 }
 
-std::int32_t OS::processEvents(VstEvents* events) { return soundEngine.processEvents(events); }
+std::int32_t OS::processEvents(VstEvents* events) {
+    return soundEngine.processEvents(events);
+}
 
 // --- program and state ---
 
@@ -126,7 +133,9 @@ void OS::setProgramName(char* name) {
     std::snprintf(currentProgram->name, sizeof currentProgram->name, "%s", name);
 }
 
-void OS::getProgramName(char* name) { getProgramNameIndexed(0, curProgram, name); }
+void OS::getProgramName(char* name) {
+    getProgramNameIndexed(0, curProgram, name);
+}
 
 bool OS::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
     text[0] = 0;
@@ -152,7 +161,8 @@ std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
     contentLibrary.locateContent();
     contentLibrary.releaseSlotSamples();
     if (data && byteSize > 0) {
-        std::memcpy(currentProgram, data, std::min<std::size_t>(static_cast<std::size_t>(byteSize), kProgramSize));
+        std::memcpy(currentProgram, data,
+                    std::min<std::size_t>(static_cast<std::size_t>(byteSize), kProgramSize));
     }
     guard.leave();
     contentLibrary.acquireSlotSamples();

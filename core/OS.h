@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The instrument engine as the host sees it: the plug-in object's state and the host calls answered here.
-// Its state lives in a few components (content library, sound engine, program); OS's own operations stay thin.
+// Its state lives in a few components (content library, sound engine, program); OS's own operations stay
+// thin.
 #pragma once
 
 #include "content/ContentLibrary.h"

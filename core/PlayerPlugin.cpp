@@ -7,8 +7,12 @@ PlayerPlugin::PlayerPlugin(audioMasterCallback audioMaster) : OS(audioMaster) {}
 
 PlayerPlugin::~PlayerPlugin() = default;
 
-void PlayerPlugin::setParameter(std::int32_t index, float value) { OS::setParameter(index, value); }
+void PlayerPlugin::setParameter(std::int32_t index, float value) {
+    OS::setParameter(index, value);
+}
 
-void PlayerPlugin::setEditorCursor(int kind) { OS::setEditorCursor(kind); }
+void PlayerPlugin::setEditorCursor(int kind) {
+    OS::setEditorCursor(kind);
+}
 
 } // namespace kuvaro

@@ -16,8 +16,8 @@ static_assert(std::endian::native == std::endian::little, "the stored records ar
 constexpr int kSlotCount = 48;
 constexpr int kParamsPerSlot = 15;
 constexpr int kParameterCount = kSlotCount * kParamsPerSlot;
-constexpr int kBrowseBankFirst = 0;  // slots 0..23, notes 36..59
-constexpr int kUserBankFirst = 24;   // slots 24..47, notes 60..83
+constexpr int kBrowseBankFirst = 0; // slots 0..23, notes 36..59
+constexpr int kUserBankFirst = 24;  // slots 24..47, notes 60..83
 constexpr int kBankSize = 24;
 constexpr int kFirstSlotNote = 36;
 
@@ -40,7 +40,9 @@ enum SlotParam : int {
     Outpu = 14,
 };
 
-constexpr int parameterIndex(int slot, SlotParam param) { return slot * kParamsPerSlot + param; }
+constexpr int parameterIndex(int slot, SlotParam param) {
+    return slot * kParamsPerSlot + param;
+}
 
 // Which sample a slot holds and what it is prepared for. The whole 24 bytes, unused ones included, are the
 // key of a loaded sample.
@@ -49,7 +51,7 @@ struct SlotSelection {
     std::int8_t subCategory; // 0..63, -1 none
     std::int8_t sample;      // 0..23, -1 none
     std::uint8_t unused0;
-    float tempo; // beats per minute the sample is prepared for
+    float tempo;              // beats per minute the sample is prepared for
     std::int32_t transpose;   // semitones
     std::int32_t fineTune;    // cents
     std::int32_t stretchMode; // 1 one band, 3 several bands
@@ -73,7 +75,9 @@ static_assert(offsetof(SlotSelection, inversePitch) == 20);
 static_assert(offsetof(SlotSelection, unused1) == 21);
 
 // The empty selection: FF FF FF 00, 120.0, 0, 0, 1, 0, unused 0.
-constexpr SlotSelection emptySelection() { return SlotSelection{-1, -1, -1, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}}; }
+constexpr SlotSelection emptySelection() {
+    return SlotSelection{-1, -1, -1, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}};
+}
 
 // Selections are compared as keys in all 24 bytes.
 inline bool sameKey(const SlotSelection& a, const SlotSelection& b) {

@@ -92,9 +92,9 @@ bool OS::saveProgramFile(const char* fileName) {
     }
     name[i] = 0;
     const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
-    const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-                         std::fwrite(chunk, 1, static_cast<std::size_t>(size), file.get()) ==
-                             static_cast<std::size_t>(size);
+    const bool written =
+        std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
+        std::fwrite(chunk, 1, static_cast<std::size_t>(size), file.get()) == static_cast<std::size_t>(size);
     return std::fclose(file.release()) == 0 && written;
 }
 

@@ -8,7 +8,7 @@ namespace kuvaro {
 
 // The short names the host sees after the slot number ("%02d:%s").
 inline constexpr const char* kSlotParamNames[kParamsPerSlot] = {
-    "Start", "End", "Attac", "Volum", "Relea", "PbMde", "Rever", "FltAc",
+    "Start", "End",   "Attac", "Volum", "Relea", "PbMde", "Rever", "FltAc",
     "FltTp", "FltSl", "Cutof", "Reson", "Lock",  "Quant", "Outpu",
 };
 

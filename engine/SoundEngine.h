@@ -8,12 +8,25 @@
 #include "content/LoadedSampleTable.h"
 #include "core/AudioGuard.h"
 #include "core/Program.h"
+#include "engine/ControllerScales.h"
+#include "engine/EventQueue.h"
+#include "engine/KeyboardNoteQueue.h"
+#include "engine/VoiceBank.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct VstEvents;
 
 namespace kuvaro {
+
+// What the editor's display reads of a voice.
+struct VoiceView {
+    bool held;
+    std::int32_t note;
+    const LoadedSample* sample;
+    double position;
+};
 
 class SoundEngine {
 public:
@@ -26,25 +39,72 @@ public:
     void setProgramChangeHandler(ProgramChangeHandler handler, void* owner); // OFF
 
     // resetEngine without the sample rate: queue reset, voices zeroed, controller values 1.0, tickCountdown 0.
-    void reset();                    // OFF
-    void setSampleRate(float rate);  // OFF: host rate and rateFactor = 44100 / rate
+    void reset();                   // OFF
+    void setSampleRate(float rate); // OFF: host rate and rateFactor = 44100 / rate
     float sampleRate() const;
     float rateFactor() const;
     void zeroVoices(); // OFF (resume) and RT (all-notes-off controllers)
 
-    std::int32_t processEvents(const VstEvents* events);            // RT
-    void process(float* const* outputs, std::int32_t frames);       // RT, adds into the eight outputs
-    void keyboardNote(int note, float velocity);                    // CT, the editor's keys
+    std::int32_t processEvents(const VstEvents* events);      // RT, returns 1
+    void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
+    void keyboardNote(int note, float velocity);              // CT, the editor's keys (one thread)
 
     void stopHeldSlotVoices(int slot);                 // OFF
     void stopSampleVoices(const LoadedSample& sample); // OFF
     void stopAllVoices();                              // OFF
 
     // Editor state the engine consults and leaves for the editor to poll.
-    void setEditorOpen(bool open);       // CT
+    void setEditorOpen(bool open);        // CT
     void setEditorSelectedSlot(int slot); // CT
-    std::int32_t markerRevision() const; // CT
-    int lastPlayedNote() const;          // CT
+    std::int32_t markerRevision() const;  // CT
+    int lastPlayedNote() const;           // CT, -1 before the first note-on while the editor was open
+
+    // CT: the voice's held flag, note, sample and position as of the end of the last block or voice stop.
+    VoiceView voiceView(int index) const;
+
+    // The steps of block processing, for block processing itself and for tests. RT.
+    void noteOn(int channel, int note, float velocity);
+    void noteOff(int note);
+    void tickVoices();
+    void dispatchEvent(const QueuedEvent& event);
+
+    // RT and OFF reads of the engine's state.
+    const VoiceBank& voices() const { return voices_; }
+    const EventQueue& queue() const { return queue_; }
+    const ControllerScales& controllers() const { return controllers_; }
+    float tickCountdown() const { return tickCountdown_; }
+
+private:
+    void applySlotMarkerController(int controller, float value);
+    void drainKeyboardNotes();
+    void renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames);
+    void publishVoiceViews();
+
+    Program& program_;
+    const LoadedSampleTable& samples_;
+    AudioGuard& guard_;
+    ProgramChangeHandler programChangeHandler_ = nullptr;
+    void* programChangeOwner_ = nullptr;
+
+    ControllerScales controllers_;
+    float sampleRate_ = 44100.0f;
+    float rateFactor_ = 1.0f;
+    VoiceBank voices_;
+    float tickCountdown_ = 0.0f;
+    EventQueue queue_;
+    KeyboardNoteQueue keyboardNotes_;
+
+    std::atomic<bool> editorOpen_{false};
+    std::atomic<std::int32_t> editorSelectedSlot_{-1};
+    std::atomic<std::int32_t> markerRevision_{0};
+    std::atomic<std::int32_t> lastPlayedNote_{-1};
+
+    // The editor's copy of the voices, published with relaxed stores so that its reads never race the
+    // records the audio thread works on.
+    std::atomic<bool> viewHeld_[kVoiceCount];
+    std::atomic<std::int32_t> viewNote_[kVoiceCount];
+    std::atomic<const LoadedSample*> viewSample_[kVoiceCount];
+    std::atomic<double> viewPosition_[kVoiceCount];
 };
 
 } // namespace kuvaro

@@ -5,7 +5,9 @@
 
 namespace kuvaro::host {
 
-HostedPlugin::~HostedPlugin() { destroy(); }
+HostedPlugin::~HostedPlugin() {
+    destroy();
+}
 
 bool HostedPlugin::create(const std::string& path, audioMasterCallback callback) {
     destroy();

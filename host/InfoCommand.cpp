@@ -18,14 +18,14 @@ struct FlagName {
 };
 
 constexpr FlagName kFlagNames[] = {
-    {effFlagsHasEditor, "has-editor"},         {effFlagsCanReplacing, "can-replacing"},
-    {effFlagsProgramChunks, "program-chunks"}, {effFlagsIsSynth, "is-synth"},
+    {effFlagsHasEditor, "has-editor"},           {effFlagsCanReplacing, "can-replacing"},
+    {effFlagsProgramChunks, "program-chunks"},   {effFlagsIsSynth, "is-synth"},
     {effFlagsNoSoundInStop, "no-sound-in-stop"}, {effFlagsCanDoubleReplacing, "can-double-replacing"},
 };
 
-constexpr const char* kCanDoTexts[] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
-                                       "sendVstMidiEvent", "receiveVstTimeInfo", "offline", "midiProgramNames",
-                                       "bypass"};
+constexpr const char* kCanDoTexts[] = {
+    "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent", "receiveVstTimeInfo",
+    "offline",          "midiProgramNames",    "bypass"};
 
 struct Pin {
     std::string label;
@@ -156,15 +156,15 @@ void printText(const Info& info, const std::string& path, std::ostream& out) {
 void printJson(const Info& info, const std::string& path, std::ostream& out) {
     const AEffect& r = info.record;
     out << "{\n  \"plugin\": " << jsonString(path) << ",\n  \"entryPoint\": " << jsonString(info.entryName)
-        << ",\n  \"uniqueId\": " << jsonString(idText(r.uniqueID)) << ",\n  \"effectName\": "
-        << jsonString(info.effectName) << ",\n  \"vendor\": " << jsonString(info.vendor)
-        << ",\n  \"vendorVersion\": " << info.vendorVersion << ",\n  \"product\": " << jsonString(info.product)
-        << ",\n  \"vstVersion\": " << info.vstVersion << ",\n  \"category\": "
-        << jsonString(categoryName(info.category)) << ",\n  \"version\": " << r.version
-        << ",\n  \"flags\": " << r.flags << ",\n  \"programs\": " << r.numPrograms
-        << ",\n  \"programName\": " << jsonString(info.programName) << ",\n  \"inputs\": " << r.numInputs
-        << ",\n  \"outputs\": " << r.numOutputs << ",\n  \"initialDelay\": " << r.initialDelay
-        << ",\n  \"outputPins\": [";
+        << ",\n  \"uniqueId\": " << jsonString(idText(r.uniqueID))
+        << ",\n  \"effectName\": " << jsonString(info.effectName)
+        << ",\n  \"vendor\": " << jsonString(info.vendor) << ",\n  \"vendorVersion\": " << info.vendorVersion
+        << ",\n  \"product\": " << jsonString(info.product) << ",\n  \"vstVersion\": " << info.vstVersion
+        << ",\n  \"category\": " << jsonString(categoryName(info.category))
+        << ",\n  \"version\": " << r.version << ",\n  \"flags\": " << r.flags
+        << ",\n  \"programs\": " << r.numPrograms << ",\n  \"programName\": " << jsonString(info.programName)
+        << ",\n  \"inputs\": " << r.numInputs << ",\n  \"outputs\": " << r.numOutputs
+        << ",\n  \"initialDelay\": " << r.initialDelay << ",\n  \"outputPins\": [";
     for (std::size_t i = 0; i < info.outputs.size(); ++i) {
         out << (i ? ", " : "") << "{\"label\": " << jsonString(info.outputs[i].label)
             << ", \"flags\": " << info.outputs[i].flags << "}";

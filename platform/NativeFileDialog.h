@@ -6,9 +6,9 @@ struct VstFileSelect;
 
 namespace kuvaro {
 
-// Runs a modal dialog for the selection record: its command (load, save, several files), title, file types and
-// initial path. Writes the chosen path into returnPath (sizeReturnPath bytes) — for several files, the paths
-// one after the other, each ending in a NUL, with one more NUL at the end — and sets nbReturnPath.
+// Runs a modal dialog for the selection record: its command (load, save, several files), title, file types
+// and initial path. Writes the chosen path into returnPath (sizeReturnPath bytes) — for several files, the
+// paths one after the other, each ending in a NUL, with one more NUL at the end — and sets nbReturnPath.
 // Returns the number of files chosen, 0 when cancelled or when no dialog can be shown (no display, no dialog
 // program installed).
 int runNativeFileDialog(VstFileSelect& select);

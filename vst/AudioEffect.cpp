@@ -3,10 +3,12 @@
 
 namespace {
 
-AudioEffect* effectOf(AEffect* effect) { return static_cast<AudioEffect*>(effect->object); }
+AudioEffect* effectOf(AEffect* effect) {
+    return static_cast<AudioEffect*>(effect->object);
+}
 
-VstIntPtr VSTCALLBACK dispatchEffect(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
-                                     void* ptr, float opt) {
+VstIntPtr VSTCALLBACK dispatchEffect(AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                     VstIntPtr value, void* ptr, float opt) {
     return effectOf(effect)->dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -14,7 +16,8 @@ void VSTCALLBACK processEffect(AEffect* effect, float** inputs, float** outputs,
     effectOf(effect)->process(inputs, outputs, frames);
 }
 
-void VSTCALLBACK processReplacingEffect(AEffect* effect, float** inputs, float** outputs, std::int32_t frames) {
+void VSTCALLBACK processReplacingEffect(AEffect* effect, float** inputs, float** outputs,
+                                        std::int32_t frames) {
     effectOf(effect)->processReplacing(inputs, outputs, frames);
 }
 
@@ -46,7 +49,9 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, std::int32_t numProgra
     cEffect.version = 1;
 }
 
-AudioEffect::~AudioEffect() { delete editor; }
+AudioEffect::~AudioEffect() {
+    delete editor;
+}
 
 void AudioEffect::setEditor(AEffEditor* newEditor) {
     delete editor;
@@ -62,7 +67,8 @@ void AudioEffect::setFlag(std::int32_t flag, bool state) {
     }
 }
 
-VstIntPtr AudioEffect::callHost(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr AudioEffect::callHost(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,
+                                float opt) {
     return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -80,7 +86,9 @@ std::int32_t AudioEffect::getChunk(void** data, bool) {
     return 0;
 }
 
-std::int32_t AudioEffect::setChunk(void*, std::int32_t, bool) { return 0; }
+std::int32_t AudioEffect::setChunk(void*, std::int32_t, bool) {
+    return 0;
+}
 
 VstIntPtr AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,
                                   float opt) {
@@ -171,7 +179,8 @@ VstIntPtr AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, VstI
     case effCanBeAutomated:
         return index >= 0 && index < numParams ? 1 : 0;
     case effGetProgramNameIndexed:
-        return ptr ? getProgramNameIndexed(static_cast<std::int32_t>(value), index, static_cast<char*>(ptr)) : 0;
+        return ptr ? getProgramNameIndexed(static_cast<std::int32_t>(value), index, static_cast<char*>(ptr))
+                   : 0;
     case effGetInputProperties:
         return ptr ? getInputProperties(index, static_cast<VstPinProperties*>(ptr)) : 0;
     case effGetOutputProperties:
@@ -214,9 +223,13 @@ VstPlugCategory AudioEffectX::getPlugCategory() {
     return (cEffect.flags & effFlagsIsSynth) ? kPlugCategSynth : kPlugCategUnknown;
 }
 
-bool AudioEffectX::wantEvents(std::int32_t filter) { return callHost(audioMasterWantMidi, 0, filter) != 0; }
+bool AudioEffectX::wantEvents(std::int32_t filter) {
+    return callHost(audioMasterWantMidi, 0, filter) != 0;
+}
 
-bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+bool AudioEffectX::updateDisplay() {
+    return callHost(audioMasterUpdateDisplay) != 0;
+}
 
 bool AudioEffectX::sizeWindow(std::int32_t width, std::int32_t height) {
     return callHost(audioMasterSizeWindow, width, height) != 0;

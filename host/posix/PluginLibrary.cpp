@@ -5,7 +5,9 @@
 
 namespace kuvaro::host {
 
-PluginLibrary::~PluginLibrary() { unload(); }
+PluginLibrary::~PluginLibrary() {
+    unload();
+}
 
 bool PluginLibrary::load(const std::string& path) {
     unload();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Settings as a small INI-style text file: "[key path]" sections with "name=value" lines, in
-// $XDG_CONFIG_HOME/KUVARO/settings.ini (default ~/.config). Rewritten through a temporary file and a rename so
-// that a crash never leaves it half-written.
+// $XDG_CONFIG_HOME/KUVARO/settings.ini (default ~/.config). Rewritten through a temporary file and a rename
+// so that a crash never leaves it half-written.
 #include "platform/Registry.h"
 
 #include <cerrno>
@@ -54,7 +54,7 @@ std::vector<Entry> readEntries(const std::string& path) {
 }
 
 bool makeFolder(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             return false;
@@ -97,7 +97,8 @@ bool writeEntries(const std::string& folder, const std::vector<Entry>& entries) 
         return false;
     }
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), (folder + "/settings.ini").c_str()) != 0) {
+    if (::close(fd) != 0 || !written ||
+        ::rename(temporary.c_str(), (folder + "/settings.ini").c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
@@ -105,7 +106,9 @@ bool writeEntries(const std::string& folder, const std::vector<Entry>& entries) 
 }
 
 // Names and values are single lines; a key path holding ']' or a line break would not read back.
-bool storable(const std::string& text) { return text.find_first_of("\n\r") == std::string::npos; }
+bool storable(const std::string& text) {
+    return text.find_first_of("\n\r") == std::string::npos;
+}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 
 namespace kuvaro {
 
-void debugOutput(const char* line) { OutputDebugStringA(line); }
+void debugOutput(const char* line) {
+    OutputDebugStringA(line);
+}
 
 } // namespace kuvaro

@@ -13,7 +13,8 @@ bool readRegistryString(const char* keyPath, const char* valueName, char* text) 
         return false;
     }
     DWORD size = kRegistryTextSize - 1;
-    const LONG result = RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    const LONG result =
+        RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) {
         text[0] = 0;
@@ -28,8 +29,8 @@ bool writeRegistryString(const char* keyPath, const char* valueName, const char*
         return false;
     }
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     RegFlushKey(HKEY_LOCAL_MACHINE);

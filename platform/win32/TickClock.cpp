@@ -5,6 +5,8 @@
 
 namespace kuvaro {
 
-std::uint32_t tickCount() { return static_cast<std::uint32_t>(GetTickCount()); }
+std::uint32_t tickCount() {
+    return static_cast<std::uint32_t>(GetTickCount());
+}
 
 } // namespace kuvaro

@@ -41,7 +41,7 @@ TEST(AudioGuard, NestedEnterReturnsAtOnceWhileBlockInFlight) {
         guard.leave();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    EXPECT_EQ(guard.depth(), 1); // the outer enter is still waiting for the block
+    EXPECT_EQ(guard.depth(), 1);  // the outer enter is still waiting for the block
     EXPECT_TRUE(guard.skipped()); // the nominal 23 ms wait has run out and was recorded
     guard.endBlock();
     holder.join();

@@ -31,7 +31,7 @@ TEST_F(PluginTest, NamesAndLabels) {
     const struct {
         int index;
         const char* name;
-    } names[] = {{0, "01:Start"}, {1, "01:End"}, {13, "01:Quant"}, {14, "01:Outpu"},
+    } names[] = {{0, "01:Start"},  {1, "01:End"},     {13, "01:Quant"}, {14, "01:Outpu"},
                  {15, "02:Start"}, {359, "24:Outpu"}, {719, "48:Outpu"}};
     for (const auto& [index, name] : names) {
         EXPECT_EQ(plugin.text(effGetParamName, index), name) << index;
@@ -48,8 +48,12 @@ TEST_F(PluginTest, CanDoIsWholeStringAndCaseSensitive) {
     const struct {
         const char* text;
         int answer;
-    } cases[] = {{"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", 1},
-                 {"offline", -1},         {"receiveVstEvent", -1},    {"ReceiveVstEvents", -1},
+    } cases[] = {{"receiveVstEvents", 1},
+                 {"receiveVstMidiEvent", 1},
+                 {"sendVstMidiEvent", 1},
+                 {"offline", -1},
+                 {"receiveVstEvent", -1},
+                 {"ReceiveVstEvents", -1},
                  {"", -1}};
     for (const auto& [text, answer] : cases) {
         EXPECT_EQ(plugin.canDo(text), answer) << text;
@@ -72,8 +76,8 @@ TEST_F(PluginTest, OutputPins) {
 }
 
 TEST_F(PluginTest, VendorSpecificWithoutEditorAnswersZero) {
-    EXPECT_EQ(plugin.dispatch(effVendorSpecific, fourCharacters("stCA"), fourCharacters("Whee"), nullptr, 1.0f),
-              0);
+    EXPECT_EQ(
+        plugin.dispatch(effVendorSpecific, fourCharacters("stCA"), fourCharacters("Whee"), nullptr, 1.0f), 0);
 }
 
 VstIntPtr VSTCALLBACK refusingHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/PlayerPlugin.h"
 #include "core/ProgramFile.h"
+#include "core/PlayerPlugin.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
@@ -23,8 +23,8 @@ std::vector<unsigned char> readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class ProgramFileTest : public ::testing::Test {
@@ -54,10 +54,10 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
     ASSERT_EQ(bytes.size(), 4124u);
 
-    const unsigned char expected[60] = {'C', 'c', 'n', 'K', 0, 0, 0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0, 0, 1,
-                                        'K', 'U', 'V', '1', 0, 0, 0,    1,    0,   0,   0,   1,   'V', 'e', 'r',
-                                        's', 'e', '-', 'A', 0, 0, 0,    0,    0,   0,   0,   0,   0,   0,   0,
-                                        0,   0,   0,   0,   0, 0, 0,    0,    0,   0,   0x0F, 0xE0};
+    const unsigned char expected[60] = {
+        'C', 'c', 'n', 'K', 0, 0, 0x10, 0x14, 'F', 'P', 'C', 'h', 0,   0,   0,   1, 'K',  'U', 'V', '1',
+        0,   0,   0,   1,   0, 0, 0,    1,    'V', 'e', 'r', 's', 'e', '-', 'A', 0, 0,    0,   0,   0,
+        0,   0,   0,   0,   0, 0, 0,    0,    0,   0,   0,   0,   0,   0,   0,   0, 0x0F, 0xE0};
     EXPECT_EQ(std::memcmp(bytes.data(), expected, 60), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
 
@@ -86,7 +86,9 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     const struct {
         const char* name;
         const std::vector<unsigned char>* bytes;
-    } cases[] = {{"foreign.fxp", &foreign}, {"huge.fxp", &huge}, {"longer.fxp", &longer},
+    } cases[] = {{"foreign.fxp", &foreign},
+                 {"huge.fxp", &huge},
+                 {"longer.fxp", &longer},
                  {"truncated.fxp", &truncated}};
     for (const auto& [name, bytes] : cases) {
         writeFile(folder.file(name), *bytes);

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Standard MIDI Files (formats 0, 1 and 2): reading into tracks of timed events, and turning the tempo map
+// into seconds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kuvaro::host {
+
+struct MidiEvent {
+    std::uint64_t tick = 0;  // absolute, in the file's ticks
+    std::uint8_t status = 0; // channel message status byte (0x80..0xEF), or 0xFF for a meta event
+    std::uint8_t data1 = 0;  // channel messages: first data byte; meta events: the meta type
+    std::uint8_t data2 = 0;  // channel messages with two data bytes
+    std::uint32_t tempo = 0; // tempo meta events: microseconds per quarter note
+};
+
+struct MidiTrack {
+    std::vector<MidiEvent> events; // in file order, ticks non-decreasing
+};
+
+struct MidiSong {
+    int format = 0;
+    // Ticks per quarter note, or for SMPTE timing (negative in the file) ticks per second.
+    int ticksPerQuarter = 480;
+    double smpteTicksPerSecond = 0.0; // non-zero for SMPTE timing
+    std::vector<MidiTrack> tracks;
+};
+
+// One channel message placed in time.
+struct TimedMidiMessage {
+    double seconds = 0.0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+};
+
+// Reads a whole file's bytes. On failure returns false and error says what is wrong and where.
+bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::string& error);
+bool readMidiFile(const std::string& path, MidiSong& song, std::string& error);
+
+// All channel messages of all tracks, merged in time order (ties keep track order), with tempo changes from
+// any track applied from their tick on. A file without tempo events runs at 120 BPM.
+std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song);
+
+} // namespace kuvaro::host
