@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host: a command-line VST 2 host for the instrument.
 #include "host/InfoCommand.h"
+#include "host/RenderCommand.h"
 
 #include <cstring>
 #include <iostream>
@@ -10,7 +11,12 @@ namespace {
 
 int usage(std::ostream& out, int status) {
     out << "usage: kuvaro-host info PLUGIN [--json]\n"
-           "  info    load PLUGIN and print what it reports to a host\n";
+           "       kuvaro-host render PLUGIN --midi SONG.mid --out OUT.wav [--rate HZ] [--block N]\n"
+           "                          [--program FILE.fxp | --chunk FILE] [--content DIR] [--outputs 8|mix]\n"
+           "                          [--tail SECONDS]\n"
+           "  info    load PLUGIN and print what it reports to a host\n"
+           "  render  play a MIDI file through PLUGIN and write its outputs to a WAV file\n"
+           "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given)\n";
     return status;
 }
 
@@ -41,6 +47,15 @@ int main(int argc, char** argv) {
             return usage(std::cerr, 2);
         }
         return kuvaro::host::runInfo(plugin, json, std::cout, std::cerr);
+    }
+    if (command == "render") {
+        kuvaro::host::RenderOptions options;
+        std::string error;
+        if (!kuvaro::host::parseRenderOptions(argc - 2, argv + 2, options, error)) {
+            std::cerr << "kuvaro-host render: " << error << "\n";
+            return usage(std::cerr, 2);
+        }
+        return kuvaro::host::runRender(options, std::cout, std::cerr);
     }
     std::cerr << "kuvaro-host: unknown command " << command << "\n";
     return usage(std::cerr, 2);

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Reads the opaque chunk out of a VST 2 program file (".fxp" with "FPCh"), the way a host restores it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kuvaro::host {
+
+struct ProgramFileChunk {
+    std::int32_t pluginId = 0;
+    std::string programName;
+    std::vector<unsigned char> chunk;
+};
+
+bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, std::string& error);
+
+// A file's whole contents, refused beyond maxSize bytes.
+bool readWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
+                   std::string& error);
+
+} // namespace kuvaro::host

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/RenderCommand.h"
+
+#include "host/HostCallback.h"
+#include "host/HostedPlugin.h"
+#include "host/MidiFile.h"
+#include "host/ProgramFileReader.h"
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <sndfile.h>
+#include <vector>
+
+namespace kuvaro::host {
+namespace {
+
+constexpr const char* kContentFileName = "KUVARO-DEMO.zbk";
+constexpr int kOutputs = 8;
+constexpr std::size_t kMaxChunkFile = 16u << 20;
+
+bool parseNumber(const char* text, double low, double high, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == 0 && std::isfinite(value) && value >= low && value <= high;
+}
+
+// The folder the plug-in will look in: as given, else its environment override, else its stored setting.
+std::string contentFolder(const RenderOptions& options) {
+    if (!options.contentDir.empty()) {
+        return options.contentDir;
+    }
+    if (const char* folder = std::getenv("KUVARO_CONTENT_PATH"); folder && *folder) {
+        return folder;
+    }
+    char stored[kRegistryTextSize];
+    readRegistryString("Software\\Drumbel\\KUVARO Demo\\", "ContentPath", stored);
+    return stored;
+}
+
+std::string withSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+double decibels(float peak) {
+    return peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
+}
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+// The host's event list for one block: VstEvents with room for every event pointer.
+class BlockEvents {
+public:
+    void clear() { midi_.clear(); }
+    void add(const TimedMidiMessage& message, std::int32_t deltaFrames) {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.deltaFrames = deltaFrames;
+        std::memcpy(event.midiData, message.bytes, 3);
+        midi_.push_back(event);
+    }
+    bool empty() const { return midi_.empty(); }
+    VstEvents* list() {
+        storage_.assign(
+            offsetof(VstEvents, events) + std::max<std::size_t>(midi_.size(), 2) * sizeof(VstEvent*), 0);
+        VstEvents* events = reinterpret_cast<VstEvents*>(storage_.data());
+        events->numEvents = static_cast<std::int32_t>(midi_.size());
+        for (std::size_t i = 0; i < midi_.size(); ++i) {
+            events->events[i] = reinterpret_cast<VstEvent*>(&midi_[i]);
+        }
+        return events;
+    }
+
+private:
+    std::vector<VstMidiEvent> midi_;
+    std::vector<VstIntPtr> storage_; // pointer-aligned
+    static_assert(sizeof(VstIntPtr) == sizeof(void*));
+};
+
+} // namespace
+
+bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char*& text) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            text = argv[++i];
+            return true;
+        };
+        const char* text = nullptr;
+        double number = 0.0;
+        if (arg == "--midi" || arg == "--out" || arg == "--program" || arg == "--chunk" ||
+            arg == "--content") {
+            if (!value(text)) {
+                return false;
+            }
+            (arg == "--midi"      ? options.midi
+             : arg == "--out"     ? options.out
+             : arg == "--program" ? options.program
+             : arg == "--chunk"   ? options.chunk
+                                  : options.contentDir) = text;
+        } else if (arg == "--rate") {
+            if (!value(text) || !parseNumber(text, 8000, 384000, number)) {
+                error = error.empty() ? "--rate takes a sample rate in Hz between 8000 and 384000" : error;
+                return false;
+            }
+            options.sampleRate = number;
+        } else if (arg == "--block") {
+            if (!value(text) || !parseNumber(text, 1, 8192, number) || number != std::floor(number)) {
+                error = error.empty() ? "--block takes a block size of 1 to 8192 frames" : error;
+                return false;
+            }
+            options.blockSize = static_cast<int>(number);
+        } else if (arg == "--tail") {
+            if (!value(text) || !parseNumber(text, 0, 600, number)) {
+                error = error.empty() ? "--tail takes 0 to 600 seconds" : error;
+                return false;
+            }
+            options.tailSeconds = number;
+        } else if (arg == "--outputs") {
+            if (!value(text)) {
+                return false;
+            }
+            if (std::strcmp(text, "8") == 0) {
+                options.mixdown = false;
+            } else if (std::strcmp(text, "mix") == 0) {
+                options.mixdown = true;
+            } else {
+                error = "--outputs takes 8 or mix";
+                return false;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (options.plugin.empty()) {
+            options.plugin = arg;
+        } else {
+            error = "unexpected argument " + arg;
+            return false;
+        }
+    }
+    if (options.plugin.empty() || options.midi.empty() || options.out.empty()) {
+        error = "render needs PLUGIN, --midi SONG.mid and --out OUT.wav";
+        return false;
+    }
+    if (!options.program.empty() && !options.chunk.empty()) {
+        error = "give either --program or --chunk, not both";
+        return false;
+    }
+    return true;
+}
+
+int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+    const auto fail = [&](const std::string& message) {
+        err << "kuvaro-host render: " << message << "\n";
+        return 1;
+    };
+
+    MidiSong song;
+    std::string error;
+    if (!readMidiFile(options.midi, song, error)) {
+        return fail(error);
+    }
+    const std::vector<TimedMidiMessage> messages = scheduleMidiSong(song);
+    const bool hasNotes = std::any_of(messages.begin(), messages.end(), [](const TimedMidiMessage& m) {
+        return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
+    });
+
+    std::vector<unsigned char> chunk;
+    std::string programName;
+    if (!options.program.empty()) {
+        ProgramFileChunk program;
+        if (!readProgramFileChunk(options.program, program, error)) {
+            return fail(error);
+        }
+        chunk = std::move(program.chunk);
+        programName = program.programName;
+        if (program.pluginId != fourCharacters("KUV1")) {
+            return fail(options.program + " is a program file of another plug-in");
+        }
+    } else if (!options.chunk.empty() && !readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
+        return fail(error);
+    }
+
+    const std::string folder = withSeparator(contentFolder(options));
+    const std::string contentFile = folder + kContentFileName;
+    if (folder.empty() || !std::filesystem::is_regular_file(contentFile)) {
+        return fail(
+            "no content: " +
+            (folder.empty() ? std::string("no content folder is set") : contentFile + " does not exist") +
+            ".\n  Pass --content DIR with the folder that holds " + kContentFileName +
+            " (the build writes the demo library to build/demo/).");
+    }
+    // The plug-in reads its content folder from here when it is created; the setting itself is not touched.
+    ::setenv("KUVARO_CONTENT_PATH", folder.c_str(), 1);
+
+    HostState& state = hostState();
+    state.sampleRate = static_cast<float>(options.sampleRate);
+    state.blockSize = options.blockSize;
+    HostedPlugin plugin;
+    if (!plugin.create(options.plugin, hostCallback)) {
+        return fail(plugin.error());
+    }
+    AEffect* effect = plugin.effect();
+    if (effect->numOutputs > kOutputs || effect->numOutputs < 2) {
+        return fail("the plug-in has " + std::to_string(effect->numOutputs) +
+                    " outputs; 2 to 8 are supported");
+    }
+    const int outputs = effect->numOutputs;
+    plugin.open();
+    plugin.setSampleRate(static_cast<float>(options.sampleRate));
+    plugin.setBlockSize(options.blockSize);
+    if (!chunk.empty()) {
+        plugin.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+    }
+    plugin.resume();
+    plugin.dispatch(effStartProcess);
+
+    const double lastSeconds = messages.empty() ? 0.0 : messages.back().seconds;
+    const std::int64_t totalFrames =
+        static_cast<std::int64_t>(std::ceil((lastSeconds + options.tailSeconds) * options.sampleRate));
+    const int fileChannels = options.mixdown ? 2 : outputs;
+
+    const std::filesystem::path target(options.out);
+    const std::string temporary = options.out + ".part";
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(std::lround(options.sampleRate));
+    info.channels = fileChannels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(temporary.c_str(), SFM_WRITE, &info));
+    if (!file) {
+        return fail("cannot write " + options.out + ": " + sf_strerror(nullptr));
+    }
+
+    std::vector<std::vector<float>> buffers(kOutputs,
+                                            std::vector<float>(static_cast<std::size_t>(options.blockSize)));
+    float* outputPointers[kOutputs];
+    for (int i = 0; i < kOutputs; ++i) {
+        outputPointers[i] = buffers[static_cast<std::size_t>(i)].data();
+    }
+    std::vector<float> interleaved(static_cast<std::size_t>(options.blockSize) *
+                                   static_cast<std::size_t>(fileChannels));
+    std::vector<float> peaks(static_cast<std::size_t>(outputs), 0.0f);
+    BlockEvents blockEvents;
+    std::size_t next = 0;
+    bool written = true;
+
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t frame = 0; frame < totalFrames && written; frame += options.blockSize) {
+        const int frames = static_cast<int>(std::min<std::int64_t>(options.blockSize, totalFrames - frame));
+        blockEvents.clear();
+        for (; next < messages.size(); ++next) {
+            const std::int64_t at = std::llround(messages[next].seconds * options.sampleRate);
+            if (at >= frame + frames) {
+                break;
+            }
+            blockEvents.add(messages[next], static_cast<std::int32_t>(std::max<std::int64_t>(at - frame, 0)));
+        }
+        if (!blockEvents.empty()) {
+            plugin.dispatch(effProcessEvents, 0, 0, blockEvents.list());
+        }
+        if (effect->flags & effFlagsCanReplacing) {
+            effect->processReplacing(effect, nullptr, outputPointers, frames);
+        } else {
+            for (auto& buffer : buffers) {
+                std::fill(buffer.begin(), buffer.end(), 0.0f);
+            }
+            effect->process(effect, nullptr, outputPointers, frames);
+        }
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < outputs; ++c) {
+                peaks[static_cast<std::size_t>(c)] =
+                    std::max(peaks[static_cast<std::size_t>(c)],
+                             std::fabs(buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]));
+            }
+            float* row = &interleaved[static_cast<std::size_t>(i) * static_cast<std::size_t>(fileChannels)];
+            if (options.mixdown) {
+                row[0] = row[1] = 0.0f;
+                for (int c = 0; c < outputs; ++c) {
+                    row[c & 1] += buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+                }
+            } else {
+                for (int c = 0; c < outputs; ++c) {
+                    row[c] = buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+                }
+            }
+        }
+        written = sf_writef_float(file.get(), interleaved.data(), frames) == frames;
+    }
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    plugin.dispatch(effStopProcess);
+    plugin.suspend();
+    plugin.destroy();
+    written = sf_close(file.release()) == 0 && written;
+
+    std::error_code ignored;
+    if (!written) {
+        std::filesystem::remove(temporary, ignored);
+        return fail("cannot write " + options.out);
+    }
+    const float peak = *std::max_element(peaks.begin(), peaks.end());
+    if (hasNotes && peak == 0.0f) {
+        std::filesystem::remove(temporary, ignored);
+        return fail(
+            "the plug-in rendered only silence although the song plays notes: the program's slots name "
+            "no sample of " +
+            contentFile + " (give the matching --program)");
+    }
+    std::filesystem::rename(temporary, target, ignored);
+    if (ignored) {
+        std::filesystem::remove(temporary, ignored);
+        return fail("cannot move the result to " + options.out);
+    }
+
+    const double seconds = static_cast<double>(totalFrames) / options.sampleRate;
+    out << std::fixed << std::setprecision(2);
+    out << "plug-in:   " << options.plugin << "\n"
+        << "content:   " << contentFile << "\n"
+        << "program:   "
+        << (!options.program.empty() ? options.program + " (\"" + programName + "\")"
+            : !options.chunk.empty() ? options.chunk + " (raw chunk)"
+                                     : std::string("the plug-in's default"))
+        << "\n"
+        << "song:      " << options.midi << " (" << song.tracks.size() << " tracks, " << messages.size()
+        << " events)\n"
+        << "rendered:  " << seconds << " s at " << options.sampleRate << " Hz in blocks of "
+        << options.blockSize << " frames\n"
+        << "output:    " << options.out << " (" << (options.mixdown ? "stereo mixdown" : "8 outputs")
+        << ", 32-bit float)\n"
+        << "peak:      " << decibels(peak) << " dBFS (";
+    for (int c = 0; c < outputs; c += 2) {
+        out << (c ? ", " : "") << c + 1 << "+" << c + 2 << ": "
+            << decibels(std::max(peaks[static_cast<std::size_t>(c)], peaks[static_cast<std::size_t>(c + 1)]));
+    }
+    out << ")\n"
+        << "speed:     " << (wallSeconds > 0 ? seconds / wallSeconds : 0.0) << " x realtime\n";
+    return 0;
+}
+
+} // namespace kuvaro::host

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// `kuvaro-host render`: plays a Standard MIDI File through the plug-in block by block and writes the result.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace kuvaro::host {
+
+struct RenderOptions {
+    std::string plugin;
+    std::string midi;
+    std::string out;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    std::string program;      // a program file (.fxp) to restore, or empty
+    std::string chunk;        // a raw chunk file to restore, or empty
+    std::string contentDir;   // the content folder, or empty for the plug-in's own setting
+    bool mixdown = false;     // a stereo mixdown of the four pairs instead of the eight outputs
+    double tailSeconds = 2.0; // rendered after the last MIDI event
+};
+
+// Parses the command line after "render"; on failure error says what is wrong.
+bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+
+int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace kuvaro::host
