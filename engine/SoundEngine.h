@@ -38,7 +38,8 @@ public:
 
     void setProgramChangeHandler(ProgramChangeHandler handler, void* owner); // OFF
 
-    // resetEngine without the sample rate: queue reset, voices zeroed, controller values 1.0, tickCountdown 0.
+    // resetEngine without the sample rate: queue reset, voices zeroed, controller values 1.0, tickCountdown
+    // 0.
     void reset();                   // OFF
     void setSampleRate(float rate); // OFF: host rate and rateFactor = 44100 / rate
     float sampleRate() const;

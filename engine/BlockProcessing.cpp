@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// MIDI intake, the block loop in control ticks, and the dispatch of queued events.
+#include "engine/BlockFloatMode.h"
+#include "engine/SoundEngine.h"
+#include "vst/VstTypes.h"
+
+namespace kuvaro {
+
+namespace {
+
+constexpr int kFirstMarkerController = 16;
+constexpr int kLastMarkerController = 63;
+
+} // namespace
+
+std::int32_t SoundEngine::processEvents(const VstEvents* events) {
+    if (events == nullptr) {
+        return 1;
+    }
+    for (std::int32_t e = 0; e < events->numEvents; ++e) {
+        const VstEvent* event = events->events[e];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const int status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
+        // Data bytes carry seven bits; a set top bit is a malformed message and is not read as a value.
+        const int data1 = static_cast<unsigned char>(midi->midiData[1]) & 0x7F;
+        const int data2 = static_cast<unsigned char>(midi->midiData[2]) & 0x7F;
+        const std::int32_t time = midi->deltaFrames;
+        if (status == 0x90 || status == 0x80) {
+            QueuedEvent& queued = queue_.pushEvent(time, 0);
+            queued.note = data1;
+            queued.rawValue = data2;
+            queued.value = static_cast<float>(data2) / 127.0f;
+            queued.kind = status == 0x90 && data2 != 0 ? kEventNoteOn : kEventNoteOff;
+            queue_.commitEvent();
+        } else if (status == 0xB0) {
+            QueuedEvent& queued = queue_.pushEvent(time, 0);
+            queued.controller = data1;
+            queued.rawValue = data2;
+            queued.value = static_cast<float>(data2) / 127.0f;
+            queue_.commitEvent();
+            if (data1 == 120 || data1 >= 123) {
+                zeroVoices();
+            } else if (data1 == 121) {
+                controllers_.resetAll();
+            }
+        } else if (status == 0xC0) {
+            if (data1 == 0) {
+                QueuedEvent& queued = queue_.pushEvent(time, 0);
+                queued.kind = kEventProgramChange;
+                queued.rawValue = data1;
+                queue_.commitEvent();
+            }
+        } else if (status == 0xE0) {
+            QueuedEvent& queued = queue_.pushEvent(time, 0);
+            queued.controller = kPitchBendController;
+            queued.rawValue = data2 * 128 + data1;
+            queued.value = static_cast<float>(queued.rawValue) / 16383.0f;
+            queue_.commitEvent();
+        }
+    }
+    return 1;
+}
+
+void SoundEngine::process(float* const* outputs, std::int32_t frames) {
+    if (!guard_.beginBlock()) {
+        return;
+    }
+    {
+        BlockFloatMode floatMode;
+        drainKeyboardNotes();
+        std::int32_t remaining = frames > 0 ? frames : 0;
+        std::int32_t offset = 0;
+        while (remaining > 0) {
+            const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
+            if (t > remaining) {
+                tickCountdown_ -= static_cast<float>(remaining);
+                renderVoices(outputs, offset, remaining);
+                break;
+            }
+            remaining -= t;
+            if (t > 0) {
+                renderVoices(outputs, offset, t);
+                offset += t;
+            }
+            const float step = sampleRate_ * 0.001f;
+            tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
+            const std::int32_t limit = static_cast<std::int32_t>(step) + offset;
+            for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time < limit;
+                 event = queue_.frontEvent()) {
+                dispatchEvent(*event);
+                queue_.popEvent();
+            }
+            tickVoices();
+        }
+        if (frames > 0) {
+            queue_.limitPendingTimes(frames - 1);
+        }
+    }
+    publishVoiceViews();
+    guard_.endBlock();
+}
+
+void SoundEngine::drainKeyboardNotes() {
+    KeyboardNote note;
+    while (keyboardNotes_.pop(note)) {
+        QueuedEvent& queued = queue_.pushEvent(0, 0);
+        queued.note = note.note;
+        queued.value = note.velocity;
+        queued.rawValue = static_cast<std::int32_t>(note.velocity * 127.0f);
+        queued.kind = note.velocity == 0.0f ? kEventNoteOff : kEventNoteOn;
+        queue_.commitEvent();
+    }
+}
+
+void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames) {
+    if (outputs == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kVoiceCount; ++i) {
+        Voice& voice = voices_[i];
+        if (voice.state == VoiceState::Idle || voice.sample == nullptr || voice.sample->data == nullptr) {
+            continue;
+        }
+        float* const* pair = outputs + voice.outIndex;
+        if (pair[0] == nullptr || pair[1] == nullptr) {
+            continue;
+        }
+        voice.render(voice, pair, offset, frames, rateFactor_);
+    }
+}
+
+void SoundEngine::dispatchEvent(const QueuedEvent& event) {
+    if (event.kind & kEventProgramChange) {
+        if (programChangeHandler_ != nullptr) {
+            programChangeHandler_(programChangeOwner_, event.rawValue);
+        }
+        return;
+    }
+    if (event.kind & kEventNoteOn) {
+        noteOn(event.channel, event.note, event.value);
+        return;
+    }
+    if (event.kind & kEventNoteOff) {
+        noteOff(event.note);
+        return;
+    }
+    const int ch = event.channel & (kControllerChannels - 1);
+    switch (event.controller) {
+    case 7:
+        controllers_.ccVolume[ch] = event.value;
+        break;
+    case 11:
+        controllers_.ccExpression[ch] = event.value;
+        break;
+    case 71:
+        controllers_.ccResonance[ch] = event.value;
+        break;
+    case 72:
+        controllers_.ccRelease[ch] = event.value;
+        break;
+    case 73:
+        controllers_.ccAttack[ch] = event.value;
+        break;
+    case 74:
+        controllers_.ccCutoff[ch] = event.value;
+        break;
+    default:
+        if (event.controller >= kFirstMarkerController && event.controller <= kLastMarkerController) {
+            applySlotMarkerController(event.controller, event.value);
+        }
+        break;
+    }
+}
+
+// Controllers 16..63 move Start (even) or End (odd) of keyboard slots 24..47, keeping End - Start when a
+// locked slot's Start moves.
+void SoundEngine::applySlotMarkerController(int controller, float value) {
+    const int slot = kUserBankFirst + (controller - kFirstMarkerController) / 2;
+    const bool movesStart = controller % 2 == 0;
+    const float v = value * 0.9921875f;
+    float start = program_.param(slot, Start);
+    float end = program_.param(slot, End);
+    if (movesStart && program_.param(slot, Lock) >= 0.5f) {
+        end = v + end - start;
+        start = v;
+        if (end > 1.0f) {
+            end -= 1.0f;
+        }
+        if (end <= 0.0f) {
+            end += 1.0f;
+        }
+    } else if (movesStart) {
+        start = v;
+    } else {
+        end = v;
+    }
+    if (start == 1.0f) {
+        start = 0.0f;
+    }
+    if (end == 0.0f) {
+        end = 1.0f;
+    }
+    program_.setParam(slot, Start, start);
+    program_.setParam(slot, End, end);
+    if (editorOpen_.load(std::memory_order_relaxed) &&
+        editorSelectedSlot_.load(std::memory_order_relaxed) == slot) {
+        markerRevision_.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace kuvaro

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "engine/VoiceBank.h"
+
+namespace kuvaro {
+
+Voice& VoiceBank::allocateVoice() {
+    int first = 0;
+    while (first < kVoiceCount && voices_[first].held) {
+        ++first;
+    }
+    if (first == kVoiceCount) {
+        first = 0;
+    }
+    Voice* candidate = &voices_[first];
+    for (int index = first + 1; index < kVoiceCount; ++index) {
+        Voice& voice = voices_[index];
+        if (voice.state < candidate->state || voice.phase > candidate->phase) {
+            candidate = &voice;
+        }
+    }
+    return *candidate;
+}
+
+Voice* VoiceBank::findHeldNote(int note) {
+    for (Voice& voice : voices_) {
+        if (voice.held && (voice.note & 0xFF) == (note & 0xFF)) {
+            return &voice;
+        }
+    }
+    return nullptr;
+}
+
+void VoiceBank::zeroAll() {
+    for (Voice& voice : voices_) {
+        voice = Voice{};
+    }
+}
+
+void VoiceBank::stop(Voice& voice) {
+    voice.state = VoiceState::Idle;
+    voice.held = 0;
+    voice.sample = nullptr;
+}
+
+void VoiceBank::stopHeldSlotVoices(int slot) {
+    for (Voice& voice : voices_) {
+        if (voice.held && voice.slot == slot) {
+            stop(voice);
+        }
+    }
+}
+
+void VoiceBank::stopSampleVoices(const LoadedSample& sample) {
+    for (Voice& voice : voices_) {
+        if (voice.state != VoiceState::Idle && voice.sample != nullptr && voice.sample->data == sample.data) {
+            stop(voice);
+        }
+    }
+}
+
+void VoiceBank::stopAllVoices() {
+    for (Voice& voice : voices_) {
+        stop(voice);
+    }
+}
+
+} // namespace kuvaro
