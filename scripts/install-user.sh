@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Installs the built plug-in for the current user where Linux hosts look for VST 2 plug-ins (~/.vst), the demo
+# library under ~/.local/share/KUVARO, and points the plug-in's content setting at it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [[ ! -f "$build/KUVARO.so" || ! -f "$build/demo/KUVARO-DEMO.zbk" ]]; then
+    echo "install-user: run scripts/demo.sh first (it builds $build/KUVARO.so and $build/demo/KUVARO-DEMO.zbk)" >&2
+    exit 1
+fi
+cmake --install "$build" --component plugin --prefix "$HOME"
+library="${XDG_DATA_HOME:-$HOME/.local/share}/KUVARO"
+"$build/tools/zbk/kuvaro-zbk" install "$build/demo/KUVARO-DEMO.zbk" "$library"
+echo "installed: $HOME/.vst/KUVARO.so and $library/KUVARO-DEMO.zbk"
