@@ -32,32 +32,38 @@ inline std::vector<float> tone(double frequency, int frames, double rate, double
     return out;
 }
 
-// A sung "a": harmonics of f0 shaped by three formant resonances, so the spectral envelope stays where the
-// formants are whatever the pitch.
-inline std::vector<float> vowel(double f0, int frames, double rate) {
+// The spectral envelope of a sung "a": three formant resonances over a low floor.
+inline double vowelEnvelope(double frequency) {
     struct Formant {
         double frequency, bandwidth, gain;
     };
-    const Formant formants[] = {{700.0, 110.0, 1.0}, {1220.0, 120.0, 0.5}, {2600.0, 160.0, 0.25}};
+    constexpr Formant formants[] = {{700.0, 110.0, 1.0}, {1220.0, 120.0, 0.5}, {2600.0, 160.0, 0.25}};
+    double amplitude = 0.001;
+    for (const Formant& m : formants) {
+        const double x = (frequency - m.frequency) / m.bandwidth;
+        amplitude += m.gain / (1.0 + x * x);
+    }
+    return amplitude;
+}
+
+// The vowel sung at f0: its harmonics weighted by the envelope, peak 0.5.
+inline std::vector<float> vowel(double f0, int frames, double rate) {
     std::vector<double> sum(frames, 0.0);
     for (int k = 1; k * f0 < 0.45 * rate; ++k) {
         const double f = k * f0;
-        double amplitude = 0.001;
-        for (const Formant& m : formants) {
-            const double x = (f - m.frequency) / m.bandwidth;
-            amplitude += m.gain / (1.0 + x * x);
-        }
+        const double amplitude = vowelEnvelope(f);
         const double phase = 0.7 * k * k;
         for (int i = 0; i < frames; ++i) {
             sum[i] += amplitude * std::sin(2.0 * std::numbers::pi * f * i / rate + phase);
         }
     }
-    const double peak = *std::max_element(sum.begin(), sum.end(), [](double a, double b) {
-        return std::abs(a) < std::abs(b);
-    });
+    double peak = 0.0;
+    for (const double v : sum) {
+        peak = std::max(peak, std::abs(v));
+    }
     std::vector<float> out(frames);
     for (int i = 0; i < frames; ++i) {
-        out[i] = static_cast<float>(0.5 * sum[i] / std::abs(peak));
+        out[i] = static_cast<float>(0.5 * sum[i] / peak);
     }
     return out;
 }
@@ -113,28 +119,36 @@ inline void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-// Spectral centroid in Hz of the mean magnitude spectrum of Hann-windowed 4096-frame blocks taken from the
-// middle half of the signal.
-inline double spectralCentroid(const std::vector<float>& x, double rate) {
-    constexpr std::size_t size = 4096;
-    std::vector<double> magnitude(size / 2, 0.0);
-    for (std::size_t start = x.size() / 4; start + size <= x.size() * 3 / 4; start += size / 2) {
-        std::vector<std::complex<double>> block(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / size);
-            block[i] = w * x[start + i];
-        }
-        fft(block);
-        for (std::size_t k = 0; k < size / 2; ++k) {
-            magnitude[k] += std::abs(block[k]);
-        }
+// How far a voice's spectral envelope strays from the vowel's: the spread (standard deviation, in natural log
+// units) of the level of each harmonic of f0 below 4 kHz against the envelope at that frequency, from one
+// Hann-windowed block of 32768 frames in the middle. A gain change alone gives 0.
+inline double envelopeDeviation(const std::vector<float>& x, double rate, double f0) {
+    constexpr std::size_t size = 32768;
+    const std::size_t start = (x.size() - size) / 2;
+    std::vector<std::complex<double>> block(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        block[i] = (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / size)) * x[start + i];
     }
-    double weighted = 0.0, total = 0.0;
-    for (std::size_t k = 1; k < size / 2; ++k) {
-        weighted += magnitude[k] * k * rate / size;
-        total += magnitude[k];
+    fft(block);
+    std::vector<double> deviations;
+    for (int k = 1; k * f0 < 4000.0; ++k) {
+        const double f = k * f0;
+        const auto bin = static_cast<std::size_t>(std::lround(f * size / rate));
+        double level = 0.0;
+        for (std::size_t b = bin - 3; b <= bin + 3; ++b) {
+            level = std::max(level, std::abs(block[b]));
+        }
+        deviations.push_back(std::log(level) - std::log(vowelEnvelope(f)));
     }
-    return total > 0.0 ? weighted / total : 0.0;
+    double mean = 0.0;
+    for (const double d : deviations) {
+        mean += d / static_cast<double>(deviations.size());
+    }
+    double variance = 0.0;
+    for (const double d : deviations) {
+        variance += (d - mean) * (d - mean) / static_cast<double>(deviations.size());
+    }
+    return std::sqrt(variance);
 }
 
 // Onset of each click: the first frame within a beat's window whose level reaches half the window's peak.

@@ -25,12 +25,12 @@ struct StretchRequest {
 };
 
 struct StretchResult {
-    Channels output;            // the N frames after the discarded delay
-    std::int64_t wanted = 0;    // N
-    std::int64_t produced = 0;  // frames the engine returned in all, delay included
+    Channels output;           // the N frames after the discarded delay
+    std::int64_t wanted = 0;   // N
+    std::int64_t produced = 0; // frames the engine returned in all, delay included
     int delay = 0;
     int calls = 0;
-    bool refused = false;       // the engine answered -1
+    bool refused = false; // the engine answered -1
 };
 
 inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
@@ -74,9 +74,9 @@ inline StretchResult runStretch(const Channels& input, const StretchRequest& req
             std::copy_n(input[c].begin() + std::min(inputPosition, length), n, buffers[c].begin());
             std::fill(buffers[c].begin() + n, buffers[c].begin() + inputCount, 0.0f);
         }
-        const int r = stretchProcess(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
-                                     request.sampleRate, channels, 1, length, inputPosition, inputCount,
-                                     pointers.data(), state.data());
+        const int r = stretchProcess(request.timeRatio, request.pitchRatio, request.formantRatio,
+                                     request.mode, request.sampleRate, channels, 1, length, inputPosition,
+                                     inputCount, pointers.data(), state.data());
         ++result.calls;
         if (r < 0) {
             result.refused = true;

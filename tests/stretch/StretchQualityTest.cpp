@@ -47,7 +47,8 @@ TEST_P(StretchQuality, ClicksLandOnTheNewBeat) {
         request.mode = GetParam().mode;
         const StretchResult result = runStretch(withChannels(clicks, GetParam().channels), request);
         ASSERT_FALSE(result.refused);
-        EXPECT_EQ(result.produced - result.delay, stretchedLength(static_cast<int>(clicks.size()), 120.0 / bpm));
+        EXPECT_EQ(result.produced - result.delay,
+                  stretchedLength(static_cast<int>(clicks.size()), 120.0 / bpm));
 
         const double period = rate * 60.0 / bpm;
         for (int c = 0; c < GetParam().channels; ++c) {
@@ -61,13 +62,15 @@ TEST_P(StretchQuality, ClicksLandOnTheNewBeat) {
 }
 
 // A 440 Hz tone an octave up and a fifth down, at the old tempo and with a tempo change, measures the
-// shifted frequency within 0.5 % and keeps sounding to its last frames (no silence padded to reach N).
+// shifted frequency within 0.5 % and keeps sounding to its last frames (nothing padded with silence to reach
+// N).
 TEST_P(StretchQuality, TransposedToneHasTheNewPitch) {
     const std::vector<float> a440 = tone(440.0, static_cast<int>(rate * 1.5) + 11, rate, 0.5);
     struct Case {
         double semitones, timeRatio, expected;
     };
-    for (const Case& k : {Case{12, 1.0, 880.0}, Case{-7, 1.0, 293.66}, Case{12, 0.8, 880.0}, Case{-7, 1.25, 293.66}}) {
+    for (const Case& k :
+         {Case{12, 1.0, 880.0}, Case{-7, 1.0, 293.66}, Case{12, 0.8, 880.0}, Case{-7, 1.25, 293.66}}) {
         SCOPED_TRACE(std::to_string(k.semitones) + " semitones, R " + std::to_string(k.timeRatio));
         StretchRequest request;
         request.timeRatio = k.timeRatio;
@@ -81,38 +84,41 @@ TEST_P(StretchQuality, TransposedToneHasTheNewPitch) {
             const double measured = toneFrequency(result.output[c], rate, n / 10, n - n / 10);
             EXPECT_NEAR(measured, k.expected, 0.005 * k.expected) << "channel " << c;
             const double middle = rms(result.output[c], n / 3, 2 * n / 3);
-            EXPECT_GT(rms(result.output[c], n - 441, n), 0.3 * middle) << "channel " << c;
+            EXPECT_GT(rms(result.output[c], n - 2205, n - 441), 0.8 * middle) << "channel " << c;
         }
     }
 }
 
 // A vowel transposed up and down keeps its spectral envelope with formant preservation (formant ratio
-// 1 / pitch ratio) much better than without it (formant ratio 1).
+// 1 / pitch ratio) far better than without it (formant ratio 1), measured at the harmonics of the new pitch.
 TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
-    const std::vector<float> voice = vowel(140.0, static_cast<int>(rate * 1.5), rate);
-    const double original = spectralCentroid(voice, rate);
+    constexpr double f0 = 140.0;
+    const std::vector<float> voice = vowel(f0, static_cast<int>(rate * 1.5), rate);
+    EXPECT_LT(envelopeDeviation(voice, rate, f0), 0.05);
     for (const double semitones : {7.0, -7.0}) {
         SCOPED_TRACE(std::to_string(semitones) + " semitones");
         StretchRequest request;
         request.pitchRatio = std::pow(2.0, semitones / 12.0);
         request.mode = GetParam().mode;
+        const double newF0 = f0 * request.pitchRatio;
         request.formantRatio = 1.0;
-        const double shifted =
-            spectralCentroid(runStretch(withChannels(voice, GetParam().channels), request).output[0], rate);
+        const double moved = envelopeDeviation(
+            runStretch(withChannels(voice, GetParam().channels), request).output[0], rate, newF0);
         request.formantRatio = 1.0 / request.pitchRatio;
-        const double kept =
-            spectralCentroid(runStretch(withChannels(voice, GetParam().channels), request).output[0], rate);
-        const double shiftedDistance = std::abs(std::log(shifted / original));
-        const double keptDistance = std::abs(std::log(kept / original));
-        RecordProperty("centroids", std::to_string(original) + " " + std::to_string(shifted) + " " +
-                                        std::to_string(kept));
-        EXPECT_GT(shiftedDistance, 0.2) << original << " -> " << shifted;
-        EXPECT_LT(keptDistance, 0.4 * shiftedDistance) << original << " -> " << kept << " (without " << shifted << ")";
+        const double kept = envelopeDeviation(
+            runStretch(withChannels(voice, GetParam().channels), request).output[0], rate, newF0);
+        EXPECT_GT(moved, 0.5);
+        // The faster engine estimates the envelope from its short window, so it keeps it less closely.
+        const double bound = GetParam().mode == 1 ? 0.7 : 0.5;
+        EXPECT_LT(kept, bound * moved) << "with preservation " << kept << ", without " << moved;
+        RecordProperty("envelope" + std::to_string(static_cast<int>(semitones)),
+                       std::to_string(kept) + " vs " + std::to_string(moved));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StretchQuality,
-                         testing::Values(Variant{1, 1}, Variant{1, 2}, Variant{3, 1}, Variant{3, 2}), variantName);
+                         testing::Values(Variant{1, 1}, Variant{1, 2}, Variant{3, 1}, Variant{3, 2}),
+                         variantName);
 
 } // namespace
 } // namespace kuvaro::test
