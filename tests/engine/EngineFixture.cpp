@@ -70,4 +70,27 @@ int countVoices(const SoundEngine& engine, VoiceState state) {
     return count;
 }
 
+MidiList& MidiList::add(std::int32_t deltaFrames, int status, int data1, int data2) {
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.deltaFrames = deltaFrames;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    midi_.push_back(event);
+    return *this;
+}
+
+const VstEvents* MidiList::events() {
+    const std::size_t header = offsetof(VstEvents, events) / sizeof(VstIntPtr);
+    storage_.assign(header + midi_.size() + 2, 0);
+    auto* list = reinterpret_cast<VstEvents*>(storage_.data());
+    list->numEvents = static_cast<std::int32_t>(midi_.size());
+    for (std::size_t i = 0; i < midi_.size(); ++i) {
+        list->events[i] = reinterpret_cast<VstEvent*>(&midi_[i]);
+    }
+    return list;
+}
+
 } // namespace kuvaro::test

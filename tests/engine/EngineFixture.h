@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/SoundEngine.h"
+#include "vst/VstTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,18 @@ private:
     float* pointers_[8]{};
 };
 
-// Program-change and voice helpers.
 int countVoices(const SoundEngine& engine, VoiceState state);
+
+// A host's event list of MIDI events, built up one message at a time.
+class MidiList {
+public:
+    MidiList& add(std::int32_t deltaFrames, int status, int data1, int data2);
+    const VstEvents* events();
+    void clear() { midi_.clear(); }
+
+private:
+    std::vector<VstMidiEvent> midi_;
+    std::vector<VstIntPtr> storage_; // a VstEvents header followed by the event pointers
+};
 
 } // namespace kuvaro::test

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The block loop: control ticks of host rate x 0.001 frames with the fraction carried, when queued events
+// take effect, the guard, the floating-point settings and the output pairs.
+#include "engine/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+
+namespace kuvaro::test {
+namespace {
+
+// The first frame of an output that carries sound, or -1.
+int firstSounding(const std::vector<float>& output) {
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] != 0.0f) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
+    EngineFixture fx;
+    // One slot per output pair; each note's time says which tick should start it.
+    const int times[4] = {43, 44, 131, 132};
+    for (int pair = 0; pair < 4; ++pair) {
+        fx.loadSlot(24 + pair, SampleShape{});
+        fx.fillConstant(24 + pair, 16384);
+        fx.setParam(24 + pair, Outpu, static_cast<float>(pair));
+    }
+    MidiList list;
+    for (int pair = 0; pair < 4; ++pair) {
+        list.add(times[pair], 0x90, 60 + pair, 127);
+    }
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(100);
+    fx.engine->process(fx.outputs(), 100);
+
+    // A voice's first frame has gain 0; it sounds from the frame after its tick.
+    EXPECT_EQ(firstSounding(fx.output(0)), 1) << "time 43 applies at the tick at 0 (below 44)";
+    EXPECT_EQ(firstSounding(fx.output(2)), 45) << "time 44 waits for the tick at 44 (below 88)";
+    EXPECT_EQ(firstSounding(fx.output(4)), 89) << "time 131 applies at the tick at 88 (below 132)";
+    EXPECT_EQ(firstSounding(fx.output(6)), -1) << "time 132, past the block, is not reached in it";
+    EXPECT_EQ(fx.output(1), fx.output(0)) << "mono adds into both outputs of its pair";
+    EXPECT_EQ(fx.engine->queue().count(), 1);
+    EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f);
+
+    // The waiting event is compared against the next block's offsets with its time limited to its own
+    // block's last frame, 99: ticks at 32 (below 76) and 76 (below 120).
+    fx.clearOutputs(100);
+    fx.engine->process(fx.outputs(), 100);
+    EXPECT_EQ(firstSounding(fx.output(6)), 77);
+    EXPECT_EQ(fx.engine->queue().count(), 0);
+}
+
+TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
+    EngineFixture whole;
+    whole.clearOutputs(300);
+    whole.engine->process(whole.outputs(), 300);
+    EngineFixture split;
+    split.clearOutputs(300);
+    for (std::int32_t frames : {37, 63, 1, 99, 100}) {
+        split.engine->process(split.outputs(), frames);
+    }
+    EXPECT_NEAR(whole.engine->tickCountdown(), 44.1f * 7 - 300.0f, 1e-3f);
+    EXPECT_NEAR(split.engine->tickCountdown(), whole.engine->tickCountdown(), 1e-3f);
+}
+
+TEST(BlockProcessing, ZeroFramesApplyNoEventAndRunNoTick) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    MidiList list;
+    list.add(0, 0x90, 60, 127);
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(1);
+    fx.engine->process(fx.outputs(), 0);
+    fx.engine->process(fx.outputs(), -5);
+    EXPECT_EQ(fx.engine->queue().count(), 1);
+    EXPECT_EQ(fx.engine->tickCountdown(), 0.0f);
+    EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount);
+}
+
+TEST(BlockProcessing, AHeldGuardLeavesOutputsAndQueueAlone) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    fx.engine->noteOn(0, 60, 1.0f);
+    MidiList list;
+    list.add(0, 0x90, 60, 127);
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(64);
+    std::vector<std::vector<float>> before;
+    for (int i = 0; i < 8; ++i) {
+        fx.outputs()[i][3] = 0.5f + static_cast<float>(i);
+        before.push_back(fx.output(i));
+    }
+    fx.guard.enter();
+    fx.engine->process(fx.outputs(), 64);
+    EXPECT_TRUE(fx.guard.skipped());
+    fx.guard.leave();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(fx.output(i), before[i]);
+    }
+    EXPECT_EQ(fx.engine->queue().count(), 1);
+    EXPECT_EQ(fx.engine->tickCountdown(), 0.0f);
+
+    fx.engine->process(fx.outputs(), 64);
+    EXPECT_FALSE(fx.guard.skipped());
+    EXPECT_FALSE(fx.guard.inProcess());
+    EXPECT_EQ(fx.engine->queue().count(), 0);
+}
+
+int roundingSeen = -1;
+int programSeen = -1;
+
+void recordProgramChange(void* owner, int program) {
+    roundingSeen = std::fegetround();
+    programSeen = program;
+    static_cast<EngineFixture*>(owner)->program.setParam(0, Volum, 0.25f);
+}
+
+TEST(BlockProcessing, ProgramChangeZeroReachesTheOwnerInsideTheBlockSettings) {
+    EngineFixture fx;
+    fx.engine->setProgramChangeHandler(recordProgramChange, &fx);
+    MidiList list;
+    list.add(0, 0xC0, 1, 0);
+    fx.engine->processEvents(list.events());
+    EXPECT_EQ(fx.engine->queue().count(), 0) << "program 1 is ignored";
+    list.clear();
+    list.add(0, 0xC3, 0, 0);
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(32);
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    fx.engine->process(fx.outputs(), 32);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD) << "the caller's rounding is restored";
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(programSeen, 0);
+    EXPECT_EQ(roundingSeen, FE_TOWARDZERO);
+    EXPECT_EQ(fx.program.param(0, Volum), 0.25f);
+}
+
+TEST(BlockProcessing, ExceptionsStayMaskedAndFlagsOfTheCallerSurvive) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    fx.engine->noteOn(0, 60, 1.0f);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    fx.clearOutputs(256);
+    fx.engine->process(fx.outputs(), 256);
+    EXPECT_EQ(std::fetestexcept(FE_INEXACT), 0) << "flags raised in the block are not left behind";
+}
+
+TEST(BlockProcessing, OutputPairsFollowOutpu) {
+    const struct {
+        float outpu;
+        int first;
+    } cases[] = {{0.0f, 0}, {1.0f, 2}, {2.0f, 4}, {3.0f, 6}, {0.6f, 1}, {5.0f, 6}, {-2.0f, 0}, {NAN, 0}};
+    for (const auto& c : cases) {
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{64, true, 44100, 9});
+        fx.setParam(24, Outpu, c.outpu);
+        fx.engine->noteOn(0, 60, 1.0f);
+        fx.engine->tickVoices();
+        fx.clearOutputs(128);
+        fx.engine->process(fx.outputs(), 128);
+        for (int out = 0; out < 8; ++out) {
+            const bool sounds = firstSounding(fx.output(out)) >= 0;
+            EXPECT_EQ(sounds, out == c.first || out == c.first + 1)
+                << "Outpu " << c.outpu << ", output " << out;
+        }
+        EXPECT_NE(fx.output(c.first), fx.output(c.first + 1)) << "stereo: one channel per output";
+    }
+}
+
+TEST(BlockProcessing, KernelsAddToWhatTheHostPassed) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    fx.engine->noteOn(0, 60, 1.0f);
+    fx.clearOutputs(64);
+    fx.engine->process(fx.outputs(), 64);
+    const std::vector<float> alone = fx.output(0);
+
+    EngineFixture fy;
+    fy.loadSlot(24, SampleShape{});
+    fy.engine->noteOn(0, 60, 1.0f);
+    fy.clearOutputs(64);
+    for (int i = 0; i < 64; ++i) {
+        fy.outputs()[0][i] = 1.0f;
+    }
+    fy.engine->process(fy.outputs(), 64);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_FLOAT_EQ(fy.output(0)[i], 1.0f + alone[i]);
+    }
+}
+
+TEST(BlockProcessing, AnEventTimeBeyondEveryBlockDoesNotHoldBackTheQueue) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    fx.loadSlot(25, SampleShape{});
+    MidiList list;
+    list.add(1000000, 0x90, 60, 127).add(0, 0x90, 61, 127);
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(64);
+    fx.engine->process(fx.outputs(), 64);
+    fx.engine->process(fx.outputs(), 64);
+    EXPECT_EQ(fx.engine->queue().count(), 0);
+    EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount - 2);
+}
+
+TEST(BlockProcessing, EditorKeysArriveAtTheNextBlock) {
+    EngineFixture fx;
+    fx.loadSlot(30, SampleShape{});
+    fx.engine->setEditorOpen(true);
+    fx.engine->keyboardNote(66, 1.0f);
+    EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount);
+    fx.clearOutputs(32);
+    fx.engine->process(fx.outputs(), 32);
+    EXPECT_EQ(fx.engine->lastPlayedNote(), 66);
+    const VoiceView view = fx.engine->voiceView(0);
+    EXPECT_TRUE(view.held);
+    EXPECT_EQ(view.note, 66);
+    EXPECT_EQ(view.sample, &fx.table.entries[30]);
+    EXPECT_EQ(fx.engine->voices()[0].velocity, 1.0f);
+    fx.engine->keyboardNote(66, 0.0f);
+    fx.engine->process(fx.outputs(), 32);
+    EXPECT_EQ(fx.engine->voices()[0].state, VoiceState::Release);
+    EXPECT_FALSE(fx.engine->voiceView(0).held);
+}
+
+TEST(BlockProcessing, AFullKeyboardRingDropsNotesWithoutWaiting) {
+    EngineFixture fx;
+    for (int i = 0; i < 1000; ++i) {
+        fx.engine->keyboardNote(60, 1.0f);
+    }
+    fx.clearOutputs(8);
+    fx.engine->process(fx.outputs(), 8);
+    // 256 were taken; the first tick applied them all, the rest were dropped.
+    EXPECT_EQ(fx.engine->queue().count(), 0);
+    fx.engine->process(fx.outputs(), 8);
+    EXPECT_EQ(fx.engine->queue().count(), 0);
+}
+
+TEST(BlockProcessing, SampleRateSetsRateFactorAndTickLength) {
+    EngineFixture fx;
+    fx.engine->setSampleRate(48000.0f);
+    EXPECT_FLOAT_EQ(fx.engine->rateFactor(), 0.91875f);
+    fx.clearOutputs(100);
+    fx.engine->process(fx.outputs(), 100);
+    EXPECT_NEAR(fx.engine->tickCountdown(), 48.0f * 3 - 100.0f, 1e-3f);
+    // Rates no host uses are bounded, so a tick always lasts at least one frame.
+    fx.engine->setSampleRate(0.0f);
+    EXPECT_EQ(fx.engine->sampleRate(), 1000.0f);
+    fx.engine->setSampleRate(NAN);
+    EXPECT_EQ(fx.engine->sampleRate(), 1000.0f);
+    fx.engine->process(fx.outputs(), 100);
+}
+
+} // namespace
+} // namespace kuvaro::test
