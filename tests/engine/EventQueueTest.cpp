@@ -280,3 +280,14 @@ TEST(Dispatch, MarkerRevisionRisesOnlyForTheSlotOnShow) {
 
 } // namespace
 } // namespace kuvaro::test
+
+namespace kuvaro::test {
+namespace {
+
+// Nothing in this program runs a filter, so the shared generator still holds its load-time value.
+TEST(NoiseSeed, StartsAt22222WhenTheLibraryLoads) {
+    EXPECT_EQ(noiseSeed.load(), 22222u);
+}
+
+} // namespace
+} // namespace kuvaro::test
