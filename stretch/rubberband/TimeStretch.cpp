@@ -201,13 +201,19 @@ int convert(StretchState& st, float* const* buffers, int frames) {
     return produced;
 }
 
-// Past the converted frames the output is silence, as it would be for input past the end.
+// Output the stretcher did not fill up to N, and everything past N, is silence, as it would be for input
+// past the end.
 int silence(StretchState& st, float* const* buffers) {
+    const int count =
+        st.delivered < st.wanted
+            ? static_cast<int>(std::min<std::int64_t>(stretchBufferFrames, st.wanted - st.delivered))
+            : stretchBufferFrames;
     for (int c = 0; c < st.channels; ++c) {
-        std::fill_n(buffers[c], stretchBufferFrames, 0.0f);
+        std::fill_n(buffers[c], count, 0.0f);
     }
+    st.delivered += count;
     ask(st, st.nextPosition, 0);
-    return stretchBufferFrames;
+    return count;
 }
 
 } // namespace

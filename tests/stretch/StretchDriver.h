@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace kuvaro::test {
@@ -39,12 +40,20 @@ inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
 
 // Drives one run the way the loaded-sample conversion does: input blocks as the engine names them, zeros past
 // the end, D leading frames dropped, until N frames have come. Every call is checked against the buffer
-// bounds and the output range. wantedOverride stands for a caller whose N differs from the engine's.
+// bounds and the output range. wantedOverride stands for a caller whose N differs from the engine's; with
+// release false the run ends without stretchRelease and the state block is handed to the caller in kept.
 inline StretchResult runStretch(const Channels& input, const StretchRequest& request,
-                                std::int64_t wantedOverride = -1) {
+                                std::int64_t wantedOverride = -1,
+                                std::vector<unsigned char>* kept = nullptr) {
     StretchResult result;
     const int channels = static_cast<int>(input.size());
     const int length = static_cast<int>(input[0].size());
+    for (const auto& channel : input) {
+        EXPECT_EQ(channel.size(), input[0].size()) << "channels of different lengths";
+        if (channel.size() != input[0].size()) {
+            return result;
+        }
+    }
     result.wanted = wantedOverride >= 0 ? wantedOverride : stretchedLength(length, request.timeRatio);
     result.delay = stretchDelay(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
                                 request.sampleRate);
@@ -100,7 +109,11 @@ inline StretchResult runStretch(const Channels& input, const StretchRequest& req
             break;
         }
     } while (writeOffset < result.wanted);
-    stretchRelease(state.data());
+    if (kept) {
+        *kept = std::move(state);
+    } else {
+        stretchRelease(state.data());
+    }
     return result;
 }
 
