@@ -26,6 +26,18 @@ public:
         return const_cast<LoadedSample*>(std::as_const(*this).findLoadedSample(selection));
     }
 
+    // CT, under the guard: the first free entry, its key set to the selection and its refCount left at 0;
+    // null when every entry is in use.
+    LoadedSample* claimLoadedSample(const SlotSelection& selection) {
+        for (LoadedSample& entry : entries) {
+            if (entry.refCount == 0) {
+                entry.key = selection;
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
     LoadedSample entries[kLoadedSampleCount]{};
 };
 

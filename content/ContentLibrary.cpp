@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Slot selections and the two banks.
+#include "content/ContentLibrary.h"
+
+#include "content/SampleAudio.h"
+#include "core/SlotParameters.h"
+#include "core/Trace.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace kuvaro {
+namespace {
+
+// Case-insensitive name order: letters compare as their lower-case forms, a prefix sorts first.
+bool namesBefore(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const int ca = std::tolower(static_cast<unsigned char>(*a));
+        const int cb = std::tolower(static_cast<unsigned char>(*b));
+        if (ca != cb || ca == 0) {
+            return ca < cb;
+        }
+    }
+}
+
+} // namespace
+
+ContentLibrary::ContentLibrary(Program& program, AudioGuard& guard, ContentHooks hooks)
+    : program_(program), guard_(guard), hooks_(hooks) {}
+
+ContentLibrary::~ContentLibrary() {
+    // The owner releases every slot first; what a slot still held is freed here, when nothing renders.
+    for (LoadedSample& entry : table_.entries) {
+        freeSampleAudio(entry);
+    }
+}
+
+void ContentLibrary::setOwner(AudioEffectX* owner) {
+    locateDialog_.setOwner(owner);
+}
+
+void ContentLibrary::setErrorBox(ErrorBox box) {
+    errorBox_ = box;
+}
+
+void ContentLibrary::stopHeldSlotVoices(int slot) {
+    if (hooks_.stopHeldSlotVoices) {
+        hooks_.stopHeldSlotVoices(hooks_.owner, slot);
+    }
+}
+
+void ContentLibrary::stopSampleVoices(const LoadedSample& sample) {
+    if (hooks_.stopSampleVoices) {
+        hooks_.stopSampleVoices(hooks_.owner, sample);
+    }
+}
+
+void ContentLibrary::setEditorCursor(int kind) {
+    if (hooks_.setEditorCursor) {
+        hooks_.setEditorCursor(hooks_.owner, kind);
+    }
+}
+
+void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int sample) {
+    if (!validSlot(slot) || category < -1 || category >= kMaxCategories || subCategory < -1 ||
+        subCategory >= kMaxSubCategories || sample < -1 || sample >= kMaxSamples) {
+        showError(errorBox_, "error", "index: %d, Category: %d, SubCategory: %d, Sample: %d", slot, category,
+                  subCategory, sample);
+        return;
+    }
+    // The emptying form is called without the guard; entering it again when the caller holds it is free.
+    AudioGuardScope scope(guard_);
+    stopHeldSlotVoices(slot);
+    SlotSelection& selection = program_.selections[slot];
+    selection.category = static_cast<std::int8_t>(category);
+    selection.subCategory = static_cast<std::int8_t>(subCategory);
+    selection.sample = static_cast<std::int8_t>(sample);
+    const SampleRecord* record = category == -1 ? nullptr : catalogue_.sample(category, subCategory, sample);
+    // A triple that names nothing has no tempo of its own; it gets the empty slot's.
+    selection.tempo = record ? record->tempo : 120.0f;
+    selection.transpose = 0;
+    selection.fineTune = 0;
+    selection.stretchMode = 1;
+    selection.inversePitch = 0;
+    writeSlotDefaults(program_, slot);
+}
+
+void ContentLibrary::copySlot(int from, int to) {
+    if (!validSlot(from) || !validSlot(to)) {
+        traceMessage("ContentLibrary::copySlot(%d, %d) ignored: no such slot\n", from, to);
+        return;
+    }
+    AudioGuardScope scope(guard_);
+    if (const LoadedSample* sample = table_.findLoadedSample(program_.selections[to])) {
+        stopSampleVoices(*sample);
+    }
+    program_.selections[to] = program_.selections[from];
+    for (int p = 0; p < kParamsPerSlot; ++p) {
+        program_.setParam(to, static_cast<SlotParam>(p), program_.param(from, static_cast<SlotParam>(p)));
+    }
+}
+
+void ContentLibrary::placeSample(int slot, int category, int subCategory, int sample) {
+    if (!validSlot(slot)) {
+        setSlotSample(slot, category, subCategory, sample); // shows the error box
+        return;
+    }
+    AudioGuardScope scope(guard_);
+    const SlotSelection previous = program_.selections[slot];
+    setSlotSample(slot, -1, -1, -1);
+    releaseSample(previous);
+    setSlotSample(slot, category, subCategory, sample);
+    acquireSample(program_.selections[slot]);
+}
+
+void ContentLibrary::placeSlotCopy(int slot, int from) {
+    if (!validSlot(slot) || !validSlot(from)) {
+        traceMessage("ContentLibrary::placeSlotCopy(%d, %d) ignored: no such slot\n", slot, from);
+        return;
+    }
+    AudioGuardScope scope(guard_);
+    const SlotSelection previous = program_.selections[slot];
+    setSlotSample(slot, -1, -1, -1);
+    releaseSample(previous);
+    copySlot(from, slot);
+    acquireSample(program_.selections[slot]);
+}
+
+void ContentLibrary::selectSubCategory(int category, int subCategory) {
+    AudioGuardScope scope(guard_);
+    for (int slot = kBrowseBankFirst; slot < kBrowseBankFirst + kBankSize; ++slot) {
+        releaseSample(program_.selections[slot]);
+        setSlotSample(slot, -1, -1, -1);
+    }
+    if (!catalogue_.category(category)) {
+        return;
+    }
+    browseCategory_ = category;
+    browseSubCategory_ = subCategory;
+    const SubCategoryRecord* record = catalogue_.subCategory(category, subCategory);
+    if (!record) {
+        return;
+    }
+    for (int i = 0; i < record->sampleCount; ++i) {
+        setSlotSample(kBrowseBankFirst + i, category, subCategory, i);
+        acquireSample(program_.selections[kBrowseBankFirst + i]);
+    }
+}
+
+void ContentLibrary::selectFirstCategory() {
+    int first = -1;
+    for (int c = 0; c < kMaxCategories; ++c) {
+        const CategoryRecord* record = catalogue_.category(c);
+        if (record && (first < 0 || namesBefore(record->name, catalogue_.category(first)->name))) {
+            first = c;
+        }
+    }
+    selectSubCategory(first < 0 ? 0 : first, 0);
+}
+
+void ContentLibrary::clearUserBank() {
+    AudioGuardScope scope(guard_);
+    for (int slot = kUserBankFirst; slot < kUserBankFirst + kBankSize; ++slot) {
+        releaseSample(program_.selections[slot]);
+        setSlotSample(slot, -1, -1, -1);
+    }
+}
+
+void ContentLibrary::releaseSlotSamples() {
+    for (const SlotSelection& selection : program_.selections) {
+        if (selection.category != -1) {
+            releaseSample(selection);
+        }
+    }
+}
+
+void ContentLibrary::acquireSlotSamples() {
+    for (const SlotSelection& selection : program_.selections) {
+        if (selection.isLoadable()) {
+            acquireSample(selection);
+        }
+    }
+}
+
+void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode,
+                                bool inversePitch) {
+    if (!validSlot(slot)) {
+        return;
+    }
+    AudioGuardScope scope(guard_);
+    SlotSelection& selection = program_.selections[slot];
+    releaseSample(selection);
+    selection.tempo = tempo;
+    selection.transpose = transpose;
+    selection.fineTune = fineTune;
+    selection.stretchMode = stretchMode;
+    selection.inversePitch = inversePitch ? 1 : 0;
+    acquireSample(selection);
+}
+
+} // namespace kuvaro

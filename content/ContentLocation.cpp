@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Finding the content folder: the remembered setting, the error box and the locate dialog.
+#include "content/ContentFile.h"
+#include "content/ContentLibrary.h"
+#include "core/Trace.h"
+#include "platform/Registry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kuvaro {
+
+bool ContentLibrary::contentLoaded() const {
+    return contentLoaded_;
+}
+
+bool ContentLibrary::locateCancelled() const {
+    return locateCancelled_;
+}
+
+const char* ContentLibrary::contentPath() const {
+    return contentPath_;
+}
+
+// ContentPath followed directly by the file name; false when that is longer than 259 characters, which counts
+// as a missing file.
+bool ContentLibrary::contentFilePath(char* path) const {
+    const std::size_t folder = std::strlen(contentPath_);
+    const std::size_t name = std::strlen(kContentFileName);
+    if (folder + name >= kFolderTextSize) {
+        traceMessage("ContentLibrary: the content path is too long\n");
+        return false;
+    }
+    std::memcpy(path, contentPath_, folder);
+    std::memcpy(path + folder, kContentFileName, name + 1);
+    return true;
+}
+
+bool ContentLibrary::locateContent() {
+    if (locateCancelled_) {
+        return false;
+    }
+    if (contentLoaded_) {
+        return true;
+    }
+    AudioGuardScope scope(guard_);
+    // Every failed attempt brings the box and the dialog again, until the file is read or the user cancels.
+    for (;;) {
+        char path[kFolderTextSize];
+        if (contentFilePath(path) && catalogue_.readContentDirectory(path)) {
+            contentLoaded_ = true;
+            return true;
+        }
+        showError(errorBox_, "KUVARO critical error",
+                  "Couldn't locate KUVARO-DEMO.ZBK-file!\nPlease locate the file manually.");
+        locateDialog_.setFolder("");
+        const int chosen = locateDialog_.run(contentPath_, sizeof contentPath_, "Locate KUVARO-DEMO.ZBK-file",
+                                             "*.zbk|ZBK|", false, false);
+        if (chosen <= 0 || contentPath_[0] == 0) {
+            locateCancelled_ = true;
+            return false;
+        }
+        // Only the folder counts: the reader appends the file's own name.
+        char* cut = nullptr;
+        for (char* c = contentPath_; *c; ++c) {
+            if (*c == '/' || *c == '\\' || *c == ':') {
+                cut = c;
+            }
+        }
+        if (cut) {
+            cut[1] = 0;
+        } else {
+            contentPath_[0] = 0;
+        }
+        pathFromEnvironment_ = false;
+    }
+}
+
+void ContentLibrary::readContentPath() {
+    readRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_);
+    const char* folder = std::getenv(kContentPathVariable);
+    if (!folder || !*folder) {
+        return;
+    }
+    const std::size_t length = std::strlen(folder);
+    const bool separated = folder[length - 1] == '/' || folder[length - 1] == '\\';
+    if (length + (separated ? 0 : 1) >= sizeof contentPath_) {
+        traceMessage("ContentLibrary::readContentPath: %s is too long, ignored\n", kContentPathVariable);
+        return;
+    }
+    std::memcpy(contentPath_, folder, length);
+    contentPath_[length] = '/';
+    contentPath_[separated ? length : length + 1] = 0;
+    pathFromEnvironment_ = true;
+}
+
+void ContentLibrary::writeContentPath() {
+    if (contentLoaded_ && !locateCancelled_ && !pathFromEnvironment_) {
+        writeRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_);
+    }
+}
+
+} // namespace kuvaro

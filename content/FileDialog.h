@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A small file-dialog object: the host's file selector when the host offers one, else the platform's dialog.
+// One per use site (locating the content file, the editor's program files). CT only.
+#pragma once
+
+#include <cstddef>
+
+class AudioEffectX;
+
+namespace kuvaro {
+
+inline constexpr std::size_t kFolderTextSize = 260;
+
+class FileDialog {
+public:
+    // owner: the plug-in object, through which the host's selector is reached; null uses the platform's
+    // dialog.
+    explicit FileDialog(AudioEffectX* owner = nullptr) : owner_(owner) {}
+
+    void setOwner(AudioEffectX* owner) { owner_ = owner; }
+    // The folder the dialog opens in; null or empty means the system's default folder.
+    void setFolder(const char* text);
+    const char* folder() const { return folder_; }
+
+    // Runs the dialog. result (resultSize bytes) receives the chosen path; with multiple, every chosen path,
+    // each ending in a NUL, with one more NUL at the end. filter: pairs of a name and an extension, each
+    // followed by
+    // '|' ("KUVARO programs|fxp|"); null for all files. A null title gives "Save" for saving, else "Load".
+    // Returns the number of files chosen, 0 when cancelled or no dialog is available, -1 when there is no
+    // room for a result. Afterwards the folder is that of the first chosen file, without its separator.
+    int run(char* result, std::size_t resultSize, const char* title, const char* filter, bool save,
+            bool multiple);
+
+private:
+    AudioEffectX* owner_;
+    char folder_[kFolderTextSize] = {};
+};
+
+} // namespace kuvaro

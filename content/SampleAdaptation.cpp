@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "content/SampleAdaptation.h"
+
+#include "content/SampleAudio.h"
+#include "core/Trace.h"
+#include "stretch/TimeStretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace kuvaro {
+namespace {
+
+// The engine's range of time ratios; outside it the output would not have the length asked for.
+constexpr double kMinTimeRatio = 0.1;
+constexpr double kMaxTimeRatio = 100.0;
+
+std::int16_t toSampleValue(float v) {
+    float scaled = v * 32768.0f;
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    scaled = std::clamp(scaled, -32768.0f, 32767.0f);
+    return static_cast<std::int16_t>(std::nearbyint(scaled));
+}
+
+struct FreeState {
+    void operator()(void* state) const {
+        stretchRelease(state);
+        std::free(state);
+    }
+};
+
+} // namespace
+
+void fetchBlock(std::int64_t position, float* out, const std::int16_t* channelData, std::int64_t length,
+                int count) {
+    const std::int64_t n = std::clamp<std::int64_t>(length - position, 0, count);
+    for (std::int64_t j = 0; j < n; ++j) {
+        out[j] = static_cast<float>(channelData[position + j]) * (1.0f / 32768.0f);
+    }
+    std::fill(out + n, out + count, 0.0f);
+}
+
+std::int64_t adaptedLength(std::int32_t length, double timeRatio) {
+    return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(length) * timeRatio));
+}
+
+void adaptSample(LoadedSample& entry) {
+    const SlotSelection& key = entry.key;
+    SampleRecord& header = entry.header;
+    const double timeRatio = static_cast<double>(header.tempo) / static_cast<double>(key.tempo);
+    const float shift = static_cast<float>(key.fineTune) * 0.01f + static_cast<float>(key.transpose);
+    if (timeRatio == 1.0 && shift == 0.0f) {
+        return;
+    }
+    if (!entry.data || header.length <= 0) {
+        return;
+    }
+    const float sampleRate = static_cast<float>(header.sampleRate);
+    if (!(timeRatio >= kMinTimeRatio && timeRatio <= kMaxTimeRatio) || !(sampleRate > 0.0f) ||
+        !std::isfinite(shift)) {
+        traceMessage("adaptSample: %.24s left unconverted: time ratio %g, shift %g, rate %d\n", header.name,
+                     timeRatio, static_cast<double>(shift), header.sampleRate);
+        return;
+    }
+    const double pitchRatio = std::pow(2.0, static_cast<double>(shift) / 12.0);
+    const double formantRatio = key.inversePitch ? std::pow(2.0, -static_cast<double>(shift) / 12.0) : 1.0;
+    const int mode = key.stretchMode;
+    const int delay = stretchDelay(timeRatio, pitchRatio, formantRatio, mode, sampleRate);
+
+    std::unique_ptr<void, FreeState> state(std::calloc(1, stretchStateSize()));
+    if (!state || delay < 0) {
+        return;
+    }
+    const int channels = header.channels();
+    const std::int32_t length = header.length;
+    const std::int64_t newLength = adaptedLength(length, timeRatio);
+    if (newLength > std::int64_t{INT32_MAX} - 3) {
+        return;
+    }
+    const std::int64_t oldStride = std::int64_t{length} + 3;
+    const std::int64_t newStride = newLength + 3;
+    std::unique_ptr<std::int16_t[]> block(allocateSampleBlock(std::uint64_t(newStride) * channels));
+    std::unique_ptr<float[]> buffer0(new (std::nothrow) float[stretchBufferFrames]);
+    std::unique_ptr<float[]> buffer1(new (std::nothrow) float[stretchBufferFrames]);
+    if (!block || !buffer0 || !buffer1) {
+        traceMessage("adaptSample: no memory to convert %.24s\n", header.name);
+        return;
+    }
+    float* const buffers[stretchMaxChannels] = {buffer0.get(), buffer1.get()};
+
+    int inputPosition = 0;
+    int inputCount = std::min(length, 4096);
+    std::int64_t produced = 0;
+    std::int64_t writeOffset = -delay;
+    // An engine that keeps asking without delivering must not hang the plug-in.
+    const std::int64_t maxCalls = 2 * (std::int64_t{length} + newLength + delay) + 64;
+    bool converted = true;
+    for (std::int64_t calls = 0; writeOffset < newLength; ++calls) {
+        if (calls > maxCalls || inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
+            converted = false;
+            break;
+        }
+        for (int c = 0; c < channels; ++c) {
+            fetchBlock(inputPosition, buffers[c], entry.data + c * oldStride, length, inputCount);
+        }
+        const int r = stretchProcess(timeRatio, pitchRatio, formantRatio, mode, sampleRate, channels, 1,
+                                     length, inputPosition, inputCount, buffers, state.get());
+        if (r < 0 || r > stretchBufferFrames) {
+            converted = false;
+            break;
+        }
+        const std::int64_t first = std::max<std::int64_t>(0, -writeOffset);
+        const std::int64_t last = std::min<std::int64_t>(r, newLength - writeOffset);
+        for (int c = 0; c < channels; ++c) {
+            std::int16_t* frames = block.get() + 1 + c * newStride;
+            for (std::int64_t j = first; j < last; ++j) {
+                frames[writeOffset + j] = toSampleValue(buffers[c][j]);
+            }
+        }
+        produced += r;
+        writeOffset = produced - delay;
+    }
+    if (!converted) {
+        traceMessage("adaptSample: the time-stretch engine gave up on %.24s; the audio stays unconverted\n",
+                     header.name);
+        return;
+    }
+
+    freeSampleAudio(entry);
+    for (int c = 0; c < channels; ++c) {
+        std::int16_t* channel = block.get() + c * newStride;
+        channel[0] = channel[newLength];     // front guard: the last frame
+        channel[newLength + 1] = channel[1]; // first back guard: frame 0
+        channel[newLength + 2] = channel[2]; // second back guard: frame 1
+    }
+    header.length = static_cast<std::int32_t>(newLength);
+    header.lengthFloat = static_cast<float>(newLength);
+    entry.block = block.release();
+    entry.data = entry.block + 1;
+}
+
+} // namespace kuvaro

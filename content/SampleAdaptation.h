@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Offline conversion of a loaded sample to the tempo and pitch its key asks for.
+#pragma once
+
+#include "content/LoadedSample.h"
+
+#include <cstdint>
+
+namespace kuvaro {
+
+// Copies count frames of one channel, from frame position on, into out as floats (v / 32768); frames at or
+// beyond length come out as 0.
+void fetchBlock(std::int64_t position, float* out, const std::int16_t* channelData, std::int64_t length,
+                int count);
+
+// The new length: length x time ratio, rounded to the nearest integer, halves to even.
+std::int64_t adaptedLength(std::int32_t length, double timeRatio);
+
+// OFF. Converts the entry's audio (as read from the file) to the key's tempo and pitch through the
+// time-stretch engine; with the key's tempo equal to the recording's and no transposition, or when the
+// conversion cannot run, the audio stays as it is. Owns one engine state for the run, so conversions of
+// different entries may run on different threads.
+void adaptSample(LoadedSample& entry);
+
+} // namespace kuvaro

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "content/SampleAudio.h"
+
+#include "content/ZbkScramble.h"
+#include "core/Trace.h"
+
+#include <new>
+
+namespace kuvaro {
+
+std::int16_t* allocateSampleBlock(std::uint64_t count) {
+    if (count == 0 || count > kMaxSampleValues) {
+        return nullptr;
+    }
+    return new (std::nothrow) std::int16_t[static_cast<std::size_t>(count)]();
+}
+
+void readSampleAudio(ContentFile& file, LoadedSample& entry) {
+    freeSampleAudio(entry);
+    const SampleRecord& header = entry.header;
+    if (header.length < 0) {
+        traceMessage("readSampleAudio: %.24s has a negative length %d\n", header.name, header.length);
+        return;
+    }
+    const std::uint64_t count = (std::uint64_t(header.length) + 3) * std::uint64_t(header.channels());
+    const std::uint64_t end = std::uint64_t{header.dataOffset} + count * sizeof(std::int16_t);
+    if (end > file.size()) {
+        traceMessage(
+            "readSampleAudio: the audio of %.24s (offset %u, %llu values) lies beyond the end of the "
+            "file (%llu bytes)\n",
+            header.name, header.dataOffset, static_cast<unsigned long long>(count),
+            static_cast<unsigned long long>(file.size()));
+        return;
+    }
+    std::int16_t* block = allocateSampleBlock(count);
+    if (!block) {
+        traceMessage("readSampleAudio: no memory for %llu values of %.24s\n",
+                     static_cast<unsigned long long>(count), header.name);
+        return;
+    }
+    if (!file.readAt(header.dataOffset, block, static_cast<std::size_t>(count) * sizeof(std::int16_t))) {
+        traceMessage("readSampleAudio: the file ended while reading %.24s\n", header.name);
+        delete[] block;
+        return;
+    }
+    if (header.scrambled()) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            block[i] = unscrambleWord(static_cast<std::uint16_t>(block[i]));
+        }
+    }
+    entry.block = block;
+    entry.data = block + 1;
+}
+
+void freeSampleAudio(LoadedSample& entry) {
+    delete[] entry.block;
+    entry.block = nullptr;
+    entry.data = nullptr;
+}
+
+} // namespace kuvaro

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The audio block of a loaded sample: allocating, reading from the content file, freeing.
+#pragma once
+
+#include "content/ContentFile.h"
+#include "content/LoadedSample.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kuvaro {
+
+// Most 16-bit values one sample's block may hold (1 GiB); larger requests count as failed allocations.
+inline constexpr std::uint64_t kMaxSampleValues = std::uint64_t{1} << 29;
+
+// A zero-filled block of count values, or null when it cannot be had.
+std::int16_t* allocateSampleBlock(std::uint64_t count);
+
+// OFF, on an entry no voice plays (any audio it still holds is freed). Reads the audio that entry.header
+// describes (its length, flags and dataOffset) from the file, guard values included, and unscrambles it. On
+// success the entry owns the block and data points at frame 0 of channel 0; otherwise (negative length, audio
+// beyond the end of the file, no memory, a short read) the entry holds no audio and the reason is in the
+// trace.
+void readSampleAudio(ContentFile& file, LoadedSample& entry);
+
+// OFF, after the sample's voices have stopped: frees the block; data becomes null.
+void freeSampleAudio(LoadedSample& entry);
+
+} // namespace kuvaro

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A content library over a content file made with the writer in a fresh folder, with settings in a folder of
+// their own, the error box recorded instead of shown and every owner hook logged.
+#pragma once
+
+#include "content/ContentLibrary.h"
+#include "content/ZbkWriter.h"
+#include "core/SlotParameters.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kuvaro::test {
+
+// n frames that differ from frame to frame and from sample to sample.
+inline std::vector<std::int16_t> frames(std::size_t n, int seed) {
+    std::vector<std::int16_t> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] = static_cast<std::int16_t>((static_cast<int>(i) * 37 + seed * 1009) % 65536 - 32768);
+    }
+    return values;
+}
+
+inline SlotSelection selectionOf(int category, int subCategory, int sample, float tempo) {
+    SlotSelection selection = emptySelection();
+    selection.category = static_cast<std::int8_t>(category);
+    selection.subCategory = static_cast<std::int8_t>(subCategory);
+    selection.sample = static_cast<std::int8_t>(sample);
+    selection.tempo = tempo;
+    return selection;
+}
+
+class ContentFixture : public ::testing::Test {
+protected:
+    ContentFixture()
+        : config_("XDG_CONFIG_HOME", settings.path().string()),
+          contentPath_("KUVARO_CONTENT_PATH", folder.path().string()) {}
+
+    std::string contentFile() const { return folder.file("KUVARO-DEMO.zbk"); }
+    void writeContent(const ZbkWriter& writer) { ASSERT_TRUE(writer.write(contentFile())); }
+
+    // The library as the plug-in object sets it up: every slot emptied, the folder read, the user bank
+    // cleared.
+    ContentLibrary& makeLibrary() {
+        ContentHooks hooks;
+        hooks.owner = this;
+        hooks.stopHeldSlotVoices = [](void* owner, int slot) {
+            static_cast<ContentFixture*>(owner)->log.push_back("held " + std::to_string(slot));
+        };
+        hooks.stopSampleVoices = [](void* owner, const LoadedSample& sample) {
+            auto* self = static_cast<ContentFixture*>(owner);
+            const auto index = &sample - self->library->samples().entries;
+            self->log.push_back("stop " + std::to_string(index) +
+                                (sample.data ? " with audio" : " no audio"));
+        };
+        hooks.setEditorCursor = [](void* owner, int kind) {
+            static_cast<ContentFixture*>(owner)->log.push_back("cursor " + std::to_string(kind));
+        };
+        library = std::make_unique<ContentLibrary>(program, guard, hooks);
+        library->setErrorBox({this, [](void* owner, const char* caption, const char* text) {
+                                  static_cast<ContentFixture*>(owner)->boxes.push_back(std::string(caption) +
+                                                                                       ": " + text);
+                              }});
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            library->setSlotSample(slot, -1, -1, -1);
+        }
+        library->readContentPath();
+        library->clearUserBank();
+        log.clear();
+        return *library;
+    }
+
+    // The library with its content read.
+    ContentLibrary& loadedLibrary() {
+        ContentLibrary& content = makeLibrary();
+        EXPECT_TRUE(content.locateContent());
+        EXPECT_TRUE(boxes.empty());
+        return content;
+    }
+
+    int loadCount() const {
+        int count = 0;
+        for (const std::string& line : log) {
+            count += line == "cursor 1";
+        }
+        return count;
+    }
+
+    TempFolder folder;
+    TempFolder settings;
+    Program program{};
+    AudioGuard guard;
+    std::unique_ptr<ContentLibrary> library;
+    std::vector<std::string> log;
+    std::vector<std::string> boxes;
+
+private:
+    ScopedEnvironment config_;
+    ScopedEnvironment contentPath_;
+};
+
+} // namespace kuvaro::test
