@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Loading through the real time-stretch engine: the lengths the slot's tempo asks for, and the guard frames.
+#include "content/ContentLibrary.h"
+#include "content/ZbkWriter.h"
+
+#include "ContentFixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace kuvaro {
+namespace {
+
+using test::ContentFixture;
+using test::selectionOf;
+
+class Conversion : public ContentFixture {
+protected:
+    // A 60 BPM recording of 88200 frames (two seconds of a 220 Hz tone), in mono and in stereo.
+    void writeLibrary() {
+        std::vector<std::int16_t> tone(88200);
+        for (std::size_t i = 0; i < tone.size(); ++i) {
+            tone[i] =
+                static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 220.0 * i / 44100.0)));
+        }
+        ZbkWriter writer;
+        writer.addCategory("Tones");
+        writer.addSubCategory(0, "Sine");
+        writer.addSample(0, 0, {"mono", 60.0f, 44100, false}, {tone});
+        writer.addSample(0, 0, {"stereo", 60.0f, 44100, true}, {tone, tone});
+        writeContent(writer);
+    }
+
+    static void expectGuards(const LoadedSample& sample) {
+        const std::int64_t n = sample.header.length;
+        for (int c = 0; c < sample.header.channels(); ++c) {
+            const std::int16_t* frames = sample.data + c * (n + 3);
+            EXPECT_EQ(frames[-1], frames[n - 1]) << "channel " << c;
+            EXPECT_EQ(frames[n], frames[0]) << "channel " << c;
+            EXPECT_EQ(frames[n + 1], frames[1]) << "channel " << c;
+        }
+    }
+};
+
+TEST_F(Conversion, SlotTempoSetsTheNewLength) {
+    writeLibrary();
+    ContentLibrary& content = loadedLibrary();
+    const struct {
+        int sample;
+        float tempo;
+        int transpose;
+        std::int32_t length;
+    } cases[] = {{0, 120.0f, 0, 44100}, {0, 40.0f, 0, 132300}, {1, 120.0f, 0, 44100}, {0, 60.0f, 12, 88200}};
+    for (const auto& c : cases) {
+        SlotSelection selection = selectionOf(0, 0, c.sample, c.tempo);
+        selection.transpose = c.transpose;
+        const LoadedSample* sample = content.acquireSample(selection);
+        ASSERT_TRUE(sample && sample->data);
+        EXPECT_EQ(sample->header.length, c.length) << c.tempo << " " << c.transpose;
+        EXPECT_EQ(sample->header.lengthFloat, static_cast<float>(c.length));
+        EXPECT_EQ(sample->header.tempo, 60.0f); // the recording's, as recorded
+        expectGuards(*sample);
+        // Converted audio, not silence.
+        int loud = 0;
+        for (std::int32_t i = 0; i < sample->header.length; ++i) {
+            loud += std::abs(sample->data[i]) > 4000;
+        }
+        EXPECT_GT(loud, c.length / 4);
+    }
+}
+
+TEST_F(Conversion, RetuningGivesTheSlotItsOwnEntry) {
+    writeLibrary();
+    ContentLibrary& content = loadedLibrary();
+    content.placeSample(24, 0, 0, 0);
+    content.placeSlotCopy(25, 24);
+    const LoadedSample* shared = content.samples().findLoadedSample(program.selections[24]);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->refCount, 2);
+
+    content.retuneSlot(25, 120.0f, 0, 0, 3, false);
+    const LoadedSample* own = content.samples().findLoadedSample(program.selections[25]);
+    ASSERT_TRUE(own && own->data);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(own->header.length, 44100);
+    EXPECT_EQ(program.selections[25].stretchMode, 3);
+}
+
+} // namespace
+} // namespace kuvaro
