@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The five categories of the demo library, one table file each.
+#pragma once
+
+#include "tools/demo/library/LibraryModel.h"
+
+namespace kuvaro::demo {
+
+CategorySpec drumsCategory();
+CategorySpec bassCategory();
+CategorySpec keysCategory();
+CategorySpec synthCategory();
+CategorySpec fxCategory();
+
+} // namespace kuvaro::demo
