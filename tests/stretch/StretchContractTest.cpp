@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "stretch/CheckedStretch.h"
 #include "stretch/SignalMeasures.h"
-#include "stretch/StretchDriver.h"
 
 #include <gtest/gtest.h>
 

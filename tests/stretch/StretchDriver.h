@@ -3,13 +3,12 @@
 
 #include "stretch/TimeStretch.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,7 @@ struct StretchResult {
     int delay = 0;
     int calls = 0;
     bool refused = false; // the engine answered -1
+    std::string fault;    // the first breach of the contract seen, if any
 };
 
 inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
@@ -40,24 +40,28 @@ inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
 
 // Drives one run the way the loaded-sample conversion does: input blocks as the engine names them, zeros past
 // the end, D leading frames dropped, until N frames have come. Every call is checked against the buffer
-// bounds and the output range. wantedOverride stands for a caller whose N differs from the engine's; with
-// release false the run ends without stretchRelease and the state block is handed to the caller in kept.
-inline StretchResult runStretch(const Channels& input, const StretchRequest& request,
-                                std::int64_t wantedOverride = -1,
-                                std::vector<unsigned char>* kept = nullptr) {
+// bounds and the output range; the first breach ends the run and is kept in fault. wantedOverride stands for
+// a caller whose N differs from the engine's; with release false the run ends without stretchRelease and the
+// state block is handed to the caller in kept.
+inline StretchResult driveStretch(const Channels& input, const StretchRequest& request,
+                                  std::int64_t wantedOverride = -1,
+                                  std::vector<unsigned char>* kept = nullptr) {
     StretchResult result;
     const int channels = static_cast<int>(input.size());
     const int length = static_cast<int>(input[0].size());
     for (const auto& channel : input) {
-        EXPECT_EQ(channel.size(), input[0].size()) << "channels of different lengths";
         if (channel.size() != input[0].size()) {
+            result.fault = "channels of different lengths";
             return result;
         }
     }
     result.wanted = wantedOverride >= 0 ? wantedOverride : stretchedLength(length, request.timeRatio);
     result.delay = stretchDelay(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
                                 request.sampleRate);
-    EXPECT_GE(result.delay, 0);
+    if (result.delay < 0) {
+        result.fault = "negative delay";
+        return result;
+    }
     result.output.assign(channels, std::vector<float>(static_cast<std::size_t>(result.wanted), 0.0f));
 
     std::vector<unsigned char> state(stretchStateSize(), 0);
@@ -72,10 +76,9 @@ inline StretchResult runStretch(const Channels& input, const StretchRequest& req
     std::int64_t writeOffset = -result.delay;
     const int maxCalls = 64 + 8 * static_cast<int>((length + result.wanted) / 256);
     do {
-        EXPECT_GE(inputPosition, 0);
-        EXPECT_GE(inputCount, 0);
-        EXPECT_LE(inputCount, stretchBufferFrames);
         if (inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
+            result.fault = "asked for input " + std::to_string(inputCount) + " frames at " +
+                           std::to_string(inputPosition);
             break;
         }
         for (int c = 0; c < channels; ++c) {
@@ -91,11 +94,16 @@ inline StretchResult runStretch(const Channels& input, const StretchRequest& req
             result.refused = true;
             break;
         }
-        EXPECT_LE(r, stretchBufferFrames);
+        if (r > stretchBufferFrames) {
+            result.fault = "returned " + std::to_string(r) + " frames";
+            break;
+        }
         for (int c = 0; c < channels; ++c) {
             for (int j = 0; j < r; ++j) {
                 const float v = buffers[c][j];
-                EXPECT_TRUE(v >= -1.0f && v <= 0.9999f) << "output value " << v;
+                if (!(v >= -1.0f && v <= 0.9999f) && result.fault.empty()) {
+                    result.fault = "output value " + std::to_string(v);
+                }
                 const std::int64_t frame = writeOffset + j;
                 if (frame >= 0 && frame < result.wanted) {
                     result.output[c][frame] = v;
@@ -105,7 +113,7 @@ inline StretchResult runStretch(const Channels& input, const StretchRequest& req
         result.produced += r;
         writeOffset = result.produced - result.delay;
         if (result.calls > maxCalls) {
-            ADD_FAILURE() << "the run does not end after " << result.calls << " calls";
+            result.fault = "no end after " + std::to_string(result.calls) + " calls";
             break;
         }
     } while (writeOffset < result.wanted);
