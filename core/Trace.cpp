@@ -4,9 +4,11 @@
 #include "platform/DebugOutput.h"
 #include "platform/TickClock.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace kuvaro {
 
@@ -21,7 +23,12 @@ void traceMessage(const char* format, ...) {
     va_end(args);
 
     char line[256];
-    std::snprintf(line, sizeof line, "[%u.%03u] %s", elapsed / 1000u, elapsed % 1000u, message);
+    const int prefix = std::snprintf(line, sizeof line, "[%u.%03u] ", elapsed / 1000u, elapsed % 1000u);
+    const std::size_t used = prefix > 0 ? static_cast<std::size_t>(prefix) : 0;
+    const std::size_t room = sizeof line - 1 - used;
+    const std::size_t length = std::min(std::strlen(message), room);
+    std::memcpy(line + used, message, length);
+    line[used + length] = 0;
     debugOutput(line);
 }
 

@@ -3,6 +3,8 @@
 #include "core/PlayerPlugin.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,11 +56,16 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
     ASSERT_EQ(bytes.size(), 4124u);
 
-    const unsigned char expected[60] = {
-        'C', 'c', 'n', 'K', 0, 0, 0x10, 0x14, 'F', 'P', 'C', 'h', 0,   0,   0,   1, 'K',  'U', 'V', '1',
-        0,   0,   0,   1,   0, 0, 0,    1,    'V', 'e', 'r', 's', 'e', '-', 'A', 0, 0,    0,   0,   0,
-        0,   0,   0,   0,   0, 0, 0,    0,    0,   0,   0,   0,   0,   0,   0,   0, 0x0F, 0xE0};
-    EXPECT_EQ(std::memcmp(bytes.data(), expected, 60), 0);
+    // magic, byte size 4116, type, format version 1, plug-in ID, plug-in version 1, parameter count field 1,
+    // the name as the host sees it (zero-padded to 28 bytes), chunk size 4064
+    const unsigned char fields[28] = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0,
+                                      0,   1,   'K', 'U', 'V', '1', 0,    0,    0,   1,   0,   0,   0, 1};
+    std::array<unsigned char, 60> expected{};
+    std::copy_n(fields, 28, expected.begin());
+    std::copy_n("Verse-A", 7, expected.begin() + 28);
+    expected[58] = 0x0F;
+    expected[59] = 0xE0;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
     EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
 
     // Loading it back into a changed program restores every byte.
@@ -76,7 +83,7 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     plugin.setParameter(7, 0.3f);
 
     std::vector<unsigned char> foreign = good;
-    std::memcpy(&foreign[16], "ABCD", 4);
+    std::copy_n("ABCD", 4, foreign.begin() + 16);
     std::vector<unsigned char> huge = good;
     huge[56] = 0x7F; // chunk size near 2 GiB
     std::vector<unsigned char> longer = good;
@@ -107,7 +114,7 @@ TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
     std::memcpy(&bytes[60], "short", 6);
     const float value = 0.6f;
     std::memcpy(&bytes[60 + 32], &value, 4);
-    std::memcpy(&bytes[0], "XXXX", 4);
+    std::copy_n("XXXX", 4, bytes.begin());
     writeFile(folder.file("short.fxp"), bytes);
     ASSERT_TRUE(plugin.loadProgramFile(folder.file("short.fxp").c_str()));
     EXPECT_STREQ(plugin.program().name, "short");

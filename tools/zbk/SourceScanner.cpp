@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "tools/zbk/SourceScanner.h"
+
+#include "content/ZbkRecords.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <regex>
+
+namespace kuvaro::zbk {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kStoredNameLength = kNameSize - 1;
+constexpr const char* kAudioExtensions[] = {".wav",  ".wave", ".aif", ".aiff",
+                                            ".aifc", ".flac", ".ogg", ".oga"};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isAudioFile(const fs::path& file) {
+    const std::string extension = lower(file.extension().string());
+    return std::any_of(std::begin(kAudioExtensions), std::end(kAudioExtensions),
+                       [&](const char* known) { return extension == known; });
+}
+
+bool hidden(const fs::path& path) {
+    return path.filename().string().starts_with('.');
+}
+
+// The entries of a folder that pass the filter, sorted by name without regard to case.
+bool sortedEntries(const fs::path& folder, bool folders, std::vector<fs::path>& entries, std::string& error) {
+    std::error_code code;
+    fs::directory_iterator it(folder, code);
+    if (code) {
+        error = "cannot read the folder " + folder.string() + ": " + code.message();
+        return false;
+    }
+    for (const fs::directory_entry& entry : it) {
+        if (hidden(entry.path())) {
+            continue;
+        }
+        std::error_code typeCode;
+        const bool isFolder = entry.is_directory(typeCode);
+        const bool isFile = entry.is_regular_file(typeCode);
+        if ((folders && isFolder) || (!folders && isFile && isAudioFile(entry.path()))) {
+            entries.push_back(entry.path());
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
+        const std::string na = a.filename().string(), nb = b.filename().string();
+        return caseInsensitiveLess(na, nb) || (!caseInsensitiveLess(nb, na) && na < nb);
+    });
+    return true;
+}
+
+std::string nameFor(const std::string& name, const fs::path& path, std::vector<std::string>& warnings) {
+    const std::string stored = storedName(name);
+    if (stored != name) {
+        warnings.push_back("the name of " + path.string() + " is longer than " +
+                           std::to_string(kStoredNameLength) + " characters; stored as \"" + stored + "\"");
+    }
+    return stored;
+}
+
+} // namespace
+
+std::size_t SourceTree::sampleCount() const {
+    std::size_t count = 0;
+    for (const SourceCategory& category : categories) {
+        for (const SourceSubCategory& sub : category.subCategories) {
+            count += sub.samples.size();
+        }
+    }
+    return count;
+}
+
+std::optional<double> tempoFromName(const std::string& name) {
+    static const std::regex pattern(R"((^|[^0-9.])([0-9]{1,3}(\.[0-9]+)?) ?bpm)", std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(name, match, pattern)) {
+        return std::nullopt;
+    }
+    const double tempo = std::stod(match[2].str());
+    if (!(tempo > 0.0) || !std::isfinite(tempo)) {
+        return std::nullopt;
+    }
+    return tempo;
+}
+
+bool caseInsensitiveLess(const std::string& a, const std::string& b) {
+    return lower(a) < lower(b);
+}
+
+std::string storedName(const std::string& name) {
+    return name.size() <= kStoredNameLength ? name : name.substr(0, kStoredNameLength);
+}
+
+bool scanSourceTree(const fs::path& root, double defaultTempo, SourceTree& tree, std::string& error) {
+    tree = SourceTree{};
+    std::error_code code;
+    if (!fs::is_directory(root, code)) {
+        error = root.string() + " is not a folder";
+        return false;
+    }
+    std::vector<fs::path> categoryFolders;
+    if (!sortedEntries(root, true, categoryFolders, error)) {
+        return false;
+    }
+    if (categoryFolders.size() > static_cast<std::size_t>(kMaxCategories)) {
+        error = root.string() + " holds " + std::to_string(categoryFolders.size()) +
+                " category folders; a library holds at most " + std::to_string(kMaxCategories);
+        return false;
+    }
+    for (const fs::path& categoryFolder : categoryFolders) {
+        SourceCategory category{
+            categoryFolder, nameFor(categoryFolder.filename().string(), categoryFolder, tree.warnings), {}};
+        std::vector<fs::path> subFolders;
+        if (!sortedEntries(categoryFolder, true, subFolders, error)) {
+            return false;
+        }
+        if (subFolders.size() > static_cast<std::size_t>(kMaxSubCategories)) {
+            error = categoryFolder.string() + " holds " + std::to_string(subFolders.size()) +
+                    " sub-category folders; a category holds at most " + std::to_string(kMaxSubCategories);
+            return false;
+        }
+        for (const fs::path& subFolder : subFolders) {
+            SourceSubCategory sub{
+                subFolder, nameFor(subFolder.filename().string(), subFolder, tree.warnings), {}};
+            std::vector<fs::path> files;
+            if (!sortedEntries(subFolder, false, files, error)) {
+                return false;
+            }
+            if (files.size() > static_cast<std::size_t>(kMaxSamples)) {
+                error = subFolder.string() + " holds " + std::to_string(files.size()) +
+                        " audio files; a sub-category holds at most " + std::to_string(kMaxSamples);
+                return false;
+            }
+            for (const fs::path& file : files) {
+                const std::string stem = file.stem().string();
+                const std::optional<double> tempo = tempoFromName(stem);
+                if (!tempo && !(defaultTempo > 0.0)) {
+                    error = file.string() + " has no tempo: name it with \"NNNbpm\" or pass --tempo BPM";
+                    return false;
+                }
+                sub.samples.push_back(
+                    {file, nameFor(stem, file, tree.warnings), tempo ? *tempo : defaultTempo});
+            }
+            category.subCategories.push_back(std::move(sub));
+        }
+        tree.categories.push_back(std::move(category));
+    }
+    return true;
+}
+
+} // namespace kuvaro::zbk

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// kuvaro-zbk: builds, lists, checks and unpacks content libraries, and installs one for the plug-in.
+#include "content/ContentFile.h"
+#include "platform/Registry.h"
+#include "tools/zbk/LibraryBuilder.h"
+#include "tools/zbk/LibraryInspector.h"
+#include "tools/zbk/SourceScanner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kuvaro::zbk;
+
+int usage(std::ostream& out, int status) {
+    out << "usage: kuvaro-zbk build SOURCE_DIR -o FILE [--scramble] [--tempo BPM]\n"
+           "       kuvaro-zbk list FILE\n"
+           "       kuvaro-zbk verify FILE\n"
+           "       kuvaro-zbk extract FILE OUT_DIR\n"
+           "       kuvaro-zbk install FILE FOLDER\n"
+           "  build    categories are the folders of SOURCE_DIR, sub-categories their folders, samples the\n"
+           "           audio files in those (WAV, AIFF, FLAC, Ogg), in case-insensitive name order; a "
+           "sample's\n"
+           "           tempo comes from \"NNNbpm\" in its name, else from --tempo\n"
+           "  list     the library's tree with tempo, rate, length and channels\n"
+           "  verify   every check the plug-in makes, and that all audio lies within the file\n"
+           "  extract  every sample back as a 16-bit WAV file in the same folder tree\n"
+           "  install  copies FILE into FOLDER as "
+        << kuvaro::kContentFileName << " and makes FOLDER the plug-in's content folder\n";
+    return status;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "kuvaro-zbk: " << message << "\n";
+    return 1;
+}
+
+int build(const std::vector<std::string>& args) {
+    std::string source, output;
+    BuildOptions options;
+    options.progress = &std::cerr;
+    double tempo = 0.0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" || args[i] == "--output") {
+            if (++i >= args.size()) {
+                return fail("-o needs a file name");
+            }
+            output = args[i];
+        } else if (args[i] == "--scramble") {
+            options.scramble = true;
+        } else if (args[i] == "--tempo") {
+            char* end = nullptr;
+            if (++i >= args.size() || (tempo = std::strtod(args[i].c_str(), &end), *end != 0) ||
+                !(tempo > 0) || !std::isfinite(tempo) || tempo > 999) {
+                return fail("--tempo needs a tempo in beats per minute (above 0, at most 999)");
+            }
+        } else if (source.empty() && !args[i].starts_with("-")) {
+            source = args[i];
+        } else {
+            return fail("unexpected argument " + args[i]);
+        }
+    }
+    if (source.empty() || output.empty()) {
+        return usage(std::cerr, 2);
+    }
+    SourceTree tree;
+    std::string error;
+    if (!scanSourceTree(source, tempo, tree, error)) {
+        return fail(error);
+    }
+    for (const std::string& warning : tree.warnings) {
+        std::cerr << "kuvaro-zbk: warning: " << warning << "\n";
+    }
+    if (!buildLibrary(tree, output, options, error)) {
+        return fail(error);
+    }
+    std::size_t subCategories = 0;
+    for (const SourceCategory& category : tree.categories) {
+        subCategories += category.subCategories.size();
+    }
+    std::cout << "wrote " << output << ": " << tree.categories.size() << " categories, " << subCategories
+              << " sub-categories, " << tree.sampleCount() << " samples"
+              << (options.scramble ? ", scrambled" : "") << "\n";
+    return 0;
+}
+
+int install(const std::string& file, const std::string& folder) {
+    if (verifyLibrary(file, std::cout, std::cerr) != 0) {
+        return 1;
+    }
+    std::error_code code;
+    fs::create_directories(folder, code);
+    const fs::path target = fs::path(folder) / kuvaro::kContentFileName;
+    if (!fs::equivalent(file, target, code)) {
+        fs::copy_file(file, target, fs::copy_options::overwrite_existing, code);
+        if (code) {
+            return fail("cannot copy " + file + " to " + target.string() + ": " + code.message());
+        }
+    }
+    std::string path = fs::absolute(folder).lexically_normal().string();
+    if (path.back() != '/') {
+        path += '/';
+    }
+    if (path.size() >= kuvaro::kRegistryTextSize - 1 ||
+        !kuvaro::writeRegistryString("Software\\Drumbel\\KUVARO Demo\\", "ContentPath", path.c_str())) {
+        return fail("cannot record " + path + " as the content folder");
+    }
+    std::cout << "content folder: " << path << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage(std::cerr, 2);
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+        return usage(std::cout, 0);
+    }
+    if (command == "build") {
+        return build(args);
+    }
+    if (command == "list" && args.size() == 1) {
+        return listLibrary(args[0], std::cout, std::cerr);
+    }
+    if (command == "verify" && args.size() == 1) {
+        return verifyLibrary(args[0], std::cout, std::cerr);
+    }
+    if (command == "extract" && args.size() == 2) {
+        return extractLibrary(args[0], args[1], std::cout, std::cerr);
+    }
+    if (command == "install" && args.size() == 2) {
+        return install(args[0], args[1]);
+    }
+    return usage(std::cerr, 2);
+}
