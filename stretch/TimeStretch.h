@@ -39,7 +39,8 @@ inline constexpr int stretchBufferFrames = 8192;
 std::size_t stretchStateSize();
 
 // D: the number of leading output frames that carry no input yet; the caller discards exactly D frames from
-// the start of the output. Arguments as for stretchProcess.
+// the start of the output. Arguments as for stretchProcess. The engine works offline and lines its output
+// up with the input itself, so D is 0.
 int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate);
 
 // One step of a run. Returns r, the number of output frames written to the start of each channel buffer
@@ -53,9 +54,9 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 //                  1 lets the envelope move with the pitch, 1 / pitchRatio keeps the recording's formants
 //   stretchMode    1: the spectrum as one band (the faster engine); any other value: several bands (the
 //                  finer, multi-resolution engine)
-//   sampleRate     the recording's rate in Hz
+//   sampleRate     the recording's rate in Hz, clamped to 1000 .. 768000 (NaN counts as 44100)
 //   channels       1 .. stretchMaxChannels, clamped
-//   origin         1
+//   origin         1 (no other value has a meaning; it is not looked at)
 //   inputLength    the recording's length in frames; the engine needs it to know where its study pass ends
 //                  (the input past the end arrives as zeros and cannot be told from silence)
 //   inputPosition, inputCount
@@ -67,9 +68,11 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 //   state          the run's state block
 //
 // Ratios, mode, rate, channels and inputLength are taken from the first call of a run and must stay the same
-// in every later call. Output values lie within -1 .. 0.9999. After discarding D frames exactly N =
-// inputLength * timeRatio (rounded to nearest, halves to even) frames line up with the input; calls after
-// those deliver silence.
+// in every later call; a call whose inputPosition or inputCount is not what the previous call asked for
+// ends the run with -1. Output values lie within -1 .. 0.9999. After discarding D frames exactly N =
+// inputLength * timeRatio (clamped; rounded to nearest, halves to even) frames line up with the input;
+// should the engine end short of N, the rest up to N is silence, and calls after N deliver silence too.
+// The 32-bit Windows build has no engine: its first call writes one trace line and returns -1.
 int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
                    float sampleRate, int channels, int origin, int inputLength, int& inputPosition,
                    int& inputCount, float* const channelBuffers[stretchMaxChannels], void* state);
