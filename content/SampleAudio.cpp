@@ -4,15 +4,36 @@
 #include "content/ZbkScramble.h"
 #include "core/Trace.h"
 
+#include <cstring>
 #include <new>
 
 namespace kuvaro {
+namespace {
 
-std::int16_t* allocateSampleBlock(std::uint64_t count) {
+// Four words at a time: a byte swap inside each 16-bit lane, then the mask on every lane.
+void unscrambleWords(std::int16_t* words, std::uint64_t count) {
+    constexpr std::uint64_t lowBytes = 0x00FF00FF00FF00FFull;
+    constexpr std::uint64_t masks = 0x0001000100010001ull * kZbkScrambleMask;
+    std::uint64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t lanes;
+        std::memcpy(&lanes, words + i, sizeof lanes);
+        lanes = (((lanes >> 8) & lowBytes) | ((lanes & lowBytes) << 8)) ^ masks;
+        std::memcpy(words + i, &lanes, sizeof lanes);
+    }
+    for (; i < count; ++i) {
+        words[i] = unscrambleWord(static_cast<std::uint16_t>(words[i]));
+    }
+}
+
+} // namespace
+
+std::int16_t* allocateSampleBlock(std::uint64_t count, bool zeroed) {
     if (count == 0 || count > kMaxSampleValues) {
         return nullptr;
     }
-    return new (std::nothrow) std::int16_t[static_cast<std::size_t>(count)]();
+    const auto size = static_cast<std::size_t>(count);
+    return zeroed ? new (std::nothrow) std::int16_t[size]() : new (std::nothrow) std::int16_t[size];
 }
 
 void readSampleAudio(ContentFile& file, LoadedSample& entry) {
@@ -32,7 +53,7 @@ void readSampleAudio(ContentFile& file, LoadedSample& entry) {
             static_cast<unsigned long long>(file.size()));
         return;
     }
-    std::int16_t* block = allocateSampleBlock(count);
+    std::int16_t* block = allocateSampleBlock(count, false);
     if (!block) {
         traceMessage("readSampleAudio: no memory for %llu values of %.24s\n",
                      static_cast<unsigned long long>(count), header.name);
@@ -44,9 +65,7 @@ void readSampleAudio(ContentFile& file, LoadedSample& entry) {
         return;
     }
     if (header.scrambled()) {
-        for (std::uint64_t i = 0; i < count; ++i) {
-            block[i] = unscrambleWord(static_cast<std::uint16_t>(block[i]));
-        }
+        unscrambleWords(block, count);
     }
     entry.block = block;
     entry.data = block + 1;

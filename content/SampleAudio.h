@@ -13,8 +13,9 @@ namespace kuvaro {
 // Most 16-bit values one sample's block may hold (1 GiB); larger requests count as failed allocations.
 inline constexpr std::uint64_t kMaxSampleValues = std::uint64_t{1} << 29;
 
-// A zero-filled block of count values, or null when it cannot be had.
-std::int16_t* allocateSampleBlock(std::uint64_t count);
+// A block of count values, zero-filled unless it is about to be overwritten whole; null when it cannot be
+// had.
+std::int16_t* allocateSampleBlock(std::uint64_t count, bool zeroed = true);
 
 // OFF, on an entry no voice plays (any audio it still holds is freed). Reads the audio that entry.header
 // describes (its length, flags and dataOffset) from the file, guard values included, and unscrambles it. On
