@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The content tool as a user runs it: build, verify, list and extract, and the damaged inputs it must refuse
+// without leaving a partial library behind.
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kuvaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun runTool(const std::string& arguments, const test::TempFolder& folder) {
+    const std::string log = folder.file("tool.log");
+    const int status =
+        std::system((std::string(KUVARO_ZBK_TOOL) + " " + arguments + " >" + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+// A test tone with a different pitch per channel, written in the given format.
+void writeSource(const fs::path& file, int rate, int channels, int format, sf_count_t frames) {
+    fs::create_directories(file.parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    std::vector<double> samples(static_cast<std::size_t>(frames * channels));
+    for (sf_count_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            samples[static_cast<std::size_t>(i * channels + c)] =
+                0.5 * std::sin(2 * M_PI * (220.0 * (c + 1)) * static_cast<double>(i) / rate);
+        }
+    }
+    sf_writef_double(sound, samples.data(), frames);
+    sf_close(sound);
+}
+
+struct Audio {
+    SF_INFO info{};
+    std::vector<short> samples;
+};
+
+Audio readAudio(const fs::path& file) {
+    Audio audio;
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &audio.info);
+    if (!sound) {
+        return audio;
+    }
+    audio.samples.resize(static_cast<std::size_t>(audio.info.frames * audio.info.channels));
+    sf_readf_short(sound, audio.samples.data(), audio.info.frames);
+    sf_close(sound);
+    return audio;
+}
+
+TEST(ContentTool, BuildVerifyListExtractRoundTrip) {
+    test::TempFolder folder;
+    const fs::path source = folder.path() / "source";
+    writeSource(source / "Drums" / "Kit" / "Mono 120bpm.wav", 44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                4410);
+    writeSource(source / "Drums" / "Kit" / "Stereo 96bpm.wav", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                3000);
+    writeSource(source / "Keys" / "EP" / "Hi 24 90bpm.wav", 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 4800);
+    writeSource(source / "Keys" / "EP" / "Float 100bpm.aiff", 44100, 1, SF_FORMAT_AIFF | SF_FORMAT_FLOAT,
+                2000);
+    writeSource(source / "Keys" / "Lo" / "Low 80bpm.flac", 22050, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2205);
+
+    for (const bool scramble : {false, true}) {
+        SCOPED_TRACE(scramble ? "scrambled" : "plain");
+        const std::string library = folder.file(scramble ? "s.zbk" : "p.zbk");
+        ToolRun run =
+            runTool("build " + source.string() + " -o " + library + (scramble ? " --scramble" : ""), folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("2 categories, 3 sub-categories, 5 samples"), std::string::npos)
+            << run.output;
+
+        run = runTool("verify " + library, folder);
+        EXPECT_EQ(run.status, 0) << run.output;
+        run = runTool("list " + library, folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Stereo 96bpm"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("96.0 bpm  44100 Hz     3000 frames stereo"), std::string::npos)
+            << run.output;
+
+        const fs::path out = folder.path() / (scramble ? "out-s" : "out-p");
+        run = runTool("extract " + library + " " + out.string(), folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        // 16-bit 44100 Hz sources come back bit-identical.
+        for (const char* name : {"Drums/Kit/Mono 120bpm.wav", "Drums/Kit/Stereo 96bpm.wav"}) {
+            const Audio original = readAudio(source / name);
+            const Audio extracted = readAudio(out / name);
+            EXPECT_EQ(extracted.info.channels, original.info.channels) << name;
+            EXPECT_EQ(extracted.info.samplerate, 44100) << name;
+            EXPECT_EQ(extracted.samples, original.samples) << name;
+        }
+        // Other rates are converted to 44100 Hz with their length scaled; wider sources reduced to 16 bits.
+        const struct {
+            const char* name;
+            int channels;
+            sf_count_t frames;
+        } converted[] = {{"Keys/EP/Hi 24 90bpm.wav", 2, 4410},
+                         {"Keys/EP/Float 100bpm.wav", 1, 2000},
+                         {"Keys/Lo/Low 80bpm.wav", 1, 4410}};
+        for (const auto& [name, channels, frames] : converted) {
+            const Audio extracted = readAudio(out / name);
+            EXPECT_EQ(extracted.info.channels, channels) << name;
+            EXPECT_EQ(extracted.info.samplerate, 44100) << name;
+            EXPECT_NEAR(static_cast<double>(extracted.info.frames), static_cast<double>(frames), 1.0) << name;
+            short peak = 0;
+            for (const short v : extracted.samples) {
+                peak = std::max<short>(peak, static_cast<short>(std::abs(v)));
+            }
+            EXPECT_NEAR(peak, 16384, 400) << name; // the 0.5 tone survives conversion
+        }
+    }
+}
+
+TEST(ContentTool, DamagedSourcesAreRefusedWithoutPartialOutput) {
+    test::TempFolder folder;
+    const std::string library = folder.file("lib.zbk");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a WAV with no samples",
+         [](const fs::path& root) {
+             writeSource(root / "A" / "B" / "Empty 90bpm.wav", 44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0);
+         },
+         "holds no samples"},
+        {"three channels",
+         [](const fs::path& root) {
+             writeSource(root / "A" / "B" / "Three 90bpm.wav", 44100, 3, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                         100);
+         },
+         "has 3 channels"},
+        {"not audio at all",
+         [](const fs::path& root) {
+             fs::create_directories(root / "A" / "B");
+             std::ofstream(root / "A" / "B" / "Fake 90bpm.wav") << "not a wave file";
+         },
+         "cannot read"},
+        {"too many sub-categories",
+         [](const fs::path& root) {
+             for (int i = 0; i < 65; ++i) {
+                 fs::create_directories(root / "Big" / ("sub" + std::to_string(i)));
+             }
+         },
+         "Big holds 65 sub-category folders"},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = folder.path() / c.what;
+        c.make(source);
+        const ToolRun run = runTool("build \"" + source.string() + "\" -o " + library, folder);
+        EXPECT_NE(run.status, 0) << c.what;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_FALSE(fs::exists(library)) << c.what;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".lib.zbk"), std::string::npos) << c.what;
+        }
+    }
+    // A damaged library fails verification with a non-zero status.
+    std::ofstream(library, std::ios::binary) << std::string(10, '\x7f');
+    EXPECT_NE(runTool("verify " + library, folder).status, 0);
+    EXPECT_NE(runTool("list " + folder.file("missing.zbk"), folder).status, 0);
+}
+
+} // namespace
+} // namespace kuvaro
