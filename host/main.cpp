@@ -2,8 +2,12 @@
 // kuvaro-host: a command-line VST 2 host for the instrument.
 #include "host/InfoCommand.h"
 #include "host/RenderCommand.h"
+#include "host/validator/ValidateCommand.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -56,6 +60,37 @@ int main(int argc, char** argv) {
             return usage(std::cerr, 2);
         }
         return kuvaro::host::runRender(options, std::cout, std::cerr);
+    }
+    if (command == "validate") {
+        kuvaro::host::ValidateOptions options;
+        options.seed = static_cast<std::uint64_t>(std::time(nullptr));
+        for (int i = 2; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--quick") {
+                options.quick = true;
+            } else if ((argument == "--content" || argument == "--seed") && i + 1 < argc) {
+                const std::string value = argv[++i];
+                if (argument == "--content") {
+                    options.contentDir = value;
+                    continue;
+                }
+                char* end = nullptr;
+                options.seed = std::strtoull(value.c_str(), &end, 10);
+                if (value.empty() || *end != 0) {
+                    std::cerr << "kuvaro-host: --seed needs a whole number, not " << value << "\n";
+                    return usage(std::cerr, 2);
+                }
+            } else if (options.pluginPath.empty() && argument.rfind("--", 0) != 0) {
+                options.pluginPath = argument;
+            } else {
+                std::cerr << "kuvaro-host: unexpected argument " << argument << "\n";
+                return usage(std::cerr, 2);
+            }
+        }
+        if (options.pluginPath.empty()) {
+            return usage(std::cerr, 2);
+        }
+        return kuvaro::host::runValidate(options, std::cout, std::cerr);
     }
     std::cerr << "kuvaro-host: unknown command " << command << "\n";
     return usage(std::cerr, 2);

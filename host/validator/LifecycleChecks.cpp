@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Creation and destruction, several instances at once, process before resume, suspend and resume with notes
+// held, and the editor while blocks render.
+#include "host/validator/EditorWindow.h"
+#include "host/validator/PluginRig.h"
+#include "host/validator/ValidatorModules.h"
+
+#include <memory>
+
+namespace kuvaro::host {
+namespace {
+
+void holdNotes(PluginRig& rig, const std::vector<int>& notes) {
+    for (int note : notes) {
+        rig.noteOn(note, 100);
+    }
+}
+
+void checkCreateDestroy(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("lifecycle.create-destroy");
+    RunStats run;
+    for (int i = 0; i < 50; ++i) {
+        PluginRig rig;
+        if (!rig.create(context.options.pluginPath)) {
+            report.fail("lifecycle.create-destroy",
+                        "creation " + std::to_string(i + 1) + " failed: " + rig.error());
+            return;
+        }
+        // Half of them only created and closed, as a host that merely looks does; half resumed and played.
+        if (i % 2 == 1) {
+            rig.start();
+            rig.noteOn(context.notesToPlay().front());
+            run.add(rig.renderBlocks(4, 512));
+            rig.suspend();
+        }
+    }
+    std::string why;
+    report.verdict("lifecycle.create-destroy", run.sane(why),
+                   run.sane(why) ? "50 instances, 25 of them resumed and rendered" : why);
+}
+
+void checkInstancesAtOnce(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("lifecycle.instances");
+    constexpr int kInstances = 4;
+    std::unique_ptr<PluginRig> rigs[kInstances];
+    for (auto& rig : rigs) {
+        rig = std::make_unique<PluginRig>();
+        std::string error;
+        if (!startRig(*rig, context.options.pluginPath, error)) {
+            report.fail("lifecycle.instances", error);
+            return;
+        }
+        holdNotes(*rig, context.notesToPlay());
+    }
+    RunStats run;
+    for (int block = 0; block < 20; ++block) {
+        for (auto& rig : rigs) {
+            run.add(rig->render(512));
+        }
+    }
+    // Destroyed in another order than created: no instance may depend on another's life.
+    rigs[1].reset();
+    for (int block = 0; block < 5; ++block) {
+        run.add(rigs[0]->render(512));
+        run.add(rigs[3]->render(512));
+    }
+    std::string why;
+    report.verdict("lifecycle.instances", run.sane(why),
+                   run.sane(why)
+                       ? std::to_string(kInstances) + " instances rendered in turn, " + describeRun(run)
+                       : why);
+}
+
+void checkProcessBeforeResume(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("lifecycle.process-before-resume");
+    RunStats run;
+    {
+        // Not even opened: some hosts render before they have said anything.
+        PluginRig rig;
+        if (!rig.create(context.options.pluginPath)) {
+            report.fail("lifecycle.process-before-resume", rig.error());
+            return;
+        }
+        holdNotes(rig, context.notesToPlay());
+        run.add(rig.renderBlocks(4, 512));
+        run.add(rig.renderBlocks(2, 512, true));
+    }
+    {
+        PluginRig rig;
+        rig.create(context.options.pluginPath);
+        rig.plugin().open();
+        rig.setSampleRate(48000.0f);
+        rig.setBlockSize(256);
+        holdNotes(rig, context.notesToPlay());
+        run.add(rig.renderBlocks(8, 256));
+        rig.resume();
+        run.add(rig.renderBlocks(8, 256));
+    }
+    std::string why;
+    report.verdict("lifecycle.process-before-resume", run.sane(why),
+                   run.sane(why) ? "blocks before effOpen and before resume: " + describeRun(run) : why);
+}
+
+void checkSuspendResume(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("lifecycle.suspend-resume");
+    PluginRig rig;
+    std::string error;
+    if (!startRig(rig, context.options.pluginPath, error)) {
+        report.fail("lifecycle.suspend-resume", error);
+        return;
+    }
+    holdNotes(rig, context.notesToPlay());
+    RunStats before = rig.renderBlocks(10, 512);
+    rig.suspend();
+    rig.suspend();
+    RunStats run = before;
+    run.add(rig.renderBlocks(2, 512)); // hosts do render while suspended, now and then
+    rig.resume();
+    rig.resume();
+    // Release tails of the voices a resume cut are gone; what comes now must be silence.
+    RunStats after = rig.renderBlocks(10, 512);
+    run.add(after);
+    std::string why;
+    if (!run.sane(why)) {
+        report.fail("lifecycle.suspend-resume", why);
+        return;
+    }
+    report.pass("lifecycle.suspend-resume",
+                "suspend and resume twice each with notes held, " + describeRun(run));
+    if (!context.hasSound()) {
+        report.skip("lifecycle.resume-silences", "no note makes a sound");
+        return;
+    }
+    report.begin("lifecycle.resume-silences");
+    const bool sounded = before.silentBlocks < before.blocks;
+    const bool silentAfter = after.silentBlocks == after.blocks;
+    report.verdict("lifecycle.resume-silences", sounded && silentAfter,
+                   !sounded      ? "the held notes made no sound before the suspend"
+                   : silentAfter ? "the held notes sounded, and resume silenced them"
+                                 : "notes held across suspend/resume still sound after the resume");
+    rig.noteOn(context.soundingNotes.front());
+    const RunStats again = rig.renderBlocks(16, 512);
+    report.begin("lifecycle.plays-after-resume");
+    report.verdict("lifecycle.plays-after-resume", again.silentBlocks < again.blocks,
+                   again.silentBlocks < again.blocks ? "a new note sounds after the resume"
+                                                     : "a new note after the resume stays silent");
+}
+
+void checkEditor(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    PluginRig rig;
+    std::string error;
+    if (!startRig(rig, context.options.pluginPath, error)) {
+        report.fail("lifecycle.editor", error);
+        return;
+    }
+    if (!(rig.effect()->flags & effFlagsHasEditor)) {
+        report.skip("lifecycle.editor", "the plug-in has no editor (has-editor flag clear)");
+        return;
+    }
+    report.begin("lifecycle.editor-rect");
+    ERect* rect = nullptr;
+    rig.plugin().dispatch(effEditGetRect, 0, 0, &rect);
+    const bool rectOk = rect && rect->right > rect->left && rect->bottom > rect->top;
+    report.verdict("lifecycle.editor-rect", rectOk,
+                   rectOk ? "effEditGetRect: " + std::to_string(rect->right - rect->left) + " x " +
+                                std::to_string(rect->bottom - rect->top)
+                          : "effEditGetRect gave no usable rectangle");
+    if (context.display.empty()) {
+        report.skip("lifecycle.editor", "no X display: the editor was not opened");
+        return;
+    }
+    report.begin("lifecycle.editor");
+    EditorWindow window(context.display);
+    if (!window.valid()) {
+        report.skip("lifecycle.editor",
+                    "cannot open a parent window on " + context.display + ": " + window.error());
+        return;
+    }
+    holdNotes(rig, context.notesToPlay());
+    RunStats run;
+    for (int round = 0; round < 5; ++round) {
+        rig.plugin().dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle()));
+        for (int idle = 0; idle < 10; ++idle) {
+            run.add(rig.render(512));
+            rig.plugin().dispatch(effEditIdle);
+            window.pump();
+        }
+        rig.plugin().dispatch(effEditClose);
+        run.add(rig.render(512));
+    }
+    std::string why;
+    report.verdict(
+        "lifecycle.editor", run.sane(why),
+        run.sane(why) ? "opened, idled and closed 5 times while blocks rendered, " + describeRun(run) : why);
+}
+
+} // namespace
+
+void runLifecycleChecks(ValidatorContext& context) {
+    checkCreateDestroy(context);
+    checkInstancesAtOnce(context);
+    checkProcessBeforeResume(context);
+    checkSuspendResume(context);
+    checkEditor(context);
+}
+
+} // namespace kuvaro::host

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/validator/ModuleRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <ostream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kuvaro::host {
+namespace {
+
+struct ModuleProgress {
+    std::string lastBegun; // the check a crash or hang is blamed on
+    bool lastFinished = true;
+};
+
+void applyRecord(const std::string& line, ValidatorContext& context, std::ostream& out, Tally& tally,
+                 ModuleProgress& progress) {
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string::npos ? std::string::npos : line.find('\t', first + 1);
+    if (line.size() < 1 || second == std::string::npos) {
+        return;
+    }
+    const char kind = line[0];
+    const std::string name = line.substr(first + 1, second - first - 1);
+    const std::string text = line.substr(second + 1);
+    switch (kind) {
+    case 'B':
+        progress.lastBegun = name;
+        progress.lastFinished = false;
+        return;
+    case 'D':
+        if (name == "created") {
+            context.created = text == "1";
+        } else if (name == "sounding-notes") {
+            context.soundingNotes.clear();
+            std::istringstream notes(text);
+            for (int note; notes >> note;) {
+                context.soundingNotes.push_back(note);
+            }
+        }
+        return;
+    case 'P':
+        ++tally.passed;
+        break;
+    case 'F':
+        ++tally.failed;
+        break;
+    case 'S':
+        ++tally.skipped;
+        break;
+    default:
+        break;
+    }
+    if (name == progress.lastBegun) {
+        progress.lastFinished = true;
+    }
+    printResult(out, kind, name, text);
+}
+
+std::string blamed(const ValidatorModule& module, const ModuleProgress& progress) {
+    return progress.lastFinished || progress.lastBegun.empty() ? std::string(module.name)
+                                                               : progress.lastBegun;
+}
+
+[[noreturn]] void runChild(const ValidatorModule& module, ValidatorContext& context, int fd) {
+    CheckReporter reporter(fd);
+    context.report = &reporter;
+    try {
+        module.run(context);
+    } catch (const std::exception& error) {
+        reporter.fail(module.name, std::string("the validator itself failed: ") + error.what());
+    }
+    ::close(fd);
+    // A normal exit, so that a leak checker in a sanitizer build looks at what the plug-in left behind.
+    std::exit(0);
+}
+
+} // namespace
+
+void printResult(std::ostream& out, char kind, const std::string& check, const std::string& text) {
+    const char* label = kind == 'P' ? "PASS" : kind == 'F' ? "FAIL" : kind == 'S' ? "SKIP" : "INFO";
+    std::string name = check;
+    if (name.size() < 30) {
+        name.resize(30, ' ');
+    }
+    out << label << "  " << name << "  " << text << "\n";
+    out.flush();
+}
+
+void runModule(const ValidatorModule& module, ValidatorContext& context, std::ostream& out, Tally& tally) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ++tally.failed;
+        printResult(out, 'F', module.name, "cannot create a pipe for the module's process");
+        return;
+    }
+    out.flush();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ++tally.failed;
+        printResult(out, 'F', module.name, "cannot start the module's process");
+        return;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        runChild(module, context, fds[1]);
+    }
+    ::close(fds[1]);
+
+    const int limit =
+        std::max(1, static_cast<int>((context.quick() ? module.quickSeconds : module.fullSeconds) *
+                                     context.options.timeScale));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    ModuleProgress progress;
+    std::string pending;
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd poller{fds[0], POLLIN, 0};
+        const int ready = ::poll(&poller, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            applyRecord(pending.substr(0, end), context, out, tally, progress);
+            pending.erase(0, end + 1);
+        }
+    }
+    ::close(fds[0]);
+
+    // The pipe may close before the process ends (or the process may hang in its exit): the deadline holds.
+    int status = 0;
+    while (!timedOut) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut = true;
+            break;
+        }
+        ::usleep(2000);
+    }
+    if (timedOut) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ++tally.failed;
+        printResult(out, 'F', blamed(module, progress),
+                    "no answer within " + std::to_string(limit) + " s: the plug-in hangs or is far too slow");
+        return;
+    }
+    if (WIFSIGNALED(status)) {
+        ++tally.failed;
+        const int signal = WTERMSIG(status);
+        const char* name = ::strsignal(signal);
+        printResult(out, 'F', blamed(module, progress),
+                    "the process crashed with signal " + std::to_string(signal) + " (" + (name ? name : "?") +
+                        ")");
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        ++tally.failed;
+        printResult(out, 'F', blamed(module, progress),
+                    "the process ended with status " + std::to_string(WEXITSTATUS(status)) +
+                        " (a sanitizer's report, if any, is printed above)");
+    } else if (!progress.lastFinished) {
+        ++tally.failed;
+        printResult(out, 'F', progress.lastBegun, "the check ended without a result");
+    }
+}
+
+} // namespace kuvaro::host

@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The state chunk: a round trip that keeps every byte and the sound, chunks of every length and of hostile
+// content, a chunk restored while notes sound, and the program name.
+#include "host/validator/PluginRig.h"
+#include "host/validator/ValidatorModules.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kuvaro::host {
+namespace {
+
+// Where a chunk of this instrument keeps what; the checks that aim at fields use it, the others do not care.
+constexpr std::size_t kValuesOffset = 32;
+constexpr std::size_t kSelectionsOffset = 2912;
+constexpr std::size_t kSelectionSize = 24;
+constexpr int kSlots = 48;
+
+using Bytes = std::vector<unsigned char>;
+
+// The same MIDI on both: notes of the slots, controllers that move markers and the filter, then releases.
+void playSequence(PluginRig& rig, const ValidatorContext& context, std::uint64_t seed,
+                  std::vector<float>& audio) {
+    std::mt19937_64 random(seed);
+    const std::vector<int> notes = context.notesToPlay();
+    for (int block = 0; block < 40; ++block) {
+        if (block % 4 == 0) {
+            rig.noteOn(notes[random() % notes.size()], 1 + static_cast<int>(random() % 127),
+                       static_cast<std::int32_t>(random() % 512));
+        }
+        if (block % 6 == 3) {
+            rig.midi(0xB0, static_cast<int>(16 + random() % 48), static_cast<int>(random() % 128),
+                     static_cast<std::int32_t>(random() % 512));
+            rig.midi(0xB0, 74, static_cast<int>(random() % 128));
+        }
+        if (block % 8 == 7) {
+            rig.noteOff(notes[random() % notes.size()]);
+        }
+        rig.render(512);
+        for (int output = 0; output < rig.outputCount(); ++output) {
+            audio.insert(audio.end(), rig.output(output), rig.output(output) + 512);
+        }
+    }
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+void checkRoundTrip(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.round-trip");
+    std::string why;
+    PluginRig a, b;
+    if (!startRig(a, context.options.pluginPath, why)) {
+        report.fail("state.round-trip", why);
+        return;
+    }
+    std::mt19937_64 random = context.random("state.round-trip");
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (std::int32_t i = 0; i < a.parameterCount(); ++i) {
+        a.setParameter(i, unit(random));
+    }
+    char name[] = "Round trip:1";
+    a.plugin().dispatch(effSetProgramName, 0, 0, name);
+    const Bytes first = a.chunk();
+    if (first.empty()) {
+        report.fail("state.round-trip", "getChunk gave no data");
+        return;
+    }
+    if (!b.create(context.options.pluginPath)) {
+        report.fail("state.round-trip", b.error());
+        return;
+    }
+    b.plugin().open();
+    b.setSampleRate(44100.0f);
+    b.setBlockSize(512);
+    const VstIntPtr taken = b.setChunk(first.data(), static_cast<std::int32_t>(first.size()));
+    b.resume();
+    a.resume(); // both start from silent voices
+    const Bytes second = b.chunk();
+    if (second != first) {
+        std::size_t at = 0;
+        while (at < std::min(first.size(), second.size()) && first[at] == second[at]) {
+            ++at;
+        }
+        report.fail("state.round-trip", "the restored chunk differs from the saved one (" +
+                                            std::to_string(second.size()) + " against " +
+                                            std::to_string(first.size()) +
+                                            " bytes, first difference at byte " + std::to_string(at) + ")");
+        return;
+    }
+    std::vector<float> audioA, audioB;
+    const std::uint64_t seed = random();
+    playSequence(a, context, seed, audioA);
+    playSequence(b, context, seed, audioB);
+    if (!sameBits(audioA, audioB)) {
+        report.fail("state.round-trip", "the same MIDI sounds different after the round trip");
+        return;
+    }
+    report.pass("state.round-trip", std::to_string(first.size()) +
+                                        " bytes restored byte for byte (setChunk " + "answered " +
+                                        std::to_string(taken) + "), identical audio for the same MIDI" +
+                                        (context.hasSound() ? "" : " (silence only: no note sounds)"));
+}
+
+void checkSelfRestore(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.same-pointer");
+    PluginRig rig;
+    std::string why;
+    if (!startRig(rig, context.options.pluginPath, why)) {
+        report.fail("state.same-pointer", why);
+        return;
+    }
+    // Some hosts hand back the very pointer that getChunk gave them.
+    void* data = nullptr;
+    const VstIntPtr size = rig.plugin().dispatch(effGetChunk, 0, 0, &data);
+    const Bytes before = rig.chunk();
+    rig.setChunk(data, static_cast<std::int32_t>(size));
+    report.verdict("state.same-pointer", rig.chunk() == before,
+                   rig.chunk() == before ? "setChunk with getChunk's own pointer keeps the state"
+                                         : "setChunk with getChunk's own pointer changed the state");
+}
+
+// A chunk, then notes: the instance must stay sane and keep a full-size chunk.
+bool survives(PluginRig& rig, const ValidatorContext& context, const Bytes& chunk, std::size_t size,
+              std::size_t fullSize, std::string& why) {
+    const VstIntPtr answer = rig.setChunk(chunk.data(), static_cast<std::int32_t>(size));
+    for (int note : context.notesToPlay()) {
+        rig.noteOn(note, 100);
+    }
+    RunStats run = rig.renderBlocks(2, 256);
+    rig.midi(0xB0, 123, 0);
+    run.add(rig.render(64));
+    if (!run.sane(why)) {
+        return false;
+    }
+    if (answer != static_cast<VstIntPtr>(size)) {
+        why = "setChunk answered " + std::to_string(answer);
+        return false;
+    }
+    if (rig.chunk().size() != fullSize) {
+        why = "getChunk now gives " + std::to_string(rig.chunk().size()) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+void checkLengths(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.lengths");
+    PluginRig rig;
+    std::string why;
+    if (!startRig(rig, context.options.pluginPath, why)) {
+        report.fail("state.lengths", why);
+        return;
+    }
+    const Bytes original = rig.chunk();
+    std::mt19937_64 random = context.random("state.lengths");
+    Bytes noise(5000);
+    for (auto& byte : noise) {
+        byte = static_cast<unsigned char>(random());
+    }
+    const std::size_t step = context.quick() ? 13 : 1;
+    int tried = 0;
+    for (std::size_t size = 0; size <= 5000; ++size) {
+        const bool edge = size < 40 || (size + 2 >= original.size() && size <= original.size() + 2) ||
+                          (size + 2 >= kSelectionsOffset && size <= kSelectionsOffset + 2) || size == 5000;
+        if (!edge && size % step != 0) {
+            continue;
+        }
+        ++tried;
+        if (!survives(rig, context, noise, size, original.size(), why)) {
+            report.fail("state.lengths", "a chunk of " + std::to_string(size) + " random bytes: " + why);
+            return;
+        }
+    }
+    report.pass("state.lengths", std::to_string(tried) + " chunks of random bytes, 0..5000 bytes long");
+}
+
+// Hostile chunks of the right length: every field at the values that break arithmetic or indexing.
+std::vector<std::pair<std::string, Bytes>> hostileChunks(const Bytes& original) {
+    std::vector<std::pair<std::string, Bytes>> chunks;
+    chunks.emplace_back("all bytes 0xFF", Bytes(original.size(), 0xFF));
+    chunks.emplace_back("all bytes 0", Bytes(original.size(), 0));
+    if (original.size() < kSelectionsOffset + kSlots * kSelectionSize) {
+        return chunks;
+    }
+    const auto withValues = [&](const char* name, float value) {
+        Bytes chunk = original;
+        for (std::size_t at = kValuesOffset; at + 4 <= kSelectionsOffset; at += 4) {
+            std::memcpy(&chunk[at], &value, 4);
+        }
+        chunks.emplace_back(name, chunk);
+    };
+    withValues("every value NaN", std::numeric_limits<float>::quiet_NaN());
+    withValues("every value +Inf", std::numeric_limits<float>::infinity());
+    withValues("every value -1e30", -1e30f);
+    withValues("every value 1e-40", 1e-40f);
+
+    const auto withSelections = [&](const std::string& name, auto&& edit) {
+        Bytes chunk = original;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            edit(&chunk[kSelectionsOffset + static_cast<std::size_t>(slot) * kSelectionSize], slot);
+        }
+        chunks.emplace_back(name, chunk);
+    };
+    const signed char kIndices[][3] = {{127, 127, 127}, {25, 0, 0},   {0, 64, 0},  {0, 0, 24},
+                                       {-2, -2, -2},    {24, 63, 23}, {-128, 0, 0}};
+    for (const auto& index : kIndices) {
+        withSelections("selections " + std::to_string(index[0]) + "/" + std::to_string(index[1]) + "/" +
+                           std::to_string(index[2]),
+                       [&](unsigned char* selection, int) { std::memcpy(selection, index, 3); });
+    }
+    // The selections of the original with hostile preparation settings: tempo, transpose, fine tune, mode.
+    const float kTempos[] = {0.0f,
+                             -120.0f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             1e30f,
+                             1e-30f,
+                             1.0f,
+                             10000.0f};
+    for (float tempo : kTempos) {
+        withSelections("the selections at tempo " + formatValue(tempo),
+                       [&](unsigned char* selection, int) { std::memcpy(selection + 4, &tempo, 4); });
+    }
+    const std::int32_t kIntegers[] = {std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max(), -1000, 1000, 127};
+    for (std::int32_t value : kIntegers) {
+        withSelections("the selections transposed by " + std::to_string(value),
+                       [&](unsigned char* selection, int) { std::memcpy(selection + 8, &value, 4); });
+        withSelections("the selections fine-tuned by " + std::to_string(value),
+                       [&](unsigned char* selection, int) { std::memcpy(selection + 12, &value, 4); });
+        withSelections("the selections in stretch mode " + std::to_string(value),
+                       [&](unsigned char* selection, int) {
+                           std::memcpy(selection + 16, &value, 4);
+                           selection[20] = 0xFF;
+                       });
+    }
+    return chunks;
+}
+
+void checkHostileChunks(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.hostile");
+    PluginRig rig;
+    std::string why;
+    if (!startRig(rig, context.options.pluginPath, why)) {
+        report.fail("state.hostile", why);
+        return;
+    }
+    const Bytes original = rig.chunk();
+    const auto chunks = hostileChunks(original);
+    for (const auto& [name, chunk] : chunks) {
+        if (!survives(rig, context, chunk, chunk.size(), original.size(), why)) {
+            report.fail("state.hostile", name + ": " + why);
+            return;
+        }
+    }
+    // Sizes the dispatcher passes through as they are.
+    for (std::int32_t size : {-1, std::numeric_limits<std::int32_t>::min()}) {
+        rig.setChunk(original.data(), size);
+    }
+    rig.setChunk(original.data(), static_cast<std::int32_t>(original.size()));
+    if (rig.chunk() != original) {
+        report.fail("state.hostile", "the original chunk does not come back after the hostile ones");
+        return;
+    }
+    for (int note : context.notesToPlay()) {
+        rig.noteOn(note, 100);
+    }
+    const RunStats after = rig.renderBlocks(16, 512);
+    if (context.hasSound() && after.silentBlocks == after.blocks) {
+        report.fail("state.hostile", "with the original chunk restored, the notes no longer sound");
+        return;
+    }
+    report.pass("state.hostile",
+                std::to_string(chunks.size()) +
+                    " hostile chunks (0xFF, NaN and Inf values, "
+                    "out-of-range indices, hostile tempo, pitch and mode) and sizes -1 and INT_MIN; "
+                    "the original state comes back" +
+                    (context.hasSound() ? " and sounds" : ""));
+}
+
+void checkRestoreWhileSounding(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.restore-while-sounding");
+    PluginRig rig;
+    std::string why;
+    if (!startRig(rig, context.options.pluginPath, why)) {
+        report.fail("state.restore-while-sounding", why);
+        return;
+    }
+    const Bytes original = rig.chunk();
+    RunStats run;
+    for (int round = 0; round < 5; ++round) {
+        for (int note : context.notesToPlay()) {
+            rig.noteOn(note, 100);
+        }
+        run.add(rig.renderBlocks(6, 512));
+        rig.setChunk(original.data(), static_cast<std::int32_t>(original.size()));
+        run.add(rig.renderBlocks(6, 512));
+    }
+    report.verdict("state.restore-while-sounding", run.sane(why),
+                   run.sane(why)
+                       ? "the chunk restored 5 times between blocks with notes held, " + describeRun(run)
+                       : why);
+}
+
+void checkProgramName(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    report.begin("state.program-name");
+    PluginRig rig;
+    std::string why;
+    if (!startRig(rig, context.options.pluginPath, why)) {
+        report.fail("state.program-name", why);
+        return;
+    }
+    std::string longName(300, 'x');
+    rig.plugin().dispatch(effSetProgramName, 0, 0, longName.data());
+    // The published limit is 24 bytes with the NUL; hosts size their buffers by it.
+    unsigned char buffer[256];
+    std::size_t worst = 0;
+    for (std::int32_t opcode : {effGetProgramName, effGetProgramNameIndexed}) {
+        std::memset(buffer, 0x7f, sizeof buffer);
+        rig.plugin().dispatch(opcode, 0, 0, buffer);
+        std::size_t written = sizeof buffer;
+        while (written > 0 && buffer[written - 1] == 0x7f) {
+            --written;
+        }
+        worst = std::max(worst, written);
+    }
+    report.verdict("state.program-name", worst <= static_cast<std::size_t>(kVstMaxProgNameLen),
+                   "a 300-character program name set; reading it back wrote " + std::to_string(worst) +
+                       " bytes (limit " + std::to_string(kVstMaxProgNameLen) + ")");
+}
+
+} // namespace
+
+void runStateChecks(ValidatorContext& context) {
+    checkRoundTrip(context);
+    checkSelfRestore(context);
+    checkLengths(context);
+    checkHostileChunks(context);
+    checkRestoreWhileSounding(context);
+    checkProgramName(context);
+}
+
+} // namespace kuvaro::host

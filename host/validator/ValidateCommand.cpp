@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/validator/ValidateCommand.h"
+
+#include "host/validator/ModuleRunner.h"
+#include "host/validator/ValidatorModules.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kuvaro::host {
+namespace {
+
+// Modules in the order a host meets a plug-in: a scan first, then ever harder use.
+constexpr ValidatorModule kModules[] = {
+    {"scan", runScanChecks, 60, 120},
+    {"probe", runProbeChecks, 120, 300},
+    {"lifecycle", runLifecycleChecks, 180, 600},
+    {"rates", runRateAndBlockChecks, 180, 600},
+    {"params", runParameterChecks, 300, 900},
+    {"state", runStateChecks, 300, 900},
+    {"midi", runMidiChecks, 180, 600},
+    {"threads", runThreadChecks, 180, 600},
+    {"loadcycles", runLoadCycleChecks, 300, 900},
+    {"denormal", runDenormalChecks, 180, 600},
+    {"locale", runLocaleChecks, 180, 600},
+    {"realtime", runRealtimeChecks, 300, 900},
+};
+
+// Sets environment variables for the run and puts the old values back afterwards.
+class EnvironmentOverride {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvironmentOverride() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+bool selected(const ValidateOptions& options, const std::string& name) {
+    return options.modules.empty() || name == "probe" ||
+           std::find(options.modules.begin(), options.modules.end(), name) != options.modules.end();
+}
+
+std::string makeRunFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kuvaro-validate-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+} // namespace
+
+int runValidate(const ValidateOptions& options, std::ostream& out, std::ostream& err) {
+    struct stat info {};
+    if (::stat(options.pluginPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        err << "kuvaro-host: no plug-in file " << options.pluginPath << "\n";
+        return 2;
+    }
+    if (!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir)) {
+        err << "kuvaro-host: no content folder " << options.contentDir << "\n";
+        return 2;
+    }
+    const std::string runFolder = makeRunFolder();
+    if (runFolder.empty()) {
+        err << "kuvaro-host: cannot create a temporary folder for the run\n";
+        return 2;
+    }
+    const std::string config = runFolder + "/config";
+    const std::string emptyContent = runFolder + "/no-content/";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(emptyContent);
+    std::string content = options.contentDir.empty() ? emptyContent : options.contentDir;
+    if (content.back() != '/') {
+        content += '/';
+    }
+
+    ValidatorContext context;
+    context.options = options;
+    if (const char* display = std::getenv("DISPLAY")) {
+        context.display = display;
+    }
+    {
+        EnvironmentOverride environment;
+        environment.set("XDG_CONFIG_HOME", config.c_str());
+        environment.set("KUVARO_CONTENT_PATH", content.c_str());
+        // Without a display a plug-in that cannot find its content shows no box or dialog that would wait
+        // for a user; the editor checks bring the display back.
+        environment.set("DISPLAY", nullptr);
+        environment.set("WAYLAND_DISPLAY", nullptr);
+
+        out << "kuvaro-host validate " << options.pluginPath << "\n"
+            << "  seed " << options.seed << (options.quick ? ", quick" : ", full")
+            << ", content: " << (options.contentDir.empty() ? "none (an empty folder)" : options.contentDir)
+            << "\n";
+        const auto start = std::chrono::steady_clock::now();
+        Tally tally;
+        for (const ValidatorModule& module : kModules) {
+            if (!selected(options, module.name)) {
+                continue;
+            }
+            runModule(module, context, out, tally);
+            if (!context.created) {
+                out << "The plug-in could not be created, so nothing else was checked.\n";
+                break;
+            }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char elapsed[32];
+        std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
+        out << "summary: " << tally.passed << " passed, " << tally.failed << " failed, " << tally.skipped
+            << " skipped in " << elapsed << " s (seed " << options.seed << ")\n";
+        out.flush();
+        std::error_code ignored;
+        std::filesystem::remove_all(runFolder, ignored);
+        return tally.failed == 0 ? 0 : 1;
+    }
+}
+
+} // namespace kuvaro::host

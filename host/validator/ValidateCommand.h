@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include "host/validator/ValidatorContext.h"
+
+#include <iosfwd>
+
+namespace kuvaro::host {
+
+// `kuvaro-host validate PLUGIN [--content DIR] [--seed N] [--quick]`: drives the plug-in only through its
+// entry point and AEffect record, prints one line per check and a summary. Returns 0 when every check passed.
+// The plug-in's settings go to a temporary folder for the run, so the user's own settings stay untouched.
+int runValidate(const ValidateOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace kuvaro::host
