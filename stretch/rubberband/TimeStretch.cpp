@@ -38,6 +38,10 @@ struct StretchState {
 // after this many calls will not come, and the run ends with silence instead of spinning.
 constexpr int maxEmptyCalls = 64;
 
+// Beyond a 50-fold stretch at the lowest pitch the finer engine overruns its own buffers; no tempo setting
+// comes near 16.
+constexpr double maxTimeRatio = 16.0;
+
 struct Settings {
     double timeRatio;
     double pitchRatio;
@@ -53,12 +57,12 @@ double clampRatio(double value, double low, double high) {
 Settings settingsFor(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
                      float sampleRate) {
     Settings s{};
-    s.timeRatio = clampRatio(timeRatio, 0.1, 100.0);
+    s.timeRatio = clampRatio(timeRatio, 0.1, maxTimeRatio);
     s.pitchRatio = clampRatio(pitchRatio, 0.25, 4.0);
     s.formantRatio = clampRatio(formantRatio, 0.25, 4.0);
     s.finer = stretchMode != 1;
     s.sampleRate =
-        std::isnan(sampleRate) ? 44100.0 : std::clamp(static_cast<double>(sampleRate), 1000.0, 768000.0);
+        std::isnan(sampleRate) ? 44100.0 : std::clamp(static_cast<double>(sampleRate), 8000.0, 192000.0);
     return s;
 }
 

@@ -111,7 +111,8 @@ TEST(StretchContract, OutOfRangeArgumentsAreClamped) {
     const Case cases[] = {
         {{nan, nan, nan, 1, 44100.0f}, 1.0},
         {{0.01, 100.0, 0.0, 3, 44100.0f}, 0.1},
-        {{inf, -2.0, inf, 3, 44100.0f}, 100.0},
+        {{inf, -2.0, inf, 3, 44100.0f}, 16.0},
+        {{50.0, 0.25, 4.0, 3, 44100.0f}, 16.0},
         {{0.9, 1.0, 1.0, 3, std::numeric_limits<float>::quiet_NaN()}, 0.9},
         {{1.1, 1.0, 1.0, 1, -5.0f}, 1.1},
         {{1.1, 1.0, 1.0, 3, 1e12f}, 1.1},
