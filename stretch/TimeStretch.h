@@ -34,6 +34,12 @@ namespace kuvaro {
 inline constexpr int stretchMaxChannels = 8;
 inline constexpr int stretchBufferFrames = 8192;
 
+// The time ratios the engine converts; a ratio outside is clamped, so the output is not N frames of the
+// recording (beyond a 50-fold stretch at the lowest pitch the finer engine overruns its own buffers, and no
+// tempo setting comes near 16).
+inline constexpr double stretchMinTimeRatio = 0.1;
+inline constexpr double stretchMaxTimeRatio = 16.0;
+
 // Size in bytes of one state block. The caller allocates it, fills it with zeros before the first call of a
 // run (a zeroed block means "not yet started") and frees it after stretchRelease.
 std::size_t stretchStateSize();
@@ -48,16 +54,16 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 // missing, the state is not valid, or no engine is available; after -1 the run is over and the caller keeps
 // its audio unconverted.
 //
-//   timeRatio      output length / input length, clamped to 0.1 .. 16 (NaN counts as 1)
-//   pitchRatio     frequency factor of the output, clamped to 0.25 .. 4 (NaN counts as 1)
+//   timeRatio      output length / input length, clamped to stretchMinTimeRatio .. stretchMaxTimeRatio (NaN
+//   counts as 1) pitchRatio     frequency factor of the output, clamped to 0.25 .. 4 (NaN counts as 1)
 //   formantRatio   frequency factor of the spectral envelope relative to the shifted output, 0.25 .. 4:
 //                  1 lets the envelope move with the pitch, 1 / pitchRatio keeps the recording's formants
 //   stretchMode    1: the spectrum as one band (the faster engine); any other value: several bands (the
 //                  finer, multi-resolution engine)
-//   sampleRate     the recording's rate in Hz, clamped to 8000 .. 192000, the engine's range (NaN counts as 44100)
-//   channels       1 .. stretchMaxChannels, clamped
-//   origin         1 (no other value has a meaning; it is not looked at)
-//   inputLength    the recording's length in frames; the engine needs it to know where its study pass ends
+//   sampleRate     the recording's rate in Hz, clamped to 8000 .. 192000, the engine's range (NaN counts as
+//   44100) channels       1 .. stretchMaxChannels, clamped origin         1 (no other value has a meaning; it
+//   is not looked at) inputLength    the recording's length in frames; the engine needs it to know where its
+//   study pass ends
 //                  (the input past the end arrives as zeros and cannot be told from silence)
 //   inputPosition, inputCount
 //                  on entry the buffers hold inputCount frames starting at input frame inputPosition; on

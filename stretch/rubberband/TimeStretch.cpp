@@ -38,10 +38,6 @@ struct StretchState {
 // after this many calls will not come, and the run ends with silence instead of spinning.
 constexpr int maxEmptyCalls = 64;
 
-// Beyond a 50-fold stretch at the lowest pitch the finer engine overruns its own buffers; no tempo setting
-// comes near 16.
-constexpr double maxTimeRatio = 16.0;
-
 struct Settings {
     double timeRatio;
     double pitchRatio;
@@ -57,7 +53,7 @@ double clampRatio(double value, double low, double high) {
 Settings settingsFor(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
                      float sampleRate) {
     Settings s{};
-    s.timeRatio = clampRatio(timeRatio, 0.1, maxTimeRatio);
+    s.timeRatio = clampRatio(timeRatio, stretchMinTimeRatio, stretchMaxTimeRatio);
     s.pitchRatio = clampRatio(pitchRatio, 0.25, 4.0);
     s.formantRatio = clampRatio(formantRatio, 0.25, 4.0);
     s.finer = stretchMode != 1;
