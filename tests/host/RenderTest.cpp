@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
+// damaged or missing inputs fail with a message and no output file.
+#include "host/RenderCommand.h"
+#include "support/TempFolder.h"
+#include "support/TestLibrary.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sstream>
+#include <vector>
+
+namespace kuvaro::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Format 0, 480 ticks a quarter at 120 BPM: note 60 from 0.5 s to 1.0 s.
+std::vector<unsigned char> testSong() {
+    return {'M',  'T',  'h', 'd',  0,    0,    0,  6, 0,    0,    0,    1,
+            0x01, 0xE0, 'M', 'T',  'r',  'k',  0,  0, 0,    14,   0x83, 0x60,
+            0x90, 60,   127, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+}
+
+std::vector<unsigned char> programFile(const Program& program) {
+    std::vector<unsigned char> bytes = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0,
+                                        0,   1,   'K', 'U', 'V', '1', 0,    0,    0,   1,   0,   0,   0, 1};
+    bytes.resize(56, 0);
+    const std::vector<unsigned char> chunk = test::programBytes(program);
+    bytes.insert(bytes.end(), {0, 0, 0x0F, 0xE0});
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    return bytes;
+}
+
+struct Wave {
+    SF_INFO info{};
+    std::vector<float> samples;
+    float at(sf_count_t frame, int channel) const {
+        return samples[static_cast<std::size_t>(frame * info.channels + channel)];
+    }
+};
+
+Wave readWave(const std::string& path) {
+    Wave wave;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wave.info);
+    if (file) {
+        wave.samples.resize(static_cast<std::size_t>(wave.info.frames * wave.info.channels));
+        sf_readf_float(file, wave.samples.data(), wave.info.frames);
+        sf_close(file);
+    }
+    return wave;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder.file("content"));
+        ASSERT_TRUE(test::writeTestLibrary(folder.file("content")));
+        writeBytes(folder.file("song.mid"), testSong());
+        writeBytes(folder.file("song.fxp"), programFile(test::testProgram()));
+        options.plugin = KUVARO_PLUGIN_PATH;
+        options.midi = folder.file("song.mid");
+        options.program = folder.file("song.fxp");
+        options.contentDir = folder.file("content");
+        options.out = folder.file("out.wav");
+        options.tailSeconds = 0.5;
+    }
+
+    int render(std::string& messages) {
+        std::ostringstream out, err;
+        const int status = runRender(options, out, err);
+        messages = out.str() + err.str();
+        return status;
+    }
+
+    test::TempFolder folder;
+    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::ScopedEnvironment display{"DISPLAY", ""};
+    RenderOptions options;
+};
+
+TEST_F(RenderTest, NoteSoundsOnItsOutputsAtItsTimeForTheSongsLength) {
+    for (const double rate : {44100.0, 48000.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        options.sampleRate = rate;
+        options.blockSize = rate == 96000.0 ? 1000 : 256;
+        std::string messages;
+        ASSERT_EQ(render(messages), 0) << messages;
+        EXPECT_NE(messages.find("peak:"), std::string::npos) << messages;
+        const Wave wave = readWave(options.out);
+        ASSERT_EQ(wave.info.channels, 8);
+        EXPECT_EQ(wave.info.samplerate, static_cast<int>(rate));
+        EXPECT_EQ(wave.info.frames, static_cast<sf_count_t>(std::ceil(1.5 * rate)));
+
+        // The note-on at 0.5 s takes effect at the control tick whose 1 ms window holds it; when that tick
+        // falls on the end of the block before, the note waits for the next one.
+        const sf_count_t noteOn = static_cast<sf_count_t>(0.5 * rate);
+        const sf_count_t tick = static_cast<sf_count_t>(rate * 0.001);
+        sf_count_t onset = -1;
+        for (sf_count_t i = 0; i < wave.info.frames && onset < 0; ++i) {
+            if (wave.at(i, 0) != 0.0f) {
+                onset = i;
+            }
+        }
+        EXPECT_GE(onset, noteOn - tick);
+        EXPECT_LE(onset, noteOn + tick + 2);
+        // Sustained at 0.25 (gain 0.5 on a level of 0.5) until the note-off at 1.0 s, then a 10 ms release.
+        const sf_count_t middle = static_cast<sf_count_t>(0.8 * rate);
+        EXPECT_NEAR(wave.at(middle, 0), 0.25f, 1e-3f);
+        EXPECT_NEAR(wave.at(middle, 1), 0.25f, 1e-3f);
+        EXPECT_LT(std::fabs(wave.at(static_cast<sf_count_t>(1.05 * rate), 0)), 1e-4f);
+        for (int channel = 2; channel < 8; ++channel) {
+            for (sf_count_t i = 0; i < wave.info.frames; i += 97) {
+                ASSERT_EQ(wave.at(i, channel), 0.0f) << channel;
+            }
+        }
+    }
+}
+
+TEST_F(RenderTest, StereoMixdown) {
+    options.mixdown = true;
+    std::string messages;
+    ASSERT_EQ(render(messages), 0) << messages;
+    const Wave wave = readWave(options.out);
+    ASSERT_EQ(wave.info.channels, 2);
+    EXPECT_NEAR(wave.at(static_cast<sf_count_t>(0.8 * 44100), 0), 0.25f, 1e-3f);
+}
+
+TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
+    const std::vector<unsigned char> song = testSong();
+    writeBytes(folder.file("truncated.mid"), std::vector<unsigned char>(song.begin(), song.begin() + 20));
+    std::vector<unsigned char> foreign = programFile(test::testProgram());
+    foreign[16] = 'X';
+    writeBytes(folder.file("foreign.fxp"), foreign);
+    Program empty = test::testProgram();
+    empty.selections[24] = emptySelection();
+    writeBytes(folder.file("empty.fxp"), programFile(empty));
+
+    const RenderOptions good = options;
+    struct Case {
+        const char* what;
+        std::function<void(RenderOptions&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no content", [&](RenderOptions& o) { o.contentDir = folder.file("nowhere"); }, "no content"},
+        {"truncated MIDI file", [&](RenderOptions& o) { o.midi = folder.file("truncated.mid"); },
+         "truncated"},
+        {"missing MIDI file", [&](RenderOptions& o) { o.midi = folder.file("none.mid"); }, "cannot open"},
+        {"another plug-in's program", [&](RenderOptions& o) { o.program = folder.file("foreign.fxp"); },
+         "another plug-in"},
+        {"a program that plays nothing", [&](RenderOptions& o) { o.program = folder.file("empty.fxp"); },
+         "only silence"},
+        {"no such plug-in", [&](RenderOptions& o) { o.plugin = folder.file("none.so"); }, "cannot load"},
+    };
+    for (const Case& c : cases) {
+        options = good;
+        c.change(options);
+        std::string messages;
+        EXPECT_NE(render(messages), 0) << c.what;
+        EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+        EXPECT_FALSE(fs::exists(options.out)) << c.what;
+        EXPECT_FALSE(fs::exists(options.out + ".part")) << c.what;
+    }
+}
+
+TEST(RenderOptions, CommandLine) {
+    const char* args[] = {"K.so", "--midi",    "a.mid", "--out",  "o.wav", "--rate",    "48000", "--block",
+                          "64",   "--outputs", "mix",   "--tail", "1.5",   "--content", "lib"};
+    RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(parseRenderOptions(15, const_cast<char**>(args), options, error)) << error;
+    EXPECT_EQ(options.sampleRate, 48000.0);
+    EXPECT_EQ(options.blockSize, 64);
+    EXPECT_TRUE(options.mixdown);
+    EXPECT_EQ(options.tailSeconds, 1.5);
+    EXPECT_EQ(options.contentDir, "lib");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"K.so", "--midi", "a.mid"},                              // no output
+        {"K.so", "--midi", "a.mid", "--out", "o", "--rate", "0"}, // no rate
+        {"K.so", "--midi", "a.mid", "--out", "o", "--block", "7.5"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--outputs", "4"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--program", "p", "--chunk", "c"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--bogus"},
+        {"K.so", "--midi"},
+    };
+    for (const auto& line : bad) {
+        RenderOptions o;
+        EXPECT_FALSE(
+            parseRenderOptions(static_cast<int>(line.size()), const_cast<char**>(line.data()), o, error))
+            << line.size();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
+} // namespace kuvaro::host
