@@ -175,11 +175,30 @@ void ContentLibrary::releaseSlotSamples() {
 }
 
 void ContentLibrary::acquireSlotSamples() {
+    // As acquireSample slot by slot, but the samples that need loading are read in one go and converted side
+    // by side: each conversion has an engine state of its own, so the result is the same.
+    AudioGuardScope scope(guard_);
+    LoadedSample* pending[kSlotCount];
+    std::size_t pendingCount = 0;
     for (const SlotSelection& selection : program_.selections) {
-        if (selection.isLoadable()) {
-            acquireSample(selection);
+        if (!selection.isLoadable()) {
+            continue;
         }
+        LoadedSample* entry = table_.findLoadedSample(selection);
+        if (!entry) {
+            entry = table_.claimLoadedSample(selection);
+        }
+        if (!entry) {
+            traceMessage("ContentLibrary::acquireSlotSamples: every loaded sample is in use\n");
+            continue;
+        }
+        if (entry->refCount == 0) {
+            entry->key = selection;
+            pending[pendingCount++] = entry;
+        }
+        ++entry->refCount;
     }
+    loadSamples(pending, pendingCount);
 }
 
 void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode,

@@ -72,6 +72,8 @@ public:
 
 private:
     void loadSampleData(LoadedSample& entry);
+    // Reads the entries' audio and converts it, under the guard with the wait cursor shown.
+    void loadSamples(LoadedSample* const* entries, std::size_t count);
     bool contentFilePath(char* path) const;
     void stopHeldSlotVoices(int slot);
     void stopSampleVoices(const LoadedSample& sample);

@@ -51,7 +51,12 @@ void ContentLibrary::releaseSample(const SlotSelection& selection) {
 }
 
 void ContentLibrary::loadSampleData(LoadedSample& entry) {
-    if (!catalogue_.held()) {
+    LoadedSample* entries[] = {&entry};
+    loadSamples(entries, 1);
+}
+
+void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count) {
+    if (!catalogue_.held() || count == 0) {
         return;
     }
     char path[kFolderTextSize];
@@ -65,17 +70,18 @@ void ContentLibrary::loadSampleData(LoadedSample& entry) {
     }
     AudioGuardScope scope(guard_);
     setEditorCursor(1);
-    const SlotSelection& key = entry.key;
-    if (const SampleRecord* record = catalogue_.sample(key.category, key.subCategory, key.sample)) {
-        entry.header = *record;
-        readSampleAudio(file, entry);
-        if (entry.data) {
-            adaptSample(entry);
+    for (std::size_t i = 0; i < count; ++i) {
+        LoadedSample& entry = *entries[i];
+        const SlotSelection& key = entry.key;
+        if (const SampleRecord* record = catalogue_.sample(key.category, key.subCategory, key.sample)) {
+            entry.header = *record;
+            readSampleAudio(file, entry);
+        } else {
+            traceMessage("ContentLibrary::loadSampleData: %d/%d/%d names no sample of the content file\n",
+                         key.category, key.subCategory, key.sample);
         }
-    } else {
-        traceMessage("ContentLibrary::loadSampleData: %d/%d/%d names no sample of the content file\n",
-                     key.category, key.subCategory, key.sample);
     }
+    adaptSamples(entries, count);
     setEditorCursor(0);
 }
 

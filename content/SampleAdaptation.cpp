@@ -6,10 +6,14 @@
 #include "stretch/TimeStretch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace kuvaro {
 namespace {
@@ -142,6 +146,35 @@ void adaptSample(LoadedSample& entry) {
     header.lengthFloat = static_cast<float>(newLength);
     entry.block = block.release();
     entry.data = entry.block + 1;
+}
+
+void adaptSamples(LoadedSample* const* entries, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            if (entries[i]->data) {
+                adaptSample(*entries[i]);
+            }
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer helpers: the calling thread takes what is left
+        }
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 } // namespace kuvaro

@@ -4,6 +4,7 @@
 
 #include "content/LoadedSample.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kuvaro {
@@ -21,5 +22,9 @@ std::int64_t adaptedLength(std::int32_t length, double timeRatio);
 // conversion cannot run, the audio stays as it is. Owns one engine state for the run, so conversions of
 // different entries may run on different threads.
 void adaptSample(LoadedSample& entry);
+
+// OFF. adaptSample for each entry, several at a time on worker threads (one engine state per conversion),
+// with the same result as one after the other.
+void adaptSamples(LoadedSample* const* entries, std::size_t count);
 
 } // namespace kuvaro

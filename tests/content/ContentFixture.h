@@ -32,7 +32,8 @@ protected:
         ContentHooks hooks;
         hooks.owner = this;
         hooks.stopHeldSlotVoices = [](void* owner, int slot) {
-            static_cast<ContentFixture*>(owner)->log.push_back("held " + std::to_string(slot));
+            auto* self = static_cast<ContentFixture*>(owner);
+            self->log.push_back("held " + std::to_string(slot) + self->unguarded());
         };
         hooks.stopSampleVoices = [](void* owner, const LoadedSample& sample) {
             auto* self = static_cast<ContentFixture*>(owner);
@@ -41,7 +42,8 @@ protected:
                                 (sample.data ? " with audio" : " no audio"));
         };
         hooks.setEditorCursor = [](void* owner, int kind) {
-            static_cast<ContentFixture*>(owner)->log.push_back("cursor " + std::to_string(kind));
+            auto* self = static_cast<ContentFixture*>(owner);
+            self->log.push_back("cursor " + std::to_string(kind) + self->unguarded());
         };
         library = std::make_unique<ContentLibrary>(program, guard, hooks);
         library->setErrorBox({this, [](void* owner, const char* caption, const char* text) {
@@ -64,6 +66,9 @@ protected:
         EXPECT_TRUE(boxes.empty());
         return content;
     }
+
+    // Every hook runs while nothing renders: a call outside the guard shows in the log.
+    std::string unguarded() const { return guard.depth() > 0 ? "" : " UNGUARDED"; }
 
     int loadCount() const {
         int count = 0;

@@ -6,6 +6,7 @@
 #include "ContentFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace kuvaro {
@@ -85,6 +86,39 @@ TEST_F(Conversion, RetuningGivesTheSlotItsOwnEntry) {
     EXPECT_EQ(shared->refCount, 1);
     EXPECT_EQ(own->header.length, 44100);
     EXPECT_EQ(program.selections[25].stretchMode, 3);
+}
+
+// A restored program converts its slots side by side; the audio equals that of converting them one by one.
+TEST_F(Conversion, SlotsRestoredTogetherEqualSlotsLoadedOneByOne) {
+    writeLibrary();
+    ContentLibrary& content = loadedLibrary();
+    const struct {
+        int sample;
+        float tempo;
+        int transpose, mode;
+    } slots[] = {{0, 90.0f, 0, 1}, {1, 75.0f, 3, 3}, {0, 60.0f, -5, 1}, {1, 120.0f, 0, 3}, {0, 90.0f, 0, 1}};
+    for (int slot = 0; slot < 5; ++slot) {
+        SlotSelection& selection = program.selections[kUserBankFirst + slot];
+        selection = selectionOf(0, 0, slots[slot].sample, slots[slot].tempo);
+        selection.transpose = slots[slot].transpose;
+        selection.stretchMode = slots[slot].mode;
+    }
+    content.acquireSlotSamples();
+    const Program restored = program;
+
+    std::unique_ptr<ContentLibrary> together = std::move(library);
+    ContentLibrary& oneByOne = loadedLibrary(); // empties the program's slots
+    for (int slot = 0; slot < 5; ++slot) {
+        const SlotSelection& selection = restored.selections[kUserBankFirst + slot];
+        const LoadedSample* expected = oneByOne.acquireSample(selection);
+        const LoadedSample* actual = together->samples().findLoadedSample(selection);
+        ASSERT_TRUE(expected && expected->data && actual && actual->data) << slot;
+        ASSERT_EQ(actual->header.length, expected->header.length) << slot;
+        const std::size_t values = (expected->header.length + 3) * expected->header.channels();
+        EXPECT_EQ(std::memcmp(actual->data - 1, expected->data - 1, values * 2), 0) << slot;
+    }
+    // Slots 0 and 4 share one entry.
+    EXPECT_EQ(together->samples().findLoadedSample(restored.selections[kUserBankFirst])->refCount, 2);
 }
 
 } // namespace

@@ -239,14 +239,21 @@ TEST_F(SlotSelectionTest, ChunkStyleReleaseAndAcquireReloadsEverySlot) {
     content.placeSlotCopy(24, 1);
     content.placeSample(25, 2, 0, 0);
     const Program saved = program;
-    log.clear();
     content.releaseSlotSamples();
     for (const LoadedSample& entry : content.samples().entries) {
         EXPECT_EQ(entry.refCount, 0);
     }
     program = saved;
+    log.clear();
     content.acquireSlotSamples();
-    EXPECT_EQ(loadCount(), 6); // five browse samples (one shared with slot 24) and slot 25's
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 1", "cursor 0"})); // one wait for all of them
+    int loaded = 0, references = 0;
+    for (const LoadedSample& entry : content.samples().entries) {
+        loaded += entry.data != nullptr;
+        references += entry.refCount;
+    }
+    EXPECT_EQ(loaded, 6); // five browse samples (one shared with slot 24) and slot 25's
+    EXPECT_EQ(references, 7);
     EXPECT_EQ(content.samples().findLoadedSample(program.selections[1])->refCount, 2);
 }
 
