@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp: writes the demo song and the program
+// that fills the user bank with its loops, after checking that DIR holds the library they name.
+#include "tools/demo/library/DemoLibrary.h"
+#include "tools/demo/song/DemoSong.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace kuvaro::demo;
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string libraryFolder, midiPath, programPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        if (option == "--library") {
+            libraryFolder = argv[++i];
+        } else if (option == "--midi") {
+            midiPath = argv[++i];
+        } else if (option == "--program") {
+            programPath = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (libraryFolder.empty() || midiPath.empty() || programPath.empty()) {
+        return usage();
+    }
+    try {
+        const Library library = demoLibrary();
+        kuvaro::Program program;
+        std::string error;
+        if (!songProgram(library, program, error) || !checkSongFolder(program, libraryFolder, error)) {
+            std::fprintf(stderr, "kuvaro-demo-song: %s\n", error.c_str());
+            return 1;
+        }
+        if (!writeFile(midiPath, songMidiFile())) {
+            std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", midiPath.c_str());
+            return 1;
+        }
+        if (!writeFile(programPath, programFileBytes(program))) {
+            std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", programPath.c_str());
+            return 1;
+        }
+        std::printf("kuvaro-demo-song: %d bars at %.0f BPM (%.1f s), %zu parts on notes %d..%d: %s, %s\n",
+                    songBars(), kSongTempo, songBars() * 4 * 60.0 / kSongTempo, songParts().size(),
+                    songNote(0), songNote(static_cast<int>(songParts().size()) - 1), midiPath.c_str(),
+                    programPath.c_str());
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "kuvaro-demo-song: %s\n", failure.what());
+        return 1;
+    }
+}
