@@ -2,28 +2,14 @@
 // Slot selections and the two banks.
 #include "content/ContentLibrary.h"
 
+#include "content/NameOrder.h"
 #include "content/SampleAudio.h"
 #include "core/SlotParameters.h"
 #include "core/Trace.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace kuvaro {
-namespace {
-
-// Case-insensitive name order: letters compare as their lower-case forms, a prefix sorts first.
-bool namesBefore(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ca = std::tolower(static_cast<unsigned char>(*a));
-        const int cb = std::tolower(static_cast<unsigned char>(*b));
-        if (ca != cb || ca == 0) {
-            return ca < cb;
-        }
-    }
-}
-
-} // namespace
 
 ContentLibrary::ContentLibrary(Program& program, AudioGuard& guard, ContentHooks hooks)
     : program_(program), guard_(guard), hooks_(hooks) {}
@@ -151,7 +137,7 @@ void ContentLibrary::selectFirstCategory() {
     int first = -1;
     for (int c = 0; c < kMaxCategories; ++c) {
         const CategoryRecord* record = catalogue_.category(c);
-        if (record && (first < 0 || namesBefore(record->name, catalogue_.category(first)->name))) {
+        if (record && (first < 0 || nameBefore(record->name, catalogue_.category(first)->name))) {
             first = c;
         }
     }

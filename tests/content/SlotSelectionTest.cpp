@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/ContentLibrary.h"
+#include "content/NameOrder.h"
 #include "content/ZbkWriter.h"
 
 #include "ContentFixture.h"
@@ -176,6 +177,25 @@ TEST_F(SlotSelectionTest, OutOfRangeShowsTheBoxAndChangesNothing) {
     content.placeSlotCopy(60, 0);
     content.copySlot(0, 99);
     EXPECT_EQ(std::memcmp(&before, &program, sizeof program), 0);
+}
+
+TEST(NameOrder, CaseInsensitiveWithPrefixesFirst) {
+    const struct {
+        const char *a, *b;
+        bool before;
+    } cases[] = {{"Ambient", "ambient pads", true},
+                 {"ambient pads", "Ambient", false},
+                 {"a", "B", true},
+                 {"B", "a", false},
+                 {"abc", "ABC", false},
+                 {"ABC", "abc", false},
+                 {"", "a", true},
+                 {"Zed", "zebra", false},
+                 {"[x", "a", true}};
+    for (const auto& c : cases) {
+        // "[" lies between the upper- and lower-case letters: it sorts first only because letters fold down.
+        EXPECT_EQ(nameBefore(c.a, c.b), c.before) << c.a << " / " << c.b;
+    }
 }
 
 TEST_F(SlotSelectionTest, FirstCategoryInCaseInsensitiveNameOrder) {
