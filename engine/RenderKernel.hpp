@@ -35,9 +35,67 @@ inline float interpolate(const std::int16_t* at, float t) {
     return x0 + t * (c1 + t * (c2 + t * c3));
 }
 
-template <bool Reverse, bool Stereo, bool Resampled, bool Filtered>
-void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int32_t count,
-                 float rateFactor) {
+// No filter in the frame loop.
+constexpr int kUnfiltered = -1;
+
+// The frames of one chunk, which holds no boundary. Glide false is the loop for a gain that has settled,
+// where a frame's glide step would leave it unchanged, so that it stays unchanged for every later frame.
+template <bool Reverse, bool Stereo, bool Resampled, int Mode, bool Glide>
+[[gnu::always_inline]] inline void
+renderFrames(const std::int16_t* ch0, const std::int16_t* ch1, std::int32_t lastIndex, float* left,
+             float* right, std::int32_t m, float& gain, double& pos, double step, float k, float target,
+             VoiceFilter& filter, std::uint32_t& seed) {
+    float g = gain;
+    double p = pos;
+    const std::int32_t first = static_cast<std::int32_t>(p);
+    for (std::int32_t j = 0; j < m; ++j) {
+        float y0;
+        float y1 = 0.0f;
+        if constexpr (Resampled) {
+            const std::int32_t i = std::min(static_cast<std::int32_t>(static_cast<float>(p)), lastIndex);
+            const float t = static_cast<float>(p - i);
+            y0 = interpolate(ch0 + i, t);
+            if constexpr (Stereo) {
+                y1 = interpolate(ch1 + i, t);
+            }
+            if constexpr (Reverse) {
+                p -= step;
+            } else {
+                p += step;
+            }
+        } else {
+            const std::int32_t i = Reverse ? first - j : first + j;
+            y0 = ch0[i] * kSampleScale;
+            if constexpr (Stereo) {
+                y1 = ch1[i] * kSampleScale;
+            }
+        }
+        float v0 = y0 * g;
+        float v1 = y1 * g;
+        if constexpr (Mode != kUnfiltered) {
+            if constexpr (Stereo) {
+                filter.runStereo<Mode>(v0, v1, seed);
+            } else {
+                v0 = filter.runMono<Mode>(v0, seed);
+            }
+        }
+        left[j] += v0;
+        right[j] += Stereo ? v1 : v0;
+        if constexpr (Glide) {
+            g = g + k * (target - g);
+        }
+    }
+    if constexpr (!Resampled) {
+        // Exactly one frame per output frame; the fraction is carried.
+        p = Reverse ? p - m : p + m;
+    }
+    gain = g;
+    pos = p;
+}
+
+template <bool Reverse, bool Stereo, bool Resampled, int Mode>
+void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, std::int32_t count,
+                       float rateFactor) {
     const LoadedSample& sample = *voice.sample;
     const std::int32_t length = sample.header.length;
     const double len = static_cast<float>(length);
@@ -45,8 +103,7 @@ void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int
     const std::int16_t* const ch1 = ch0 + length + 3;
     // The highest first tap: four taps from i - 1 to i + 2 stay within the guard frames.
     const std::int32_t lastIndex = length - 1;
-    const float c = voice.step;
-    const double cd = c;
+    const double c = voice.step;
     const float k = 0.005f * rateFactor;
     const float target = voice.targetGain > kGainFloor ? voice.targetGain : kGainFloor;
     float gain = voice.gain;
@@ -55,9 +112,8 @@ void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int
     const double wrapTarget = voice.wrapTarget;
     const double endPoint = voice.endPoint;
     const double loopTarget = voice.loopTarget;
-
     VoiceFilter filter = voice.filter;
-    std::uint32_t seed = Filtered ? noiseSeed.load(std::memory_order_relaxed) : 0;
+    std::uint32_t seed = Mode != kUnfiltered ? noiseSeed.load(std::memory_order_relaxed) : 0;
 
     float* left = pair[0] + offset;
     float* right = pair[1] + offset;
@@ -83,55 +139,23 @@ void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int
             distanceB = b - pos;
         }
         std::int32_t m = n;
-        const double toA = framesTo(distanceA, cd);
+        const double toA = framesTo(distanceA, c);
         if (toA >= 0.0 && toA <= m) {
             m = static_cast<std::int32_t>(toA);
         }
-        const double toB = framesTo(distanceB, cd);
+        const double toB = framesTo(distanceB, c);
         if (toB >= 0.0 && toB <= m) {
             m = static_cast<std::int32_t>(toB);
         }
 
-        const std::int32_t first = static_cast<std::int32_t>(pos);
-        for (std::int32_t j = 0; j < m; ++j) {
-            float y0;
-            float y1 = 0.0f;
-            if constexpr (Resampled) {
-                const std::int32_t i =
-                    std::min(static_cast<std::int32_t>(static_cast<float>(pos)), lastIndex);
-                const float t = static_cast<float>(pos - i);
-                y0 = interpolate(ch0 + i, t);
-                if constexpr (Stereo) {
-                    y1 = interpolate(ch1 + i, t);
-                }
-                if constexpr (Reverse) {
-                    pos -= cd;
-                } else {
-                    pos += cd;
-                }
-            } else {
-                const std::int32_t i = Reverse ? first - j : first + j;
-                y0 = ch0[i] * kSampleScale;
-                if constexpr (Stereo) {
-                    y1 = ch1[i] * kSampleScale;
-                }
-            }
-            float v0 = y0 * gain;
-            float v1 = y1 * gain;
-            if constexpr (Filtered) {
-                if constexpr (Stereo) {
-                    filter.processStereo(v0, v1, seed);
-                } else {
-                    v0 = filter.processMono(v0, seed);
-                }
-            }
-            left[j] += v0;
-            right[j] += Stereo ? v1 : v0;
-            gain = gain + k * (target - gain);
-        }
-        if constexpr (!Resampled) {
-            // Exactly one frame per output frame; the fraction is carried.
-            pos = Reverse ? pos - m : pos + m;
+        // An unfiltered loop is short enough for the glide's own latency to bound it; once the gain has
+        // settled it runs without the glide.
+        if (Mode == kUnfiltered && gain + k * (target - gain) == gain) {
+            renderFrames<Reverse, Stereo, Resampled, Mode, false>(ch0, ch1, lastIndex, left, right, m, gain,
+                                                                  pos, c, k, target, filter, seed);
+        } else {
+            renderFrames<Reverse, Stereo, Resampled, Mode, true>(ch0, ch1, lastIndex, left, right, m, gain,
+                                                                 pos, c, k, target, filter, seed);
         }
         left += m;
         right += m;
@@ -158,9 +182,22 @@ void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int
 
     voice.gain = gain;
     voice.position = pos;
-    if constexpr (Filtered) {
+    if constexpr (Mode != kUnfiltered) {
         voice.filter = filter;
         noiseSeed.store(seed, std::memory_order_relaxed);
+    }
+}
+
+// One of the 16 kernels. A filtered kernel picks its frame loop for the voice's filter mode once per call.
+template <bool Reverse, bool Stereo, bool Resampled, bool Filtered>
+void renderVoice(Voice& voice, float* const* pair, std::int32_t offset, std::int32_t count,
+                 float rateFactor) {
+    if constexpr (Filtered) {
+        withFilterMode(voice.filter.mode(), [&](auto mode) {
+            renderVoiceInMode<Reverse, Stereo, Resampled, mode()>(voice, pair, offset, count, rateFactor);
+        });
+    } else {
+        renderVoiceInMode<Reverse, Stereo, Resampled, kUnfiltered>(voice, pair, offset, count, rateFactor);
     }
 }
 

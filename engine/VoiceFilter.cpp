@@ -7,22 +7,6 @@ namespace kuvaro {
 
 std::atomic<std::uint32_t> noiseSeed{22222};
 
-namespace {
-
-// Weights of (input, stage1, stage2, stage3, stage4) for the eight outputs, indexed type * 2 + slope.
-constexpr float kModeWeights[8][5] = {
-    {0, 0, 1, 0, 0},   // low 12 dB: stage2
-    {0, 0, 0, 0, 1},   // low 24 dB: stage4
-    {1, 0, -1, 0, 0},  // high 12 dB: x - stage2
-    {1, 0, 0, 0, -1},  // high 24 dB: x - stage4
-    {0, 0, -2, 0, 2},  // band 12 dB: 2 stage4 - 2 stage2
-    {1, -1, -1, 1, 0}, // band 24 dB: x - stage2 + stage3 - stage1
-    {1, 0, 0, 1, 0},   // notch 12 dB: x + stage3
-    {1, 1, 0, 0, 0},   // notch 24 dB: x + stage1
-};
-
-} // namespace
-
 void VoiceFilter::setUp(std::int32_t channelCount, float typeValue, float slopeValue) {
     rate = 44100.0f;
     setCutoff(cutoff);
@@ -32,9 +16,6 @@ void VoiceFilter::setUp(std::int32_t channelCount, float typeValue, float slopeV
     }
     type = truncatedIndex(typeValue, 3);
     slope = truncatedIndex(slopeValue, 1);
-    for (int i = 0; i < 5; ++i) {
-        modeWeights[i] = kModeWeights[type * 2 + slope][i];
-    }
 }
 
 void VoiceFilter::setCutoff(float hz) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace kuvaro {
 
@@ -20,15 +21,39 @@ inline std::uint32_t nextNoise(std::uint32_t seed) {
     return seed * 196314165u + 907633515u;
 }
 
-// One channel's running state, in the order of the stage chain.
+// One channel's running state. Between frames the previous outputs of stages 1..3 equal stage1..3 and the
+// current input equals the previous one, so each is kept once.
 struct FilterChannel {
-    float stage[4];     // the four stage outputs
-    float input;        // the current input after feedback
-    float prevStage[3]; // previous outputs of stages 1..3
-    float prevInput;    // previous input after feedback
+    float stage[4];  // the four stage outputs
+    float prevInput; // the last input after feedback
 };
 
-static_assert(sizeof(FilterChannel) == 9 * sizeof(float));
+static_assert(sizeof(FilterChannel) == 5 * sizeof(float));
+
+// The eight mode outputs, numbered type * 2 + slope.
+constexpr int kFilterModes = 8;
+
+// Calls f with the mode as a compile-time constant, so that a loop over frames can be specialised for it.
+template <typename F> inline void withFilterMode(int mode, F&& f) {
+    switch (mode) {
+    case 0:
+        return f(std::integral_constant<int, 0>{});
+    case 1:
+        return f(std::integral_constant<int, 1>{});
+    case 2:
+        return f(std::integral_constant<int, 2>{});
+    case 3:
+        return f(std::integral_constant<int, 3>{});
+    case 4:
+        return f(std::integral_constant<int, 4>{});
+    case 5:
+        return f(std::integral_constant<int, 5>{});
+    case 6:
+        return f(std::integral_constant<int, 6>{});
+    default:
+        return f(std::integral_constant<int, 7>{});
+    }
+}
 
 struct VoiceFilter {
     float rate;      // reference rate of the coefficient formula, 44100 from note-on
@@ -45,8 +70,6 @@ struct VoiceFilter {
     float noiseDepth;   // jitter depth on p and k
     std::int32_t channels;
     FilterChannel state[2];
-    // The selected mode output as weights of (input, stage1, stage2, stage3, stage4), fixed at note-on.
-    float modeWeights[5];
 
     // Note-on set-up on a zeroed record: rate 44100, coefficients from the zero cutoff, `channels` cleared
     // states, type and slope from the slot's menu values truncated and clamped.
@@ -56,17 +79,30 @@ struct VoiceFilter {
     void setResonance(float amount);
     void setNoise(float amount);
 
+    int mode() const { return type * 2 + slope; }
+
     // Per frame; `seed` is the caller's local copy of noiseSeed.
-    float processMono(float value, std::uint32_t& seed) { return run(state[0], value, seed); }
+    float processMono(float value, std::uint32_t& seed) {
+        withFilterMode(mode(), [&](auto m) { value = run<m()>(state[0], value, seed); });
+        return value;
+    }
     void processStereo(float& left, float& right, std::uint32_t& seed) {
-        left = run(state[0], left, seed);
-        right = run(state[1], right, seed);
+        withFilterMode(mode(), [&](auto m) { runStereo<m()>(left, right, seed); });
+    }
+
+    // The same steps for a mode fixed at compile time, for the kernels' frame loops.
+    template <int Mode> float runMono(float value, std::uint32_t& seed) {
+        return run<Mode>(state[0], value, seed);
+    }
+    template <int Mode> void runStereo(float& left, float& right, std::uint32_t& seed) {
+        left = run<Mode>(state[0], left, seed);
+        right = run<Mode>(state[1], right, seed);
     }
 
 private:
     void updateNoiseDepth();
 
-    float run(FilterChannel& ch, float u, std::uint32_t& seed) const {
+    template <int Mode> float run(FilterChannel& ch, float u, std::uint32_t& seed) const {
         seed = nextNoise(seed);
         const float s4 = ch.stage[3];
         // Soft-clipped feedback of the last stage; the cube is formed as (0.01667 s4) (s4 s4) so that its two
@@ -76,22 +112,27 @@ private:
         const float kn = k * nf;
         const float pn = p * nf;
         const float s1 = pn * (x + ch.prevInput) - kn * ch.stage[0];
-        const float s2 = pn * (s1 + ch.prevStage[0]) - kn * ch.stage[1];
-        const float s3 = pn * (s2 + ch.prevStage[1]) - kn * ch.stage[2];
-        const float s4n = pn * (s3 + ch.prevStage[2]) - kn * s4;
-        ch.input = x;
-        ch.stage[0] = s1;
-        ch.stage[1] = s2;
-        ch.stage[2] = s3;
-        ch.stage[3] = s4n;
-        ch.prevStage[0] = s1;
-        ch.prevStage[1] = s2;
-        ch.prevStage[2] = s3;
-        ch.prevInput = x;
-        // Summed in this order every mode's combination adds only exact zeros to its own terms, so the
-        // result equals the mode's formula bit for bit.
-        return (((modeWeights[0] * x + modeWeights[2] * s2) + modeWeights[3] * s3) + modeWeights[1] * s1) +
-               modeWeights[4] * s4n;
+        const float s2 = pn * (s1 + ch.stage[0]) - kn * ch.stage[1];
+        const float s3 = pn * (s2 + ch.stage[1]) - kn * ch.stage[2];
+        const float s4n = pn * (s3 + ch.stage[2]) - kn * s4;
+        ch = FilterChannel{{s1, s2, s3, s4n}, x};
+        if constexpr (Mode == 0) {
+            return s2; // low 12 dB
+        } else if constexpr (Mode == 1) {
+            return s4n; // low 24 dB
+        } else if constexpr (Mode == 2) {
+            return x - s2; // high 12 dB
+        } else if constexpr (Mode == 3) {
+            return x - s4n; // high 24 dB
+        } else if constexpr (Mode == 4) {
+            return 2.0f * s4n - 2.0f * s2; // band 12 dB
+        } else if constexpr (Mode == 5) {
+            return x - s2 + s3 - s1; // band 24 dB
+        } else if constexpr (Mode == 6) {
+            return x + s3; // notch 12 dB
+        } else {
+            return x + s1; // notch 24 dB
+        }
     }
 };
 

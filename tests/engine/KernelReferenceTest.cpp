@@ -59,11 +59,7 @@ void expectSameVoice(const Voice& real, const Voice& ref, const std::string& whe
         for (int s = 0; s < 4; ++s) {
             ASSERT_EQ(a.stage[s], b.stage[s]) << where << " channel " << ch << " stage " << s;
         }
-        ASSERT_EQ(a.input, b.input) << where;
         ASSERT_EQ(a.prevInput, b.prevInput) << where;
-        for (int s = 0; s < 3; ++s) {
-            ASSERT_EQ(a.prevStage[s], b.prevStage[s]) << where;
-        }
     }
 }
 

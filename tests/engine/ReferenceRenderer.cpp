@@ -42,14 +42,14 @@ float filterFrame(Channel& ch, const VoiceFilter& f, float u, std::uint32_t& see
     return ch.out[f.type * 2 + f.slope];
 }
 
+// The record keeps each stage once; a fresh frame's "previous" values are the stages of the last one.
 Channel load(const FilterChannel& s) {
-    return Channel{s.stage[0],     s.stage[1],     s.stage[2],     s.stage[3],  s.input,
-                   s.prevStage[0], s.prevStage[1], s.prevStage[2], s.prevInput, {}};
+    return Channel{s.stage[0], s.stage[1], s.stage[2], s.stage[3],  s.prevInput,
+                   s.stage[0], s.stage[1], s.stage[2], s.prevInput, {}};
 }
 
 void store(FilterChannel& s, const Channel& ch) {
-    s = FilterChannel{
-        {ch.stage1, ch.stage2, ch.stage3, ch.stage4}, ch.input, {ch.prev1, ch.prev2, ch.prev3}, ch.prevInput};
+    s = FilterChannel{{ch.stage1, ch.stage2, ch.stage3, ch.stage4}, ch.prevInput};
 }
 
 float value(const std::int16_t* data, std::int32_t index) {

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The cost of each of the 16 render kernels per voice-frame, and of whole blocks with 48 voices, each also
+// as a share of one core at 48 kHz in real time.
+#include "engine/BlockFloatMode.h"
+#include "engine/EngineFixture.h"
+#include "engine/RenderKernels.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kuvaro::test {
+namespace {
+
+constexpr std::int32_t kBlock = 512;
+constexpr double kRealTimeRate = 48000.0;
+constexpr std::int32_t kSampleFrames = 1 << 17;
+
+void setCounters(benchmark::State& state, double voiceFrames, double outputFrames) {
+    using benchmark::Counter;
+    // Inverted rates: seconds of CPU per unit, scaled to nanoseconds per voice-frame and to percent of one
+    // core per second of output at 48 kHz.
+    state.counters["ns_per_voice_frame"] = Counter(voiceFrames / 1e9, Counter::kIsRate | Counter::kInvert);
+    state.counters["core_pct_48k"] =
+        Counter(outputFrames / kRealTimeRate / 100.0, Counter::kIsRate | Counter::kInvert);
+}
+
+void BM_Kernel(benchmark::State& state) {
+    const int kernel = static_cast<int>(state.range(0));
+    const bool filtered = (kernel - 1) & 1;
+    const bool stereo = (kernel - 1) & 2;
+    const bool reverse = (kernel - 1) & 4;
+    const bool resampled = (kernel - 1) & 8;
+    EngineFixture fx;
+    fx.engine->setSampleRate(resampled ? 48000.0f : 44100.0f);
+    fx.loadSlot(24, SampleShape{kSampleFrames, stereo, 44100, 7});
+    fx.setParam(24, Rever, reverse ? 1.0f : 0.0f);
+    fx.setParam(24, FltAc, filtered ? 1.0f : 0.0f);
+    fx.setParam(24, FltTp, 0.0f);
+    fx.setParam(24, FltSl, 1.0f);
+    BlockFloatMode floatMode;
+    fx.engine->noteOn(0, 60, 1.0f);
+    Voice voice = fx.engine->voices()[0];
+    if (voice.render != kernelByNumber(kernel)) {
+        state.SkipWithError("wrong kernel chosen");
+        return;
+    }
+    voice.targetGain = 0.5f;
+    voice.filter.setCutoff(2000.0f);
+    voice.filter.setResonance(0.5f);
+    voice.filter.setNoise(0.15f);
+    fx.clearOutputs(kBlock);
+    float* const* pair = fx.outputs() + voice.outIndex;
+    const float rateFactor = fx.engine->rateFactor();
+    for (auto _ : state) {
+        voice.render(voice, pair, 0, kBlock, rateFactor);
+        benchmark::ClobberMemory();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    setCounters(state, frames, frames);
+    state.SetLabel(std::string(stereo ? "stereo " : "mono ") + (reverse ? "reverse " : "forward ") +
+                   (resampled ? "resampled" : "direct") + (filtered ? " filtered" : ""));
+}
+BENCHMARK(BM_Kernel)->DenseRange(1, 16)->Unit(benchmark::kMicrosecond);
+
+// 48 stereo voices resampled from 44100 to 48000 Hz, filtered, in 512-frame blocks through process.
+void BM_Process48Voices(benchmark::State& state) {
+    const bool filtered = state.range(0) != 0;
+    EngineFixture fx;
+    fx.engine->setSampleRate(48000.0f);
+    MidiList notes;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        fx.loadSlot(slot, SampleShape{kSampleFrames, true, 44100, static_cast<std::uint32_t>(slot)});
+        fx.setParam(slot, FltAc, filtered ? 1.0f : 0.0f);
+        fx.setParam(slot, FltTp, static_cast<float>(slot % 4));
+        fx.setParam(slot, Cutof, 0.5f);
+        fx.setParam(slot, Reson, 0.5f);
+        fx.setParam(slot, Outpu, static_cast<float>(slot % 4));
+        notes.add(0, 0x90, kFirstSlotNote + slot, 100);
+    }
+    fx.engine->processEvents(notes.events());
+    fx.clearOutputs(kBlock);
+    fx.engine->process(fx.outputs(), kBlock);
+    if (countVoices(*fx.engine, VoiceState::Idle) != 0) {
+        state.SkipWithError("not all voices sound");
+        return;
+    }
+    for (auto _ : state) {
+        fx.engine->process(fx.outputs(), kBlock);
+        benchmark::ClobberMemory();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    setCounters(state, frames * kVoiceCount, frames);
+}
+BENCHMARK(BM_Process48Voices)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace kuvaro::test
+
+BENCHMARK_MAIN();
