@@ -61,17 +61,8 @@ bool ContentLibrary::locateContent() {
             return false;
         }
         // Only the folder counts: the reader appends the file's own name.
-        char* cut = nullptr;
-        for (char* c = contentPath_; *c; ++c) {
-            if (*c == '/' || *c == '\\' || *c == ':') {
-                cut = c;
-            }
-        }
-        if (cut) {
-            cut[1] = 0;
-        } else {
-            contentPath_[0] = 0;
-        }
+        const char* separator = lastPathSeparator(contentPath_);
+        contentPath_[separator ? separator - contentPath_ + 1 : 0] = 0;
         pathFromEnvironment_ = false;
     }
 }

@@ -97,6 +97,16 @@ int runHostSelector(AudioEffectX& owner, VstFileSelect& select, char* result, st
 
 } // namespace
 
+const char* lastPathSeparator(const char* path) {
+    const char* separator = nullptr;
+    for (const char* c = path; *c; ++c) {
+        if (*c == '/' || *c == '\\' || *c == ':') {
+            separator = c;
+        }
+    }
+    return separator;
+}
+
 void FileDialog::setFolder(const char* text) {
     copyText(folder_, sizeof folder_, text ? text : "");
 }
@@ -122,12 +132,7 @@ int FileDialog::run(char* result, std::size_t resultSize, const char* title, con
                           ? runHostSelector(*owner_, select, result, resultSize)
                           : runNativeFileDialog(select);
     if (count > 0) {
-        const char* cut = nullptr;
-        for (const char* c = result; *c; ++c) {
-            if (*c == '/' || *c == '\\' || *c == ':') {
-                cut = c;
-            }
-        }
+        const char* cut = lastPathSeparator(result);
         copyText(folder_, sizeof folder_,
                  cut ? std::string(result, static_cast<std::size_t>(cut - result)) : std::string());
     }

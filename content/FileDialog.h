@@ -11,6 +11,9 @@ namespace kuvaro {
 
 inline constexpr std::size_t kFolderTextSize = 260;
 
+// The last '/', '\\' or ':' of a path (the end of its folder part), or null when it has none.
+const char* lastPathSeparator(const char* path);
+
 class FileDialog {
 public:
     // owner: the plug-in object, through which the host's selector is reached; null uses the platform's
