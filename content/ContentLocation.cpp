@@ -79,9 +79,11 @@ void ContentLibrary::readContentPath() {
         traceMessage("ContentLibrary::readContentPath: %s is too long, ignored\n", kContentPathVariable);
         return;
     }
-    std::memcpy(contentPath_, folder, length);
-    contentPath_[length] = '/';
-    contentPath_[separated ? length : length + 1] = 0;
+    std::memcpy(contentPath_, folder, length + 1);
+    if (!separated) {
+        contentPath_[length] = '/';
+        contentPath_[length + 1] = 0;
+    }
     pathFromEnvironment_ = true;
 }
 
