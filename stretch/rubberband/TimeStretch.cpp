@@ -64,9 +64,11 @@ Settings settingsFor(double timeRatio, double pitchRatio, double formantRatio, i
 
 // The formant ratio is relative to the shifted output, as Rubber Band's formant scale is: 1 moves the
 // envelope with the pitch, 1 / pitch keeps it where the recording has it. The finer engine takes any other
-// ratio as a formant scale; the faster engine knows only the two, so it takes the nearer one.
+// ratio as a formant scale; the faster engine knows only the two, so it takes the nearer one. Without a
+// pitch change there is nothing to keep, and preservation would only cost time (a sixth more, same output).
 bool keepsFormants(const Settings& s) {
-    return std::abs(std::log(s.formantRatio * s.pitchRatio)) < 1e-6;
+    return std::abs(std::log(s.formantRatio * s.pitchRatio)) < 1e-6 &&
+           std::abs(std::log(s.pitchRatio)) > 1e-9;
 }
 
 bool nearerToKeeping(const Settings& s) {
@@ -84,7 +86,8 @@ RubberBandStretcher* createStretcher(const Settings& s, int channels) {
                  : RubberBandStretcher::OptionEngineFaster | RubberBandStretcher::OptionWindowShort |
                        RubberBandStretcher::OptionTransientsMixed);
     const bool formantScale = s.finer && !keepsFormants(s) && std::abs(std::log(s.formantRatio)) > 1e-6;
-    if (keepsFormants(s) || (!s.finer && nearerToKeeping(s))) {
+    // A formant scale takes effect only with formant handling switched on.
+    if (keepsFormants(s) || formantScale || (!s.finer && nearerToKeeping(s))) {
         options |= RubberBandStretcher::OptionFormantPreserved;
     }
     try {

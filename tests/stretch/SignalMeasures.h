@@ -119,10 +119,11 @@ inline void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-// How far a voice's spectral envelope strays from the vowel's: the spread (standard deviation, in natural log
-// units) of the level of each harmonic of f0 below 4 kHz against the envelope at that frequency, from one
-// Hann-windowed block of 32768 frames in the middle. A gain change alone gives 0.
-inline double envelopeDeviation(const std::vector<float>& x, double rate, double f0) {
+// How far a voice's spectral envelope strays from the vowel's, with its frequencies scaled by shift: the
+// spread (standard deviation, in natural log units) of the level of each harmonic of f0 below 4 kHz against
+// that envelope at that frequency, from one Hann-windowed block of 32768 frames in the middle. A gain change
+// alone gives 0.
+inline double envelopeDeviation(const std::vector<float>& x, double rate, double f0, double shift = 1.0) {
     constexpr std::size_t size = 32768;
     const std::size_t start = (x.size() - size) / 2;
     std::vector<std::complex<double>> block(size);
@@ -138,7 +139,7 @@ inline double envelopeDeviation(const std::vector<float>& x, double rate, double
         for (std::size_t b = bin - 3; b <= bin + 3; ++b) {
             level = std::max(level, std::abs(block[b]));
         }
-        deviations.push_back(std::log(level) - std::log(vowelEnvelope(f)));
+        deviations.push_back(std::log(level) - std::log(vowelEnvelope(f / shift)));
     }
     double mean = 0.0;
     for (const double d : deviations) {

@@ -116,6 +116,20 @@ TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
     }
 }
 
+// Any other formant ratio moves the envelope by that factor against the output's pitch: here the pitch stays
+// (the levels are taken at the recording's harmonics) and the formants go up a fourth, as the finer engine
+// can do.
+TEST(StretchFormants, FormantRatioAloneMovesTheEnvelope) {
+    constexpr double f0 = 140.0;
+    const double up = std::pow(2.0, 5.0 / 12.0);
+    const std::vector<float> voice = vowel(f0, static_cast<int>(rate * 1.5), rate);
+    const StretchRequest request{1.0, 1.0, up, 3, static_cast<float>(rate)};
+    const std::vector<float> out = runStretch(Channels{voice}, request).output[0];
+    const double againstMoved = envelopeDeviation(out, rate, f0, up);
+    const double againstOriginal = envelopeDeviation(out, rate, f0);
+    EXPECT_LT(againstMoved, 0.5 * againstOriginal) << againstMoved << " vs " << againstOriginal;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StretchQuality,
                          testing::Values(Variant{1, 1}, Variant{1, 2}, Variant{3, 1}, Variant{3, 2}),
                          variantName);
