@@ -146,6 +146,17 @@ TEST_F(ContentLocation, EnvironmentFolderTakesThePlaceOfTheStoredOne) {
     EXPECT_EQ(storedPath(), "/stored/elsewhere/");
 }
 
+TEST_F(ContentLocation, EmptyFolderMeansTheCurrentFolder) {
+    writeLibrary();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    ContentLibrary& content = makeLibrary(); // nothing stored, no override
+    EXPECT_STREQ(content.contentPath(), "");
+    EXPECT_TRUE(content.locateContent());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ContentLocation, TooLongFolderCountsAsMissing) {
     const std::string longFolder = "/" + std::string(250, 'x') + "/";
     ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, longFolder.c_str()));
