@@ -65,9 +65,6 @@ double Oscillator::next(double hz, double rate) {
         value = (phase_ < 0.5 ? 1.0 : -1.0) + polyBlep(phase_, dt) - polyBlep(half, dt);
         break;
     }
-    case Wave::Triangle:
-        value = 1.0 - 4.0 * std::fabs(phase_ - 0.5);
-        break;
     }
     phase_ += dt;
     phase_ -= std::floor(phase_);

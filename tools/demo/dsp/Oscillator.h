@@ -10,7 +10,7 @@ constexpr double kTwoPi = 2.0 * kPi;
 
 double sine(double phase);
 
-enum class Wave { Sine, Saw, Square, Triangle };
+enum class Wave { Sine, Saw, Square };
 
 class Oscillator {
 public:

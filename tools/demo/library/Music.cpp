@@ -200,18 +200,6 @@ int melodySteps(std::string_view line) {
     return static_cast<int>(tokens(line).size());
 }
 
-std::vector<NoteEvent> heldChords(const std::vector<std::string_view>& symbols, double beats, int octave,
-                                  const Groove& groove, double velocity) {
-    std::vector<NoteEvent> result;
-    for (std::size_t c = 0; c < symbols.size(); ++c) {
-        for (const int pitch : chordNotes(symbols[c], octave)) {
-            result.push_back({static_cast<double>(c) * beats * groove.beat(), beats * groove.beat() * 0.98,
-                              static_cast<double>(pitch), velocity});
-        }
-    }
-    return result;
-}
-
 std::vector<NoteEvent> compedChords(const std::vector<std::string_view>& barChords, std::string_view rhythm,
                                     int lowest, int bassOctave, const Groove& groove) {
     std::vector<NoteEvent> result;

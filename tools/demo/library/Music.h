@@ -50,10 +50,6 @@ std::vector<Hit> hits(std::string_view lane);
 std::vector<NoteEvent> melody(std::string_view line, const Groove& groove, double velocity,
                               double legato = 0.9);
 
-// Chord changes, one symbol per entry, each `beats` long, played as held chords.
-std::vector<NoteEvent> heldChords(const std::vector<std::string_view>& symbols, double beats, int octave,
-                                  const Groove& groove, double velocity);
-
 // Chords comped to a rhythm: one chord symbol per bar, the rhythm lane (as for hits, repeating every bar)
 // says where the chord is struck; each strike is held until the next one or the end of the bar. The voicing
 // starts at `lowest`; bassOctave, when not negative, adds the root in that octave.
