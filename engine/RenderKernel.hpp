@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace kuvaro::kernel {
@@ -100,7 +101,7 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
     const std::int32_t length = sample.header.length;
     const double len = static_cast<float>(length);
     const std::int16_t* const ch0 = sample.data;
-    const std::int16_t* const ch1 = ch0 + length + 3;
+    const std::int16_t* const ch1 = ch0 + static_cast<std::ptrdiff_t>(length) + 3;
     // The highest first tap: four taps from i - 1 to i + 2 stay within the guard frames.
     const std::int32_t lastIndex = length - 1;
     const double c = voice.step;

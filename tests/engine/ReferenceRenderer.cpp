@@ -2,6 +2,7 @@
 #include "engine/ReferenceRenderer.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace kuvaro::test {
 
@@ -83,7 +84,7 @@ void referenceRender(Voice& voice, const ReferenceAxes& axes, float* left, float
     const std::int32_t length = sample.header.length;
     const float len = static_cast<float>(length);
     const std::int16_t* ch0 = sample.data;
-    const std::int16_t* ch1 = sample.data + length + 3;
+    const std::int16_t* ch1 = sample.data + static_cast<std::ptrdiff_t>(length) + 3;
     const float c = voice.step;
     const float k = 0.005f * rateFactor;
     float T = voice.targetGain;
