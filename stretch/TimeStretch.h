@@ -24,8 +24,8 @@
 //
 // The engine studies the whole recording first and then converts it, so it asks for the input twice, each
 // time from frame 0; calls of the study pass return 0 frames. Runs on different threads with different state
-// blocks are independent; one state block must not be used by two threads at once.
-// All operations are CT/OFF: they allocate and must never run on the audio thread.
+// blocks are independent; one state block must not be used by two threads at once. All operations are CT:
+// any thread but the audio thread (they allocate and take time), one run's calls on one thread at a time.
 
 namespace kuvaro {
 
@@ -40,16 +40,16 @@ inline constexpr int stretchBufferFrames = 8192;
 inline constexpr double stretchMinTimeRatio = 0.1;
 inline constexpr double stretchMaxTimeRatio = 16.0;
 
-// Size in bytes of one state block. The caller allocates it, fills it with zeros before the first call of a
-// run (a zeroed block means "not yet started") and frees it after stretchRelease.
+// CT. Size in bytes of one state block. The caller allocates it, fills it with zeros before the first call of
+// a run (a zeroed block means "not yet started") and frees it after stretchRelease.
 std::size_t stretchStateSize();
 
-// D: the number of leading output frames that carry no input yet; the caller discards exactly D frames from
-// the start of the output. Arguments as for stretchProcess. The engine works offline and lines its output
-// up with the input itself, so D is 0.
+// CT. D: the number of leading output frames that carry no input yet; the caller discards exactly D frames
+// from the start of the output. Arguments as for stretchProcess. The engine works offline and lines its
+// output up with the input itself, so D is 0.
 int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate);
 
-// One step of a run. Returns r, the number of output frames written to the start of each channel buffer
+// CT. One step of a run. Returns r, the number of output frames written to the start of each channel buffer
 // (0 .. stretchBufferFrames), or -1 when the first channel buffer (or any buffer of the channels in use) is
 // missing, the state is not valid, or no engine is available; after -1 the run is over and the caller keeps
 // its audio unconverted.
@@ -83,8 +83,8 @@ int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int
                    float sampleRate, int channels, int origin, int inputLength, int& inputPosition,
                    int& inputCount, float* const channelBuffers[stretchMaxChannels], void* state);
 
-// Ends a run: frees what the engine holds for it. The engine also frees it by itself once the last of the N
-// frames has been delivered, so this matters when a run stops early; calling it on a zeroed, finished or
+// CT. Ends a run: frees what the engine holds for it. The engine also frees it by itself once the last of the
+// N frames has been delivered, so this matters when a run stops early; calling it on a zeroed, finished or
 // already released state is harmless. The caller calls it once after its loop, whatever ended the loop.
 void stretchRelease(void* state);
 
