@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,7 +46,8 @@ int fail(const std::string& message) {
 int build(const std::vector<std::string>& args) {
     std::string source, output;
     BuildOptions options;
-    options.progress = &std::cerr;
+    // A progress bar redraws its line, which only a terminal shows as intended.
+    options.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
     double tempo = 0.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" || args[i] == "--output") {
