@@ -21,7 +21,8 @@ class ContentFixture : public ::testing::Test {
 protected:
     ContentFixture()
         : config_("XDG_CONFIG_HOME", settings.path().string()),
-          contentPath_("KUVARO_CONTENT_PATH", folder.path().string()) {}
+          contentPath_("KUVARO_CONTENT_PATH", folder.path().string()), noDisplay_("DISPLAY", ""),
+          noWayland_("WAYLAND_DISPLAY", "") {}
 
     std::string contentFile() const { return folder.file("KUVARO-DEMO.zbk"); }
     void writeContent(const ZbkWriter& writer) { ASSERT_TRUE(writer.write(contentFile())); }
@@ -89,6 +90,9 @@ protected:
 private:
     ScopedEnvironment config_;
     ScopedEnvironment contentPath_;
+    // No test may open a real dialog, whatever the session it runs in.
+    ScopedEnvironment noDisplay_;
+    ScopedEnvironment noWayland_;
 };
 
 } // namespace kuvaro::test

@@ -124,9 +124,7 @@ TEST_F(ContentLocation, CancelEndsTheSearchForGood) {
 }
 
 TEST_F(ContentLocation, WithoutAnyDialogTheSearchCountsAsCancelled) {
-    // No owner and no display: the platform's dialog cannot be shown.
-    ScopedEnvironment noDisplay("DISPLAY", "");
-    ScopedEnvironment noWayland("WAYLAND_DISPLAY", "");
+    // No owner, and the fixture leaves no display: the platform's dialog cannot be shown.
     ContentLibrary& content = makeLibrary();
     EXPECT_FALSE(content.locateContent());
     EXPECT_TRUE(content.locateCancelled());

@@ -200,6 +200,61 @@ TEST_F(SampleLoading, BadAudioGivesNoAudio) {
     }
 }
 
+// Random damage anywhere in the file: whatever the reader accepts loads without reading outside the file or a
+// block (the sanitizer builds watch), and every loaded sample's audio is as long as its header says.
+TEST_F(SampleLoading, RandomlyDamagedFilesNeverCrash) {
+    writeLibrary();
+    std::vector<std::uint8_t> good;
+    {
+        std::ifstream in(contentFile(), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int changes = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < changes; ++i) {
+            // Mostly the header and directory, where the damage matters most.
+            const std::size_t span = next() % 4 == 0 ? bytes.size() : 16 + 28 + 2 * 36 + 4 * 56;
+            bytes[next() % span] = static_cast<std::uint8_t>(next());
+        }
+        if (next() % 8 == 0) {
+            bytes.resize(next() % bytes.size());
+        }
+        {
+            std::ofstream out(contentFile(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        library.reset();
+        ContentLibrary& content = makeLibrary();
+        if (!content.locateContent()) {
+            continue;
+        }
+        ++accepted;
+        const Catalogue& catalogue = content.catalogue();
+        for (int c = 0; c < catalogue.categoryCount(); ++c) {
+            for (int sub = 0; sub < catalogue.category(c)->subCategoryCount; ++sub) {
+                content.selectSubCategory(c, sub);
+                for (int slot = 0; slot < kBankSize; ++slot) {
+                    const LoadedSample* sample = content.samples().findLoadedSample(program.selections[slot]);
+                    if (sample && sample->data) {
+                        const std::int64_t values =
+                            (std::int64_t{sample->header.length} + 3) * sample->header.channels();
+                        EXPECT_EQ(sample->data[values - 2], sample->data[values - 2]); // readable to the end
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 10);
+}
+
 TEST_F(SampleLoading, FileThatVanishesAfterTheDirectoryGivesNoAudio) {
     writeLibrary();
     ContentLibrary& content = loadedLibrary();
