@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The content file as the reader opens it: binary, read only, with 64-bit offsets on every platform.
+// CT/OFF only: it does file I/O, never on the audio thread.
 #pragma once
 
 #include <cstdint>
