@@ -164,6 +164,7 @@ std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
         std::memcpy(currentProgram, data,
                     std::min<std::size_t>(static_cast<std::size_t>(byteSize), kProgramSize));
     }
+    stateRestored_ = true;
     guard.leave();
     contentLibrary.acquireSlotSamples();
     if (editorOpen()) {
@@ -194,7 +195,9 @@ void OS::resume() {
         AudioGuardScope scope(guard);
         soundEngine.zeroVoices();
     }
-    if (!contentLibrary.contentLoaded()) {
+    // Once the host has restored a state, the browse bank is the state's: filling it from the content (or
+    // emptying it when there is none) would throw away the restored slots.
+    if (!contentLibrary.contentLoaded() && !stateRestored_) {
         contentLibrary.locateContent();
         contentLibrary.selectFirstCategory();
     }

@@ -91,6 +91,7 @@ private:
     SoundEngine soundEngine;
     std::atomic<std::int32_t> programRevision_{0};
     std::atomic<bool> editorOpen_{false};
+    bool stateRestored_ = false; // setChunk has run: resume leaves the browse bank alone (CT)
 };
 
 } // namespace kuvaro

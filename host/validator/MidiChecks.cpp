@@ -4,6 +4,7 @@
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -142,23 +143,31 @@ void runMidiChecks(ValidatorContext& context) {
         std::string why;
         startRig(rig, context.options.pluginPath, why);
         std::mt19937_64 random = context.random("midi.no-stuck-notes");
+        // Overlapping notes with as many note-offs as note-ons per note, in another order: voices stolen
+        // along the way included, everything must be released in the end.
+        std::vector<int> pending;
         for (int block = 0; block < 20; ++block) {
             for (int i = 0; i < 64; ++i) {
-                rig.noteOn(notes[random() % notes.size()], 1 + static_cast<int>(random() % 127),
+                const int note = notes[random() % notes.size()];
+                rig.noteOn(note, 1 + static_cast<int>(random() % 127),
                            static_cast<std::int32_t>(random() % 512));
+                pending.push_back(note);
             }
             rig.render(512);
         }
-        for (int note = 0; note < 128; ++note) {
-            rig.noteOff(note);
+        std::shuffle(pending.begin(), pending.end(), random);
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            rig.noteOff(pending[i], static_cast<std::int32_t>(i % 512));
+            if (i % 256 == 255) {
+                rig.render(512);
+            }
         }
-        // Every note released: after the default release everything must have gone quiet.
         rig.renderBlocks(172, 512);
         const RunStats tail = rig.renderBlocks(10, 512);
         report.verdict("midi.no-stuck-notes", tail.silentBlocks == tail.blocks,
                        tail.silentBlocks == tail.blocks
-                           ? "1280 note-ons then a note-off for every note: silent after 2 s"
-                           : "1280 note-ons then a note-off for every note: still sounding after 2 s");
+                           ? "1280 overlapping note-ons, as many note-offs: silent 2 s later"
+                           : "1280 overlapping note-ons, as many note-offs: still sounding 2 s later");
     }
     check(context, "midi.controllers", "controllers 0..127 with every value 0..127, notes held",
           [&](PluginRig& rig, std::mt19937_64& random) {

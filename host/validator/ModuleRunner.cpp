@@ -2,13 +2,17 @@
 #include "host/validator/ModuleRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <fcntl.h>
+#include <fstream>
 #include <ostream>
 #include <poll.h>
 #include <sstream>
@@ -72,7 +76,37 @@ std::string blamed(const ValidatorModule& module, const ModuleProgress& progress
                                                                : progress.lastBegun;
 }
 
+std::string errorFile(const ValidatorModule& module, const ValidatorContext& context) {
+    return context.runFolder + "/" + module.name + ".stderr";
+}
+
+// A module's error output, shown when it crashed or ended badly: a sanitizer's report is there. The plug-in's
+// trace lines ("[s.mmm] ...") are left out, and only the last lines are kept.
+void printErrorOutput(std::ostream& out, const std::string& path) {
+    std::ifstream in(path);
+    std::deque<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        const bool trace = line.size() > 2 && line[0] == '[' && line.find("] ") != std::string::npos &&
+                           std::isdigit(static_cast<unsigned char>(line[1]));
+        if (!trace) {
+            lines.push_back(line);
+            if (lines.size() > 80) {
+                lines.pop_front();
+            }
+        }
+    }
+    for (const std::string& line : lines) {
+        out << "      | " << line << "\n";
+    }
+    out.flush();
+}
+
 [[noreturn]] void runChild(const ValidatorModule& module, ValidatorContext& context, int fd) {
+    const int error = ::open(errorFile(module, context).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (error >= 0) {
+        ::dup2(error, STDERR_FILENO);
+        ::close(error);
+    }
     CheckReporter reporter(fd);
     context.report = &reporter;
     try {
@@ -178,6 +212,7 @@ void runModule(const ValidatorModule& module, ValidatorContext& context, std::os
         ++tally.failed;
         printResult(out, 'F', blamed(module, progress),
                     "no answer within " + std::to_string(limit) + " s: the plug-in hangs or is far too slow");
+        printErrorOutput(out, errorFile(module, context));
         return;
     }
     if (WIFSIGNALED(status)) {
@@ -191,10 +226,13 @@ void runModule(const ValidatorModule& module, ValidatorContext& context, std::os
         ++tally.failed;
         printResult(out, 'F', blamed(module, progress),
                     "the process ended with status " + std::to_string(WEXITSTATUS(status)) +
-                        " (a sanitizer's report, if any, is printed above)");
+                        " (a sanitizer's report, if any, follows)");
     } else if (!progress.lastFinished) {
         ++tally.failed;
         printResult(out, 'F', progress.lastBegun, "the check ended without a result");
+    }
+    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+        printErrorOutput(out, errorFile(module, context));
     }
 }
 

@@ -119,10 +119,24 @@ void runParameterChecks(ValidatorContext& context) {
 
     report.begin("params.hostile");
     playScene(rig, context); // warms caches and loads, so that the baseline is a fair one
-    const Scene baseline = playScene(rig, context);
+    // The baseline is the dearer of the defaults and a valid heavy setting (every slot filtered at 24 dB,
+    // resonant, reversed): hostile values may cost what valid ones can, not ten times more.
+    const Scene defaultsScene = playScene(rig, context);
+    for (std::int32_t slot = 0; slot * kParamsPerSlot + 11 < count; ++slot) {
+        const std::int32_t base = slot * kParamsPerSlot;
+        rig.setParameter(base + 6, 1.0f);  // reverse
+        rig.setParameter(base + 7, 1.0f);  // filter on
+        rig.setParameter(base + 9, 1.0f);  // 24 dB
+        rig.setParameter(base + 10, 0.5f); // cutoff
+        rig.setParameter(base + 11, 0.7f); // resonance
+    }
+    const Scene heavyScene = playScene(rig, context);
+    restore();
+    const Scene& baseline =
+        median(heavyScene.blockSeconds) > median(defaultsScene.blockSeconds) ? heavyScene : defaultsScene;
     const double baselineMedian = median(baseline.blockSeconds);
     double worst = baseline.run.worstSeconds;
-    std::string worstScene = "the defaults";
+    std::string worstScene = &baseline == &heavyScene ? "the heavy valid setting" : "the defaults";
     int scenes = 0;
     const auto judgeScene = [&](const std::string& name, const Scene& scene) {
         ++scenes;
@@ -136,7 +150,7 @@ void runParameterChecks(ValidatorContext& context) {
         if (sceneMedian > 10.0 * baselineMedian + 200e-6) {
             report.fail("params.hostile", name + ": a block takes " + formatMicroseconds(sceneMedian) +
                                               " (median) against " + formatMicroseconds(baselineMedian) +
-                                              " with the defaults");
+                                              " with valid values");
             return false;
         }
         if (scene.run.worstSeconds > worst) {
@@ -191,7 +205,7 @@ void runParameterChecks(ValidatorContext& context) {
                                                            "+-Inf, +-1e-40, 0.5) with notes held");
     report.info("params.worst-block", formatMicroseconds(worst) + " with " + worstScene +
                                           " (512 frames; median " + formatMicroseconds(baselineMedian) +
-                                          " with the defaults)");
+                                          " with valid values)");
 }
 
 } // namespace kuvaro::host

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kuvaro::host {
 namespace {
@@ -48,60 +50,134 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// One side of the round trip, in a process of its own: the plug-in's library is loaded afresh there, so
+// state that the library shares between all its instances (the filters' noise generator, for one) starts
+// the same for both sides. prepare() sets the instance up and gives the chunk to compare; then the MIDI
+// sequence plays. The chunk and the audio come back through a pipe.
+struct Side {
+    bool ok = false;
+    Bytes chunk;
+    std::vector<float> audio;
+};
+
+bool sendAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+template <typename Prepare>
+Side runSide(const ValidatorContext& context, std::uint64_t seed, Prepare&& prepare) {
+    Side side;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return side;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        PluginRig rig;
+        if (!rig.create(context.options.pluginPath)) {
+            std::_Exit(1);
+        }
+        const Bytes chunk = prepare(rig);
+        std::vector<float> audio;
+        playSequence(rig, context, seed, audio);
+        const std::uint64_t sizes[2] = {chunk.size(), audio.size()};
+        const bool sent = sendAll(fds[1], sizes, sizeof sizes) &&
+                          sendAll(fds[1], chunk.data(), chunk.size()) &&
+                          sendAll(fds[1], audio.data(), audio.size() * sizeof(float));
+        std::_Exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Bytes received;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        received.insert(received.end(), buffer, buffer + n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::uint64_t sizes[2];
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() < sizeof sizes) {
+        return side;
+    }
+    std::memcpy(sizes, received.data(), sizeof sizes);
+    if (received.size() != sizeof sizes + sizes[0] + sizes[1] * sizeof(float)) {
+        return side;
+    }
+    const auto chunkBegin = received.begin() + static_cast<std::ptrdiff_t>(sizeof sizes);
+    side.chunk.assign(chunkBegin, chunkBegin + static_cast<std::ptrdiff_t>(sizes[0]));
+    side.audio.resize(sizes[1]);
+    std::memcpy(side.audio.data(), received.data() + sizeof sizes + sizes[0], sizes[1] * sizeof(float));
+    side.ok = true;
+    return side;
+}
+
 void checkRoundTrip(ValidatorContext& context) {
     CheckReporter& report = *context.report;
     report.begin("state.round-trip");
-    std::string why;
-    PluginRig a, b;
-    if (!startRig(a, context.options.pluginPath, why)) {
-        report.fail("state.round-trip", why);
-        return;
-    }
     std::mt19937_64 random = context.random("state.round-trip");
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (std::int32_t i = 0; i < a.parameterCount(); ++i) {
-        a.setParameter(i, unit(random));
-    }
-    char name[] = "Round trip:1";
-    a.plugin().dispatch(effSetProgramName, 0, 0, name);
-    const Bytes first = a.chunk();
-    if (first.empty()) {
-        report.fail("state.round-trip", "getChunk gave no data");
+    const std::uint64_t valueSeed = random();
+    const std::uint64_t midiSeed = random();
+    // The original: resumed, every parameter set through setParameter, the program named; its chunk is taken
+    // before it plays (the MIDI moves markers, which changes the state).
+    const Side original = runSide(context, midiSeed, [&](PluginRig& rig) {
+        rig.start();
+        std::mt19937_64 values(valueSeed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (std::int32_t i = 0; i < rig.parameterCount(); ++i) {
+            rig.setParameter(i, unit(values));
+        }
+        char name[] = "Round trip:1";
+        rig.plugin().dispatch(effSetProgramName, 0, 0, name);
+        const Bytes chunk = rig.chunk();
+        rig.resume(); // silent voices, as the restored side starts
+        return chunk;
+    });
+    if (!original.ok || original.chunk.empty()) {
+        report.fail("state.round-trip", "the original instance gave no chunk");
         return;
     }
-    if (!b.create(context.options.pluginPath)) {
-        report.fail("state.round-trip", b.error());
+    // The copy: restored the way hosts load a project, before the first resume.
+    const Side restored = runSide(context, midiSeed, [&](PluginRig& rig) {
+        rig.plugin().open();
+        rig.setSampleRate(44100.0f);
+        rig.setBlockSize(512);
+        rig.setChunk(original.chunk.data(), static_cast<std::int32_t>(original.chunk.size()));
+        rig.resume();
+        return rig.chunk();
+    });
+    if (!restored.ok) {
+        report.fail("state.round-trip", "the restored instance failed");
         return;
     }
-    b.plugin().open();
-    b.setSampleRate(44100.0f);
-    b.setBlockSize(512);
-    const VstIntPtr taken = b.setChunk(first.data(), static_cast<std::int32_t>(first.size()));
-    b.resume();
-    a.resume(); // both start from silent voices
-    const Bytes second = b.chunk();
-    if (second != first) {
+    if (restored.chunk != original.chunk) {
         std::size_t at = 0;
-        while (at < std::min(first.size(), second.size()) && first[at] == second[at]) {
+        while (at < std::min(original.chunk.size(), restored.chunk.size()) &&
+               original.chunk[at] == restored.chunk[at]) {
             ++at;
         }
         report.fail("state.round-trip", "the restored chunk differs from the saved one (" +
-                                            std::to_string(second.size()) + " against " +
-                                            std::to_string(first.size()) +
+                                            std::to_string(restored.chunk.size()) + " against " +
+                                            std::to_string(original.chunk.size()) +
                                             " bytes, first difference at byte " + std::to_string(at) + ")");
         return;
     }
-    std::vector<float> audioA, audioB;
-    const std::uint64_t seed = random();
-    playSequence(a, context, seed, audioA);
-    playSequence(b, context, seed, audioB);
-    if (!sameBits(audioA, audioB)) {
+    if (!sameBits(original.audio, restored.audio)) {
         report.fail("state.round-trip", "the same MIDI sounds different after the round trip");
         return;
     }
-    report.pass("state.round-trip", std::to_string(first.size()) +
-                                        " bytes restored byte for byte (setChunk " + "answered " +
-                                        std::to_string(taken) + "), identical audio for the same MIDI" +
+    report.pass("state.round-trip", std::to_string(original.chunk.size()) +
+                                        " bytes restored byte for byte, identical audio for the same MIDI" +
                                         (context.hasSound() ? "" : " (silence only: no note sounds)"));
 }
 

@@ -100,6 +100,7 @@ int runValidate(const ValidateOptions& options, std::ostream& out, std::ostream&
 
     ValidatorContext context;
     context.options = options;
+    context.runFolder = runFolder;
     if (const char* display = std::getenv("DISPLAY")) {
         context.display = display;
     }

@@ -47,6 +47,7 @@ struct ValidatorContext {
     std::vector<int> soundingNotes;
     std::string display; // the X display the validator was started with, for the editor checks
     bool created = true; // the probe could create the plug-in
+    std::string runFolder; // the run's temporary folder: settings, and each module's error output
 
     bool quick() const { return options.quick; }
     bool hasSound() const { return !soundingNotes.empty(); }
