@@ -8,18 +8,11 @@ bash scripts/setup.sh
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target KUVARO kuvaro-host kuvaro-zbk kuvaro-demo-library kuvaro-demo-song
+echo "== building the plug-in, the host, the tools and the demo content"
+cmake --build "$build" -j "$(nproc)" --target KUVARO kuvaro-host demo_content
 
 demo="$build/demo"
-mkdir -p "$demo"
-echo "== synthesising the demo library's sources"
-"$build/tools/demo/kuvaro-demo-library" "$demo/source"
-echo "== building the content file"
-"$build/tools/zbk/kuvaro-zbk" build "$demo/source" -o "$demo/KUVARO-DEMO.zbk"
 "$build/tools/zbk/kuvaro-zbk" verify "$demo/KUVARO-DEMO.zbk"
-echo "== writing the demo song"
-"$build/tools/demo/kuvaro-demo-song" --library "$demo/source" --midi "$demo/demo-song.mid" \
-    --program "$demo/demo-song.fxp"
 echo "== rendering the demo song through the plug-in"
 "$build/host/kuvaro-host" render "$build/KUVARO.so" --midi "$demo/demo-song.mid" \
     --program "$demo/demo-song.fxp" --content "$demo" --outputs mix --out "$demo/demo-song.wav"
