@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "toolkit/AEffGUIEditor.h"
+
+#include "platform/TickClock.h"
+#include "vst/AudioEffect.h"
+
+#include <chrono>
+#include <thread>
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
+    if (effect && effect->getEditor() != this) {
+        effect->setEditor(this);
+    }
+}
+
+AEffGUIEditor::~AEffGUIEditor() {
+    delete frame;
+    frame = nullptr;
+}
+
+bool AEffGUIEditor::getRect(ERect** result) {
+    if (!result) {
+        return false;
+    }
+    *result = &rect;
+    return true;
+}
+
+bool AEffGUIEditor::open(void* ptr) {
+    AEffEditor::open(ptr);
+    return true;
+}
+
+void AEffGUIEditor::close() {
+    delete frame;
+    frame = nullptr;
+    AEffEditor::close();
+}
+
+void AEffGUIEditor::idle() {
+    if (inIdleStuff) {
+        return;
+    }
+    if (updateFlag.exchange(false, std::memory_order_acq_rel)) {
+        update();
+    }
+    if (frame) {
+        frame->idle();
+    }
+}
+
+void AEffGUIEditor::update() {
+    if (frame) {
+        frame->idle();
+    }
+}
+
+bool AEffGUIEditor::onKeyDown(VstKeyCode& key) {
+    return frame && frame->onKeyDown(key) == 1;
+}
+
+bool AEffGUIEditor::onKeyUp(VstKeyCode& key) {
+    return frame && frame->onKeyUp(key) == 1;
+}
+
+bool AEffGUIEditor::onWheel(float distance) {
+    if (!frame) {
+        return false;
+    }
+    CPoint where;
+    frame->getMouseLocation(where);
+    return frame->onWheelEvent(where, distance);
+}
+
+void AEffGUIEditor::draw(ERect* area) {
+    if (!frame) {
+        return;
+    }
+    if (area) {
+        frame->drawRect(CRect(area->left, area->top, area->right, area->bottom));
+    } else {
+        frame->redraw();
+    }
+    frame->present();
+}
+
+void AEffGUIEditor::doIdleStuff() {
+    if (inIdleStuff) {
+        return;
+    }
+    inIdleStuff = true;
+    if (frame) {
+        frame->doIdleStuff();
+    }
+    inIdleStuff = false;
+}
+
+void AEffGUIEditor::wait(std::uint32_t milliseconds) {
+    if (frame) {
+        frame->wait(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+std::uint32_t AEffGUIEditor::getTicks() const {
+    return frame ? frame->getTicks() : kuvaro::tickCount();
+}
+
+void AEffGUIEditor::beginEdit(std::int32_t index) {
+    if (effect && effect->getAudioMaster()) {
+        effect->getAudioMaster()(effect->getAeffect(), audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+    }
+}
+
+void AEffGUIEditor::endEdit(std::int32_t index) {
+    if (effect && effect->getAudioMaster()) {
+        effect->getAudioMaster()(effect->getAeffect(), audioMasterEndEdit, index, 0, nullptr, 0.0f);
+    }
+}

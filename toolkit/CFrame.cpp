@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "toolkit/CFrame.h"
+
+#include "toolkit/AEffGUIEditor.h"
+#include "toolkit/CBitmap.h"
+#include "toolkit/CDrawContext.h"
+#include "toolkit/KitTypes.h"
+#include "vst/AudioEffect.h"
+
+#include <algorithm>
+
+CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
+    : CFrame(size, kuvaro::createWindowBackend(parentWindow, size), editor) {}
+
+CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowBackend, AEffGUIEditor* editor)
+    : CView(CRect(0, 0, rect.width(), rect.height())), editor(editor), backend(std::move(windowBackend)),
+      screen(rect.width(), rect.height()) {
+    frame = this;
+    pendingRedraw = size;
+}
+
+CFrame::~CFrame() {
+    focusView = nullptr;
+    modalView = nullptr;
+    std::vector<CView*> owned;
+    owned.swap(views);
+    for (CView* view : owned) {
+        view->removed(this);
+        view->forget();
+    }
+    backend.reset();
+}
+
+bool CFrame::addView(CView* view) {
+    if (!view || isChild(view)) {
+        return false;
+    }
+    views.push_back(view);
+    view->attached(this);
+    pendingRedraw.unite(view->getViewSize());
+    return true;
+}
+
+bool CFrame::removeView(CView* view, bool withForget) {
+    auto found = std::find(views.begin(), views.end(), view);
+    if (found == views.end()) {
+        return false;
+    }
+    if (focusView == view) {
+        setFocusView(nullptr);
+    }
+    if (modalView == view) {
+        modalView = nullptr;
+    }
+    // The focus change may have changed the list.
+    found = std::find(views.begin(), views.end(), view);
+    if (found != views.end()) {
+        views.erase(found);
+    }
+    pendingRedraw.unite(view->getViewSize());
+    view->removed(this);
+    if (withForget) {
+        view->forget();
+    }
+    return true;
+}
+
+bool CFrame::removeAll(bool withForget) {
+    while (!views.empty()) {
+        removeView(views.back(), withForget);
+    }
+    return true;
+}
+
+bool CFrame::isChild(const CView* view) const {
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+CView* CFrame::getView(int index) const {
+    return index >= 0 && index < getNbViews() ? views[static_cast<std::size_t>(index)] : nullptr;
+}
+
+CView* CFrame::getViewAt(const CPoint& where) const {
+    for (CView* view : views) {
+        if (view->hitTest(where)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+bool CFrame::setSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (width != size.width() || height != size.height()) {
+        kuvaro::Pixmap grown(width, height);
+        for (int y = 0; y < std::min(height, screen.height()); ++y) {
+            std::copy(screen.row(y), screen.row(y) + std::min(width, screen.width()), grown.row(y));
+        }
+        screen = std::move(grown);
+        size = mouseableArea = CRect(0, 0, width, height);
+        backend->resize(width, height);
+        if (editor) {
+            if (auto* effect = dynamic_cast<AudioEffectX*>(editor->getEffect())) {
+                effect->sizeWindow(width, height);
+            }
+        }
+    }
+    redraw();
+    return true;
+}
+
+void CFrame::setCursor(int cursor) {
+    backend->setCursor(cursor);
+}
+
+void CFrame::draw(CDrawContext*) {
+    drawRect(size);
+}
+
+void CFrame::drawView(CView* view) {
+    if (view && (isChild(view) || view == modalView)) {
+        drawRect(view->getViewSize());
+        present();
+    }
+}
+
+void CFrame::drawRect(const CRect& rect) {
+    CRect area = rect;
+    area.bound(size);
+    if (area.isEmpty()) {
+        return;
+    }
+    CDrawContext context(this, &screen);
+    context.setClipRect(area);
+    if (background) {
+        background->draw(&context, size);
+    } else {
+        context.setFillColor(kBlackCColor);
+        context.fillRect(area);
+    }
+    auto drawOne = [&](CView* view) {
+        CRect clip = view->getViewSize();
+        clip.bound(area);
+        if (clip.isEmpty()) {
+            return;
+        }
+        context.setClipRect(clip);
+        view->draw(&context);
+        view->setDirty(false);
+    };
+    for (CView* view : views) {
+        if (view != modalView) {
+            drawOne(view);
+        }
+    }
+    if (modalView) {
+        drawOne(modalView);
+    }
+    invalidScreen(area);
+}
+
+void CFrame::setBackground(CBitmap* bitmap) {
+    CView::setBackground(bitmap);
+    pendingRedraw = size;
+}
+
+void CFrame::setModalView(CView* view) {
+    CView* old = modalView;
+    modalView = view;
+    if (old) {
+        pendingRedraw.unite(old->getViewSize());
+    }
+    if (view) {
+        pendingRedraw.unite(view->getViewSize());
+    }
+}
+
+void CFrame::setFocusView(CView* view) {
+    if (view == focusView) {
+        return;
+    }
+    CView* old = focusView;
+    focusView = view;
+    if (old) {
+        old->looseFocus();
+    }
+    if (focusView) {
+        focusView->takeFocus();
+    }
+    backend->setKeyboardFocus(focusView != nullptr);
+}
+
+void CFrame::idle() {
+    backend->processEvents(*this);
+    CRect area = pendingRedraw;
+    pendingRedraw = {};
+    drawRect(area);
+    for (CView* view : views) {
+        if (view->isDirty()) {
+            drawRect(view->getViewSize());
+        }
+    }
+    if (modalView && modalView->isDirty()) {
+        drawRect(modalView->getViewSize());
+    }
+    present();
+}
+
+void CFrame::doIdleStuff() {
+    idle();
+}
+
+void CFrame::present() {
+    CRect area = pendingScreen;
+    area.bound(size);
+    pendingScreen = {};
+    if (!area.isEmpty()) {
+        backend->present(screen, area);
+    }
+}
+
+int CFrame::getMouseButtons() const {
+    return backend->inputExhausted() ? 0 : backend->mouseButtons();
+}
+
+void CFrame::getMouseLocation(CPoint& where) const {
+    where = backend->mouseLocation();
+}
+
+std::uint32_t CFrame::getTicks() const {
+    return backend->ticks();
+}
+
+std::uint32_t CFrame::getDoubleClickTime() const {
+    return backend->doubleClickTime();
+}
+
+void CFrame::wait(std::uint32_t milliseconds) {
+    backend->wait(milliseconds);
+}
+
+CView* CFrame::mouseTarget(const CPoint& where) const {
+    if (modalView) {
+        return modalView;
+    }
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->getMouseEnabled() && (*it)->hitTest(where)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void CFrame::onPress(const CPoint& where) {
+    if (mouseDepth > 0) {
+        return;
+    }
+    ++mouseDepth;
+    CDrawContext context(this, &screen);
+    CPoint point = where;
+    mouse(&context, point);
+    --mouseDepth;
+    present();
+}
+
+void CFrame::mouse(CDrawContext* context, CPoint& where) {
+    if (focusView && !focusView->hitTest(where)) {
+        setFocusView(nullptr);
+    }
+    CView* target = mouseTarget(where);
+    if (!target) {
+        return;
+    }
+    // The view may be removed from the frame while it handles the press.
+    target->remember();
+    target->mouse(context, where);
+    target->forget();
+}
+
+bool CFrame::onWheelEvent(const CPoint& where, float distance) {
+    CView* target = mouseTarget(where);
+    if (!target) {
+        return false;
+    }
+    CDrawContext context(this, &screen);
+    target->remember();
+    bool handled = target->onWheel(&context, where, distance);
+    target->forget();
+    present();
+    return handled;
+}
+
+std::int32_t CFrame::onKeyDown(VstKeyCode& key) {
+    if (focusView) {
+        std::int32_t handled = focusView->onKeyDown(key);
+        if (handled != -1) {
+            present();
+            return handled;
+        }
+    }
+    if (key.virt == VKEY_ESCAPE) {
+        popupCancel = true;
+    }
+    return -1;
+}
+
+std::int32_t CFrame::onKeyUp(VstKeyCode& key) {
+    return focusView ? focusView->onKeyUp(key) : -1;
+}
+
+void CFrame::onExpose(const CRect& area) {
+    invalidScreen(area);
+    present();
+}
+
+bool CFrame::takePopupCancel() {
+    bool cancel = popupCancel;
+    popupCancel = false;
+    return cancel;
+}

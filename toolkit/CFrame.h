@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The editor's window: it owns the views attached to it, draws them into its screen picture in the order
+// attached (later ones on top), shows the picture through its window backend, and routes input. All
+// operations CT (the host's user-interface thread).
+#pragma once
+
+#include "toolkit/CView.h"
+#include "toolkit/WindowBackend.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AEffGUIEditor;
+class CDrawContext;
+
+class CFrame : public CView {
+public:
+    // `parentWindow` is the host's window (an X11 window id on Linux); null gives an offscreen frame with a
+    // scripted input source (kuvaro::HeadlessBackend).
+    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
+    // A frame on a given backend.
+    CFrame(const CRect& size, std::unique_ptr<kuvaro::WindowBackend> backend, AEffGUIEditor* editor);
+    ~CFrame() override;
+
+    // Views: the frame takes ownership of an added view. removeView(view, true) releases it; with false
+    // the view is only detached and belongs to the caller again.
+    bool addView(CView* view);
+    bool removeView(CView* view, bool withForget = true);
+    bool removeAll(bool withForget = true);
+    bool isChild(const CView* view) const;
+    int getNbViews() const { return static_cast<int>(views.size()); }
+    CView* getView(int index) const;
+    // The first attached view (in the order attached) whose hit test holds `where`, or null.
+    CView* getViewAt(const CPoint& where) const;
+
+    // Resizes the window and asks the host (through the editor's plug-in) to resize its own.
+    bool setSize(int width, int height);
+    void setCursor(int cursor);
+
+    // Drawing: the whole frame, one view (with what lies under and over it), or an area.
+    void draw(CDrawContext* context) override;
+    void drawView(CView* view);
+    void drawRect(const CRect& area);
+    void redraw() { drawRect(size); }
+    void setBackground(CBitmap* bitmap) override;
+
+    // A modal view takes every click while set; it is drawn over all others.
+    void setModalView(CView* view);
+    CView* getModalView() const { return modalView; }
+    // The view that gets the keys (a text field being typed in); the old one loses the focus first.
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+
+    // Idle work: deliver input, draw dirty views, show what changed.
+    void idle();
+    // The same while the editor loops (the editor's doIdleStuff).
+    void doIdleStuff();
+    // Shows what was drawn since the last call.
+    void present();
+
+    int getMouseButtons() const;
+    void getMouseLocation(CPoint& where) const;
+    std::uint32_t getTicks() const;
+    std::uint32_t getDoubleClickTime() const;
+    void wait(std::uint32_t milliseconds);
+
+    // Input from the backend. A press is delivered to the views only when no polling loop runs.
+    void onPress(const CPoint& where);
+    bool onWheelEvent(const CPoint& where, float distance);
+    std::int32_t onKeyDown(VstKeyCode& key) override;
+    std::int32_t onKeyUp(VstKeyCode& key) override;
+    void onExpose(const CRect& area);
+    bool inMouseLoop() const { return mouseDepth > 0; }
+    // Brackets a polling loop that does not start from a press (presses then only change the mouse state).
+    void enterMouseLoop() { ++mouseDepth; }
+    void leaveMouseLoop() { --mouseDepth; }
+
+    AEffGUIEditor* getEditor() const { return editor; }
+    kuvaro::WindowBackend* getBackend() const { return backend.get(); }
+    kuvaro::Pixmap& getScreenPicture() { return screen; }
+    // Marks part of the screen picture as changed, to be shown by the next present.
+    void invalidScreen(const CRect& area) { pendingScreen.unite(area); }
+    // A key press that a pop-up loop takes (Escape closes it); reset by takePopupCancel.
+    bool takePopupCancel();
+
+private:
+    void mouse(CDrawContext* context, CPoint& where) override;
+    // The topmost mouse-enabled view under `where` (the modal view while there is one), or null.
+    CView* mouseTarget(const CPoint& where) const;
+
+    AEffGUIEditor* editor;
+    std::unique_ptr<kuvaro::WindowBackend> backend;
+    kuvaro::Pixmap screen;
+    CRect pendingScreen;
+    CRect pendingRedraw;
+    std::vector<CView*> views;
+    CView* modalView = nullptr;
+    CView* focusView = nullptr;
+    int mouseDepth = 0;
+    bool popupCancel = false;
+};

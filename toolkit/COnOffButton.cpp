@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "toolkit/COnOffButton.h"
+
+#include "toolkit/CBitmap.h"
+#include "toolkit/CDrawContext.h"
+
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int tag, CBitmap* background)
+    : CControl(size, listener, tag, background) {}
+
+void COnOffButton::draw(CDrawContext* context) {
+    if (background) {
+        const int frameHeight = background->getHeight() / 2;
+        const CPoint offset(0, value > 0.5f ? frameHeight : 0);
+        if (transparencyEnabled) {
+            background->drawTransparent(context, size, offset);
+        } else {
+            background->draw(context, size, offset);
+        }
+    }
+    setDirty(false);
+}
+
+void COnOffButton::mouse(CDrawContext* context, CPoint&) {
+    if (!mouseEnabled || !(context->getMouseButtons() & (kLButton | kRButton))) {
+        return;
+    }
+    value = value > 0.5f ? 0.0f : 1.0f;
+    redraw();
+    notifyListener(context);
+}

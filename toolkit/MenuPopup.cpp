@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "toolkit/MenuPopup.h"
+
+#include "toolkit/CFrame.h"
+#include "toolkit/COptionMenu.h"
+#include "toolkit/KitTypes.h"
+#include "toolkit/draw/FontRaster.h"
+#include "toolkit/draw/Raster.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kuvaro {
+
+namespace {
+
+constexpr int kTextSize = 12;
+constexpr int kTextLeft = 18;
+constexpr int kArrowRoom = 18;
+
+constexpr std::uint32_t kBack = 0xFF25262A;
+constexpr std::uint32_t kBorderLight = 0xFF626470;
+constexpr std::uint32_t kBorderDark = 0xFF0E0E10;
+constexpr std::uint32_t kText = 0xFFE4E4E4;
+constexpr std::uint32_t kHover = 0xFFF0962A;
+constexpr std::uint32_t kHoverText = 0xFF101010;
+constexpr std::uint32_t kRule = 0xFF45464C;
+constexpr std::uint32_t kCheck = 0xFFF0A030;
+
+struct Level {
+    COptionMenu* menu = nullptr;
+    CRect rect;            // frame pixels
+    std::vector<int> tops; // row tops relative to the pop-up
+    int hover = -1;
+    int openedBy = -1; // row of the parent level that opened this one
+};
+
+int rowHeight(const COptionMenu& menu, int index) {
+    return menu.isSeparator(index) ? kMenuSeparatorHeight : kMenuRowHeight;
+}
+
+bool choosable(const COptionMenu& menu, int index) {
+    return index >= 0 && index < menu.getNbEntries() && !menu.isSeparator(index) && !menu.getSubMenu(index);
+}
+
+Level layout(COptionMenu* menu, CPoint topLeft, int minWidth) {
+    Level level;
+    level.menu = menu;
+    int width = minWidth;
+    int y = kMenuBorder;
+    for (int i = 0; i < menu->getNbEntries(); ++i) {
+        level.tops.push_back(y);
+        y += rowHeight(*menu, i);
+        width = std::max(width, kTextLeft + textWidth(FontWeight::regular, kTextSize, menu->getEntryText(i)) +
+                                    kArrowRoom);
+    }
+    const int height = std::max(y + kMenuBorder, 2 * kMenuBorder + 4);
+    level.rect = CRect(topLeft, std::max(width, 40), height);
+    return level;
+}
+
+int rowAt(const Level& level, CPoint where) {
+    if (!level.rect.pointInside(where)) {
+        return -1;
+    }
+    const int y = where.y - level.rect.top;
+    for (int i = static_cast<int>(level.tops.size()) - 1; i >= 0; --i) {
+        if (y >= level.tops[static_cast<std::size_t>(i)]) {
+            return y < level.tops[static_cast<std::size_t>(i)] + rowHeight(*level.menu, i) ? i : -1;
+        }
+    }
+    return -1;
+}
+
+Pixmap render(const Level& level) {
+    const COptionMenu& menu = *level.menu;
+    Pixmap picture(level.rect.width(), level.rect.height(), kBack);
+    const CRect all = picture.bounds();
+    frameRect(picture, all, all, kBorderDark);
+    frameRect(picture, all, {1, 1, all.right - 1, all.bottom - 1}, kBorderLight);
+    const int w = all.width();
+    for (int i = 0; i < menu.getNbEntries(); ++i) {
+        const int top = level.tops[static_cast<std::size_t>(i)];
+        if (menu.isSeparator(i)) {
+            fillRect(picture, all, {6, top + 3, w - 6, top + 4}, kRule);
+            continue;
+        }
+        const bool hover = i == level.hover;
+        if (hover) {
+            fillRect(picture, all, {kMenuBorder, top, w - kMenuBorder, top + kMenuRowHeight}, kHover);
+        }
+        const std::uint32_t ink = hover ? kHoverText : kText;
+        drawText(picture, all, FontWeight::regular, kTextSize, kTextLeft, top + 12, menu.getEntryText(i),
+                 ink);
+        if (menu.isCheckEntry(i) && !menu.getSubMenu(i)) {
+            const CPoint tick[] = {{5, top + 8},  {7, top + 6},  {8, top + 8},
+                                   {12, top + 3}, {14, top + 5}, {8, top + 12}};
+            fillPolygon(picture, all, tick, 6, hover ? kHoverText : kCheck);
+        }
+        if (menu.getSubMenu(i)) {
+            const CPoint arrow[] = {{w - 12, top + 4}, {w - 7, top + 8}, {w - 12, top + 13}};
+            fillPolygon(picture, all, arrow, 3, ink);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+MenuChoice runMenuPopup(CFrame& frame, COptionMenu& menu, const CRect& anchor) {
+    WindowBackend& backend = *frame.getBackend();
+    std::vector<Level> levels;
+    const auto show = [&](std::size_t index) {
+        backend.showPopup(static_cast<int>(index) + 1, render(levels[index]), levels[index].rect.topLeft());
+    };
+    const auto closeFrom = [&](std::size_t index) {
+        while (levels.size() > index) {
+            backend.hidePopup(static_cast<int>(levels.size()));
+            levels.pop_back();
+        }
+    };
+
+    levels.push_back(layout(&menu, {anchor.left, anchor.bottom}, anchor.width()));
+    show(0);
+    frame.enterMouseLoop();
+    frame.takePopupCancel();
+    bool down = (frame.getMouseButtons() & kMouseButtonBits) != 0;
+    MenuChoice result;
+    for (;;) {
+        frame.doIdleStuff();
+        if (backend.inputExhausted() || frame.takePopupCancel()) {
+            break;
+        }
+        const int buttons = frame.getMouseButtons();
+        CPoint where;
+        frame.getMouseLocation(where);
+
+        int inside = -1;
+        for (int l = static_cast<int>(levels.size()) - 1; l >= 0; --l) {
+            if (levels[static_cast<std::size_t>(l)].rect.pointInside(where)) {
+                inside = l;
+                break;
+            }
+        }
+        if (inside >= 0) {
+            const std::size_t l = static_cast<std::size_t>(inside);
+            const int row = rowAt(levels[l], where);
+            if (row != levels[l].hover) {
+                levels[l].hover = row;
+                if (levels.size() > l + 1 && levels[l + 1].openedBy != row) {
+                    closeFrom(l + 1);
+                }
+                show(l);
+                COptionMenu* sub = levels[l].menu->getSubMenu(row);
+                if (sub && levels.size() == l + 1) {
+                    const CRect& r = levels[l].rect;
+                    Level next = layout(sub,
+                                        {r.right - kMenuBorder,
+                                         r.top + levels[l].tops[static_cast<std::size_t>(row)] - kMenuBorder},
+                                        0);
+                    next.openedBy = row;
+                    levels.push_back(next);
+                    show(levels.size() - 1);
+                }
+            }
+        }
+
+        const bool isDown = (buttons & kMouseButtonBits) != 0;
+        if (isDown && !down && inside < 0) {
+            break; // a click outside every pop-up
+        }
+        if (!isDown && down && inside >= 0) {
+            const Level& level = levels[static_cast<std::size_t>(inside)];
+            if (choosable(*level.menu, level.hover)) {
+                result = {level.menu, level.hover};
+                break;
+            }
+        }
+        down = isDown;
+    }
+    frame.leaveMouseLoop();
+    closeFrom(0);
+    return result;
+}
+
+} // namespace kuvaro

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What a frame needs from the window system: show its pixels, report the live mouse state, deliver input,
+// and show pop-up pictures that may reach beyond the editor's rectangle. One backend per frame; every
+// operation runs on the thread that drives the editor (CT).
+#pragma once
+
+#include "toolkit/CGeometry.h"
+#include "toolkit/draw/Pixmap.h"
+
+#include <cstdint>
+#include <memory>
+
+class CFrame;
+
+namespace kuvaro {
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    // Shows `area` of the frame's screen picture.
+    virtual void present(const Pixmap& screen, const CRect& area) = 0;
+    // The editor window's new size.
+    virtual void resize(int width, int height) = 0;
+    virtual void setCursor(int cursor) = 0;
+    // Live CButton bits (buttons and modifiers) and the pointer in frame pixels (it may lie outside).
+    virtual int mouseButtons() = 0;
+    virtual CPoint mouseLocation() = 0;
+    // Delivers pending input and exposure to the frame (CFrame::onPress and friends).
+    virtual void processEvents(CFrame& frame) = 0;
+    // Milliseconds on the clock that input times use.
+    virtual std::uint32_t ticks() = 0;
+    virtual void wait(std::uint32_t milliseconds) = 0;
+    virtual std::uint32_t doubleClickTime() = 0;
+    // Keyboard input goes to this window while a text field edits.
+    virtual void setKeyboardFocus(bool focus) = 0;
+    // A pop-up picture at `position` (frame pixels) above everything; showing an id again replaces it.
+    virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
+    virtual void hidePopup(int id) = 0;
+    // True when no input can come any more (a scripted source ran dry), so that polling loops end.
+    virtual bool inputExhausted() = 0;
+};
+
+// The backend for a frame: the platform's window backend as a child of `parentWindow`, or the headless
+// backend when `parentWindow` is null or no window system is available.
+std::unique_ptr<WindowBackend> createWindowBackend(void* parentWindow, const CRect& size);
+
+} // namespace kuvaro

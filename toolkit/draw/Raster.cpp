@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "toolkit/draw/Raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace kuvaro {
+
+namespace {
+
+CRect limit(const Pixmap& picture, const CRect& clip) {
+    CRect r = clip;
+    r.bound(picture.bounds());
+    return r;
+}
+
+void putPixel(Pixmap& picture, const CRect& clip, int x, int y, std::uint32_t colour) {
+    if (clip.pointInside({x, y})) {
+        picture.row(y)[x] = colour;
+    }
+}
+
+// floor(a / b) for b > 0.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+} // namespace
+
+std::uint32_t blendPixel(std::uint32_t destination, std::uint32_t source, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int s = (source >> shift) & 0xFF;
+        int d = (destination >> shift) & 0xFF;
+        int v = (s * alpha + d * (255 - alpha) + 127) / 255;
+        out |= static_cast<std::uint32_t>(v) << shift;
+    }
+    return out;
+}
+
+void fillRect(Pixmap& picture, const CRect& clip, const CRect& rect, std::uint32_t colour) {
+    CRect r = rect;
+    r.bound(limit(picture, clip));
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::fill(picture.row(y) + r.left, picture.row(y) + r.right, colour);
+    }
+}
+
+void frameRect(Pixmap& picture, const CRect& clip, const CRect& rect, std::uint32_t colour) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    fillRect(picture, clip, {rect.left, rect.top, rect.right, rect.top + 1}, colour);
+    fillRect(picture, clip, {rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
+    fillRect(picture, clip, {rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
+    fillRect(picture, clip, {rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
+}
+
+void drawLine(Pixmap& picture, const CRect& clip, CPoint from, CPoint to, std::uint32_t colour) {
+    const CRect area = limit(picture, clip);
+    int dx = std::abs(to.x - from.x);
+    int dy = -std::abs(to.y - from.y);
+    int sx = from.x < to.x ? 1 : -1;
+    int sy = from.y < to.y ? 1 : -1;
+    int error = dx + dy;
+    int x = from.x;
+    int y = from.y;
+    for (;;) {
+        putPixel(picture, area, x, y, colour);
+        if (x == to.x && y == to.y) {
+            break;
+        }
+        int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+void fillPolygonScaled(Pixmap& picture, const CRect& clip, const CPoint* points, int count, int scale,
+                       std::uint32_t colour) {
+    if (count < 3 || scale < 1) {
+        return;
+    }
+    const CRect area = limit(picture, clip);
+    if (area.isEmpty()) {
+        return;
+    }
+    int minY = points[0].y;
+    int maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    // Rows whose centre ((y + 0.5) × scale) lies within the polygon's span.
+    int firstRow = std::max(area.top, static_cast<int>(floorDiv(2LL * minY - scale, 2LL * scale)));
+    int lastRow = std::min(area.bottom - 1, static_cast<int>(floorDiv(2LL * maxY, 2LL * scale)) + 1);
+    std::vector<std::int64_t> crossings;
+    crossings.reserve(static_cast<std::size_t>(count));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        // Doubled units keep the pixel centre an integer: sample row at 2Y = (2y + 1) × scale.
+        const std::int64_t sampleY = (2LL * y + 1) * scale;
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const CPoint& a = points[i];
+            const CPoint& b = points[(i + 1) % count];
+            std::int64_t ay = 2LL * a.y;
+            std::int64_t by = 2LL * b.y;
+            if (ay == by) {
+                continue;
+            }
+            // Half-open rule on y so that shared vertices count once.
+            bool crosses = (ay <= sampleY && sampleY < by) || (by <= sampleY && sampleY < ay);
+            if (!crosses) {
+                continue;
+            }
+            // Crossing x in doubled units, times 256 for sub-unit precision, rounded down.
+            std::int64_t num = (2LL * a.x * (by - ay) + (sampleY - ay) * (2LL * b.x - 2LL * a.x)) * 256;
+            std::int64_t den = by - ay;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            crossings.push_back(floorDiv(num, den));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::uint32_t* line = picture.row(y);
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            // Pixel x is inside when its centre (2x + 1) × scale × 256 lies in [left, right).
+            std::int64_t unit = 2LL * scale * 256;
+            std::int64_t left = crossings[k] - scale * 256;
+            std::int64_t right = crossings[k + 1] - scale * 256;
+            std::int64_t x0 = floorDiv(left + unit - 1, unit);
+            std::int64_t x1 = floorDiv(right + unit - 1, unit);
+            x0 = std::max<std::int64_t>(x0, area.left);
+            x1 = std::min<std::int64_t>(x1, area.right);
+            for (std::int64_t x = x0; x < x1; ++x) {
+                line[x] = colour;
+            }
+        }
+    }
+}
+
+void fillPolygon(Pixmap& picture, const CRect& clip, const CPoint* points, int count, std::uint32_t colour) {
+    fillPolygonScaled(picture, clip, points, count, 1, colour);
+}
+
+void blit(Pixmap& destination, const CRect& clip, const CRect& rect, const Pixmap& source,
+          CPoint sourceOffset, BlitMode mode, std::uint32_t key, int alpha, bool useKey) {
+    CRect area = rect;
+    area.bound(limit(destination, clip));
+    // Keep the source inside its picture as well.
+    CRect sourceArea(sourceOffset.x, sourceOffset.y, sourceOffset.x + rect.width(),
+                     sourceOffset.y + rect.height());
+    sourceArea.bound(source.bounds());
+    sourceArea.offset(rect.left - sourceOffset.x, rect.top - sourceOffset.y);
+    area.bound(sourceArea);
+    if (area.isEmpty()) {
+        return;
+    }
+    key |= 0xFF000000u;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* from =
+            source.row(y - rect.top + sourceOffset.y) + (area.left - rect.left + sourceOffset.x);
+        std::uint32_t* to = destination.row(y) + area.left;
+        const int n = area.width();
+        switch (mode) {
+        case BlitMode::copy:
+            std::copy(from, from + n, to);
+            break;
+        case BlitMode::keyed:
+            for (int i = 0; i < n; ++i) {
+                if ((from[i] | 0xFF000000u) != key) {
+                    to[i] = from[i];
+                }
+            }
+            break;
+        case BlitMode::blend:
+            for (int i = 0; i < n; ++i) {
+                if (!useKey || (from[i] | 0xFF000000u) != key) {
+                    to[i] = blendPixel(to[i], from[i], alpha);
+                }
+            }
+            break;
+        }
+    }
+}
+
+} // namespace kuvaro
