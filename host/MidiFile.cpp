@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/MidiFile.h"
 
+#include "host/FileBytes.h"
+
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -241,22 +242,8 @@ bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::
 }
 
 bool readMidiFile(const std::string& path, MidiSong& song, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
-        error = path + " is not a MIDI file of a sensible size";
-        return false;
-    }
-    in.seekg(0);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        error = "cannot read " + path;
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(path, kMaxFileSize, bytes, error)) {
         return false;
     }
     if (!readMidiFile(bytes, song, error)) {

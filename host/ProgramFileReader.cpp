@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/ProgramFileReader.h"
 
+#include "host/FileBytes.h"
+
 #include <cstring>
-#include <fstream>
 
 namespace kuvaro::host {
 namespace {
@@ -16,28 +17,6 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
 }
 
 } // namespace
-
-bool readWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
-                   std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > maxSize) {
-        error = path + " is larger than " + std::to_string(maxSize) + " bytes";
-        return false;
-    }
-    in.seekg(0);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
 
 bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, std::string& error) {
     std::vector<unsigned char> bytes;

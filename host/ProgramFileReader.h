@@ -16,8 +16,4 @@ struct ProgramFileChunk {
 
 bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, std::string& error);
 
-// A file's whole contents, refused beyond maxSize bytes.
-bool readWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
-                   std::string& error);
-
 } // namespace kuvaro::host

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/RenderCommand.h"
 
+#include "host/FileBytes.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "host/MidiFile.h"

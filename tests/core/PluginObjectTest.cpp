@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The plug-in object itself, where the host's view does not reach: its components and the guard.
-#include "core/PlayerPlugin.h"
-#include "support/TempFolder.h"
+#include "PluginObjectFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,17 +9,7 @@
 namespace kuvaro {
 namespace {
 
-VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-class PluginObjectTest : public ::testing::Test {
-protected:
-    test::TempFolder folder;
-    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("no-content")};
-    PlayerPlugin plugin{quietHost};
-};
+using test::PluginObjectTest;
 
 TEST_F(PluginObjectTest, SampleRateSetsTheStep) {
     EXPECT_EQ(plugin.engine().rateFactor(), 1.0f);

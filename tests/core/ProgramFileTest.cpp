@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/ProgramFile.h"
-#include "core/PlayerPlugin.h"
-#include "support/TempFolder.h"
+#include "PluginObjectFixture.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +14,7 @@
 namespace kuvaro {
 namespace {
 
-VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+class ProgramFileTest : public test::PluginObjectTest {};
 
 std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,14 +25,6 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-class ProgramFileTest : public ::testing::Test {
-protected:
-    test::TempFolder folder;
-    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("no-content")};
-    PlayerPlugin plugin{quietHost};
-};
 
 TEST(ProgramFileName, ExtensionAppendedOnce) {
     const struct {

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The plug-in object created directly, with a host that only tells its version, and its settings and content
+// folder pointed at a fresh temporary folder.
+#pragma once
+
+#include "core/PlayerPlugin.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kuvaro::test {
+
+inline VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+class PluginObjectTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("no-content")};
+    PlayerPlugin plugin{quietHost};
+};
+
+} // namespace kuvaro::test
