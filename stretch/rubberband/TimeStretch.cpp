@@ -158,7 +158,9 @@ void study(StretchState& st, float* const* buffers, int frames) {
     st.stretcher->study(buffers, static_cast<std::size_t>(frames), end >= st.length);
     if (end >= st.length) {
         st.phase = Phase::Convert;
-        ask(st, 0, blockFrom(st, 0));
+        ask(st, 0,
+            std::min(blockFrom(st, 0), static_cast<int>(std::min<std::size_t>(
+                                           st.stretcher->getSamplesRequired(), stretchBufferFrames))));
     } else {
         ask(st, end, blockFrom(st, end));
     }
@@ -198,7 +200,11 @@ int convert(StretchState& st, float* const* buffers, int frames) {
     } else if (allIn || stretcher.available() > 0) {
         ask(st, end, 0);
     } else {
-        ask(st, end, blockFrom(st, end));
+        // As much as the stretcher needs for its next output and no more: fed faster, the finer engine
+        // outgrows its input buffer at large ratios.
+        const auto required =
+            static_cast<int>(std::min<std::size_t>(stretcher.getSamplesRequired(), stretchBufferFrames));
+        ask(st, end, std::min(blockFrom(st, end), std::max(required, 1)));
     }
     return produced;
 }

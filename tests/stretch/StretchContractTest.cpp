@@ -35,8 +35,9 @@ TEST(StretchContract, BuffersAndLengthHoldAtTheLimits) {
         double timeRatio, pitchRatio;
         int frames;
     };
-    const Case cases[] = {{0.1, 4.0, 30000}, {10.0, 0.25, 9000}, {0.8, 1.189, 8193}, {1.5, 1.0, 8192},
-                          {0.5, 2.0, 4096},  {2.0, 0.5, 100},    {0.5, 1.0, 3},      {1.3, 0.9, 1}};
+    const Case cases[] = {{0.1, 4.0, 30000},  {16.0, 0.5, 30000}, {10.0, 0.25, 9000},
+                          {0.8, 1.189, 8193}, {1.5, 1.0, 8192},   {0.5, 2.0, 4096},
+                          {2.0, 0.5, 100},    {0.5, 1.0, 3},      {1.3, 0.9, 1}};
     for (const int mode : {1, 3}) {
         for (const int channels : {1, 2}) {
             for (const Case& k : cases) {
