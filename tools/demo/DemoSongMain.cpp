@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,14 +14,29 @@ namespace {
 
 using namespace kuvaro::demo;
 
+// Written beside the target and renamed into place, so a failed write leaves no half-written file.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            out.close();
+            std::remove(partial.c_str());
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(partial, path, code);
+    if (code) {
+        std::remove(partial.c_str());
+    }
+    return !code;
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp\n");
+    std::fprintf(stderr, "usage: kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp\n"
+                         "Writes the demo song for the library that kuvaro-demo-library wrote into DIR.\n");
     return 2;
 }
 

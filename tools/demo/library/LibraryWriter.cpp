@@ -36,7 +36,8 @@ bool writeTree(const Library& library, const fs::path& root, LibraryStatistics& 
                     return false;
                 }
                 statistics.samples += 1;
-                statistics.bytes += fs::file_size(file, code);
+                const std::uintmax_t bytes = fs::file_size(file, code);
+                statistics.bytes += code ? 0 : bytes;
                 statistics.seconds += static_cast<double>(rendered.frames()) / rendered.rate;
                 if (progress) {
                     progress(category.name + "/" + sub.name + "/" + sample.name);
