@@ -147,6 +147,8 @@ struct X11Backend::Connection {
     Cursor waitCursor = 0;
     std::map<int, Popup> popups;
     std::vector<std::uint32_t> converted;
+    // The buttons of the press being delivered: a quick click may be over before the view first asks.
+    int latchedButtons = 0;
 
     ~Connection() {
         if (!display) {
@@ -303,7 +305,7 @@ int X11Backend::mouseButtons() {
     int winY = 0;
     unsigned int mask = 0;
     XQueryPointer(x->display, x->window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    int bits = modifierBits(mask);
+    int bits = modifierBits(mask) | x->latchedButtons;
     if (mask & Button1Mask) {
         bits |= kLButton;
     }
@@ -329,6 +331,8 @@ CPoint X11Backend::mouseLocation() {
 }
 
 void X11Backend::processEvents(CFrame& frame) {
+    // From the view's first poll on, the pointer's live state counts.
+    x->latchedButtons = 0;
     while (XPending(x->display) > 0) {
         XEvent event{};
         XNextEvent(x->display, &event);
@@ -351,7 +355,10 @@ void X11Backend::processEvents(CFrame& frame) {
                 frame.onWheelEvent({event.xbutton.x, event.xbutton.y},
                                    event.xbutton.button == Button4 ? 1.0f : -1.0f);
             } else if (event.xbutton.button <= Button3) {
+                static constexpr int buttonBits[] = {0, kLButton, kMButton, kRButton};
+                x->latchedButtons = buttonBits[event.xbutton.button] | modifierBits(event.xbutton.state);
                 frame.onPress({event.xbutton.x, event.xbutton.y});
+                x->latchedButtons = 0;
             }
             break;
         case KeyPress: {
