@@ -129,6 +129,14 @@ int blockFrom(const StretchState& st, int position) {
     return std::min(stretchBufferFrames, st.length - position);
 }
 
+// As much input as the stretcher needs for its next output and no more: fed faster, the finer engine
+// outgrows its input buffer at large ratios and ends short.
+int feedFrom(const StretchState& st, int position) {
+    const auto required =
+        static_cast<int>(std::min<std::size_t>(st.stretcher->getSamplesRequired(), stretchBufferFrames));
+    return std::min(blockFrom(st, position), std::max(required, 1));
+}
+
 bool start(StretchState& st, const Settings& s, int channels, int inputLength, int inputPosition,
            int inputCount) {
     if (inputPosition != 0 || inputCount < 0 || inputCount > stretchBufferFrames || inputLength < 0) {
@@ -158,9 +166,7 @@ void study(StretchState& st, float* const* buffers, int frames) {
     st.stretcher->study(buffers, static_cast<std::size_t>(frames), end >= st.length);
     if (end >= st.length) {
         st.phase = Phase::Convert;
-        ask(st, 0,
-            std::min(blockFrom(st, 0), static_cast<int>(std::min<std::size_t>(
-                                           st.stretcher->getSamplesRequired(), stretchBufferFrames))));
+        ask(st, 0, feedFrom(st, 0));
     } else {
         ask(st, end, blockFrom(st, end));
     }
@@ -200,11 +206,7 @@ int convert(StretchState& st, float* const* buffers, int frames) {
     } else if (allIn || stretcher.available() > 0) {
         ask(st, end, 0);
     } else {
-        // As much as the stretcher needs for its next output and no more: fed faster, the finer engine
-        // outgrows its input buffer at large ratios.
-        const auto required =
-            static_cast<int>(std::min<std::size_t>(stretcher.getSamplesRequired(), stretchBufferFrames));
-        ask(st, end, std::min(blockFrom(st, end), std::max(required, 1)));
+        ask(st, end, feedFrom(st, end));
     }
     return produced;
 }
