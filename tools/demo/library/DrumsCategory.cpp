@@ -7,6 +7,7 @@
 #include "tools/demo/instruments/DrumVoices.h"
 #include "tools/demo/library/Music.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace kuvaro::demo {

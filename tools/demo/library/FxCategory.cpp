@@ -7,7 +7,9 @@
 #include "tools/demo/instruments/DrumVoices.h"
 #include "tools/demo/instruments/FxVoices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kuvaro::demo {
 namespace {

@@ -15,18 +15,18 @@ namespace kuvaro::demo {
 namespace {
 
 // clang-format off
-//                      bar: 123456789012345678
+// track, category, sub-category, sample                         bar: 123456789012345678  gain dB, one-shot, stretch mode, attack, release, cutoff, resonance
 const std::vector<SongPart> kParts = {
-    {"Pad",         "Synth", "Pads",           "Warm Pad Am 110bpm",   "x---x---x---x---x.", -16.5, false, 3, 0.25, 0.55, 0.6, 0.15},
-    {"Piano",       "Keys",  "Electric Piano", "Mellow EP Am 90bpm",   "x---x---x---x---x.", -12.5,  false, 3, 0.0,  0.45},
-    {"Percussion",  "Drums", "Percussion",     "Top Loop 96bpm",       "....x---x---x---..", -15.5},
-    {"Bass",        "Bass",  "Synth Bass",     "Saw Bass Am 110bpm",   "....x---x---x---..", -11.0},
-    {"Drums",       "Drums", "Funk",           "Funk Kit 96bpm",       "........x-x-x-x-..", -5.5},
-    {"Arpeggio",    "Synth", "Arps",           "Arp Am 120bpm",        "........x---x---..", -17.5},
-    {"Hook",        "Synth", "Leads",          "Lead Hook Am 105bpm",  "............x---..", -14.5},
-    {"Riser",       "FX",    "Risers",         "Noise Riser 110bpm",   "......x-..........", -12.5,  true},
-    {"Snare roll",  "FX",    "Risers",         "Snare Build 125bpm",   "......x-..........", -14.5, true},
-    {"Impact",      "FX",    "Impacts",        "Impact Boom 120bpm",   "........x-......x-", -9.5,  true},
+    {"Pad",        "Synth", "Pads",           "Warm Pad Am 110bpm",  "x---x---x---x---x.", -16.5, false, 3, 0.25, 0.55, 0.6, 0.15},
+    {"Piano",      "Keys",  "Electric Piano", "Mellow EP Am 90bpm",  "x---x---x---x---x.", -12.5, false, 3, 0.0,  0.45},
+    {"Percussion", "Drums", "Percussion",     "Top Loop 96bpm",      "....x---x---x---..", -15.5},
+    {"Bass",       "Bass",  "Synth Bass",     "Saw Bass Am 110bpm",  "....x---x---x---..", -11.0},
+    {"Drums",      "Drums", "Funk",           "Funk Kit 96bpm",      "........x-x-x-x-..", -5.5},
+    {"Arpeggio",   "Synth", "Arps",           "Arp Am 120bpm",       "........x---x---..", -17.5},
+    {"Hook",       "Synth", "Leads",          "Lead Hook Am 105bpm", "............x---..", -14.5},
+    {"Riser",      "FX",    "Risers",         "Noise Riser 110bpm",  "......x-..........", -12.5, true},
+    {"Snare roll", "FX",    "Risers",         "Snare Build 125bpm",  "......x-..........", -14.5, true},
+    {"Impact",     "FX",    "Impacts",        "Impact Boom 120bpm",  "........x-......x-", -9.5,  true},
 };
 // clang-format on
 
