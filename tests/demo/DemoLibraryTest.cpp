@@ -70,10 +70,10 @@ TEST(DemoLibraryTables, KeepEveryRule) {
     EXPECT_TRUE(problems.empty()) << problems.front();
     std::set<std::string> categories;
     std::set<int> rates, channels;
-    for (const CategorySpec& category : library) {
+    for (const CategoryRecipe& category : library) {
         categories.insert(category.name);
-        for (const SubCategorySpec& sub : category.subCategories) {
-            for (const SampleSpec& sample : sub.samples) {
+        for (const SubCategoryRecipe& sub : category.subCategories) {
+            for (const SampleRecipe& sample : sub.samples) {
                 rates.insert(sample.rate);
                 channels.insert(sample.channels);
             }
@@ -86,7 +86,7 @@ TEST(DemoLibraryTables, KeepEveryRule) {
 
 TEST(DemoLibraryTables, CheckFindsBrokenRules) {
     Library library = demoLibrary();
-    std::vector<SampleSpec>& samples = library[0].subCategories[0].samples;
+    std::vector<SampleRecipe>& samples = library[0].subCategories[0].samples;
     samples[0].name = "A Name Far Too Long 120bpm"; // 26 characters and the wrong tempo
     samples[1].name = samples[2].name + " 2";       // begins with another sample's name
     samples[3].bars = 3;
@@ -118,11 +118,11 @@ TEST_F(WrittenLibrary, FolderTreeIsTheTablesInContentOrder) {
     const std::vector<FolderCategory> tree = scanFolderTree(root());
     ASSERT_EQ(tree.size(), library().size());
     for (std::size_t c = 0; c < tree.size(); ++c) {
-        const CategorySpec& category = library()[c];
+        const CategoryRecipe& category = library()[c];
         EXPECT_EQ(tree[c].name, category.name);
         ASSERT_EQ(tree[c].subCategories.size(), category.subCategories.size()) << category.name;
         for (std::size_t s = 0; s < tree[c].subCategories.size(); ++s) {
-            const SubCategorySpec& sub = category.subCategories[s];
+            const SubCategoryRecipe& sub = category.subCategories[s];
             EXPECT_EQ(tree[c].subCategories[s].name, sub.name);
             ASSERT_EQ(tree[c].subCategories[s].files.size(), sub.samples.size()) << sub.name;
             for (std::size_t i = 0; i < sub.samples.size(); ++i) {
@@ -139,20 +139,20 @@ TEST_F(WrittenLibrary, FolderTreeIsTheTablesInContentOrder) {
 }
 
 TEST_F(WrittenLibrary, EveryFileIsACleanWholeBarLoopOrPhrase) {
-    for (const CategorySpec& category : library()) {
-        for (const SubCategorySpec& sub : category.subCategories) {
-            for (const SampleSpec& spec : sub.samples) {
-                SCOPED_TRACE(category.name + "/" + sub.name + "/" + spec.name);
+    for (const CategoryRecipe& category : library()) {
+        for (const SubCategoryRecipe& sub : category.subCategories) {
+            for (const SampleRecipe& recipe : sub.samples) {
+                SCOPED_TRACE(category.name + "/" + sub.name + "/" + recipe.name);
                 RenderedSample sample;
                 std::string error;
-                ASSERT_TRUE(readWav(samplePath(root(), category, sub, spec), sample, error)) << error;
-                EXPECT_EQ(sample.rate, spec.rate);
-                EXPECT_EQ(sample.channels, spec.channels);
+                ASSERT_TRUE(readWav(samplePath(root(), category, sub, recipe), sample, error)) << error;
+                EXPECT_EQ(sample.rate, recipe.rate);
+                EXPECT_EQ(sample.channels, recipe.channels);
 
                 // The name alone says how long the file is: whole bars at the tempo it carries.
-                EXPECT_LE(spec.name.size(), kMaxSampleName);
-                const double bpm = tempoInName(spec.name);
-                EXPECT_EQ(sample.frames(), loopFrames(bpm, spec.bars, sample.rate));
+                EXPECT_LE(recipe.name.size(), kMaxSampleName);
+                const double bpm = tempoInName(recipe.name);
+                EXPECT_EQ(sample.frames(), loopFrames(bpm, recipe.bars, sample.rate));
 
                 int peak = 0;
                 std::vector<double> sums(static_cast<std::size_t>(sample.channels), 0.0);
@@ -168,7 +168,7 @@ TEST_F(WrittenLibrary, EveryFileIsACleanWholeBarLoopOrPhrase) {
                 }
                 std::string why;
                 EXPECT_TRUE(seamIsClean(sample, why)) << why;
-                if (spec.kind == SampleKind::Phrase) {
+                if (recipe.kind == SampleKind::Phrase) {
                     // A phrase starts and ends in silence, whether it is played once or looped.
                     EXPECT_EQ(sample.samples.front(), 0);
                     EXPECT_EQ(sample.samples.back(), 0);
@@ -189,8 +189,8 @@ TEST_F(WrittenLibrary, SizeAndContentAreSensible) {
 // full run's files.
 TEST_F(WrittenLibrary, EveryRunWritesTheSameBytes) {
     Library reduced = library();
-    for (CategorySpec& category : reduced) {
-        for (SubCategorySpec& sub : category.subCategories) {
+    for (CategoryRecipe& category : reduced) {
+        for (SubCategoryRecipe& sub : category.subCategories) {
             sub.samples.resize(1);
         }
     }
@@ -199,9 +199,9 @@ TEST_F(WrittenLibrary, EveryRunWritesTheSameBytes) {
     std::string error;
     ASSERT_TRUE(writeLibrary(reduced, scratch.path() / "one", first, error)) << error;
     ASSERT_TRUE(writeLibrary(reduced, scratch.path() / "two", second, error)) << error;
-    for (const CategorySpec& category : reduced) {
-        for (const SubCategorySpec& sub : category.subCategories) {
-            const SampleSpec& sample = sub.samples.front();
+    for (const CategoryRecipe& category : reduced) {
+        for (const SubCategoryRecipe& sub : category.subCategories) {
+            const SampleRecipe& sample = sub.samples.front();
             const std::vector<char> one =
                 fileBytes(samplePath(scratch.path() / "one", category, sub, sample));
             EXPECT_FALSE(one.empty());

@@ -215,7 +215,7 @@ TEST(DemoSongMidi, NotesStrikeInPhaseOnBarLines) {
     for (std::size_t p = 0; p < songParts().size(); ++p) {
         SCOPED_TRACE(songParts()[p].sample);
         const SlotSelection& s = program.selections[songSlot(static_cast<int>(p))];
-        const SampleSpec& sample = sampleAt(library, {s.category, s.subCategory, s.sample});
+        const SampleRecipe& sample = sampleAt(library, {s.category, s.subCategory, s.sample});
         std::map<int, std::uint32_t> down;
         int strikes = 0;
         for (const MidiEvent& event : midi.tracks[p + 1]) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A small generator with a fixed algorithm, so that every run of the demo tools yields the same bytes on
-// every machine (the standard library's distributions are not specified bit for bit).
+// every machine (the standard library's distributions may differ from one library to the next).
 #pragma once
 
 #include <cstdint>

@@ -27,17 +27,17 @@ struct BassLoop {
     int rate = 44100;
 };
 
-SampleSpec bassSample(const BassLoop& loop) {
+SampleRecipe bassSample(const BassLoop& loop) {
     if (melodySteps(loop.riff) != loop.bars * 16) {
         throw std::invalid_argument(std::string(loop.name) + ": the riff does not fill its bars");
     }
-    SampleSpec spec;
-    spec.name = loop.name;
-    spec.bpm = loop.bpm;
-    spec.bars = loop.bars;
-    spec.rate = loop.rate;
-    spec.channels = 1;
-    spec.notes = [loop](AudioBuffer& out, SampleContext& context) {
+    SampleRecipe recipe;
+    recipe.name = loop.name;
+    recipe.bpm = loop.bpm;
+    recipe.bars = loop.bars;
+    recipe.rate = loop.rate;
+    recipe.channels = 1;
+    recipe.notes = [loop](AudioBuffer& out, SampleContext& context) {
         const Groove groove{loop.bpm, 4, loop.swing};
         for (const NoteEvent& note : melody(loop.riff, groove, 0.9, loop.legato)) {
             switch (loop.voice) {
@@ -53,7 +53,7 @@ SampleSpec bassSample(const BassLoop& loop) {
             }
         }
     };
-    return spec;
+    return recipe;
 }
 
 // clang-format off
@@ -107,8 +107,8 @@ const BassLoop kFingerBass[] = {
 };
 // clang-format on
 
-template <std::size_t N> SubCategorySpec subCategory(const char* name, const BassLoop (&loops)[N]) {
-    SubCategorySpec sub{name, {}};
+template <std::size_t N> SubCategoryRecipe subCategory(const char* name, const BassLoop (&loops)[N]) {
+    SubCategoryRecipe sub{name, {}};
     for (const BassLoop& loop : loops) {
         sub.samples.push_back(bassSample(loop));
     }
@@ -117,7 +117,7 @@ template <std::size_t N> SubCategorySpec subCategory(const char* name, const Bas
 
 } // namespace
 
-CategorySpec bassCategory() {
+CategoryRecipe bassCategory() {
     return {"Bass",
             {subCategory("Sub Bass", kSubBass), subCategory("Synth Bass", kSynthBass),
              subCategory("Finger Bass", kFingerBass)}};

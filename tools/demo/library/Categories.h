@@ -6,10 +6,10 @@
 
 namespace kuvaro::demo {
 
-CategorySpec drumsCategory();
-CategorySpec bassCategory();
-CategorySpec keysCategory();
-CategorySpec synthCategory();
-CategorySpec fxCategory();
+CategoryRecipe drumsCategory();
+CategoryRecipe bassCategory();
+CategoryRecipe keysCategory();
+CategoryRecipe synthCategory();
+CategoryRecipe fxCategory();
 
 } // namespace kuvaro::demo

@@ -26,12 +26,12 @@ bool beginsWithoutCase(const std::string& text, const std::string& prefix) {
 
 Library demoLibrary() {
     Library library = {drumsCategory(), bassCategory(), keysCategory(), synthCategory(), fxCategory()};
-    sortByName(library, [](const CategorySpec& c) { return c.name; });
-    for (CategorySpec& category : library) {
-        sortByName(category.subCategories, [](const SubCategorySpec& s) { return s.name; });
-        for (SubCategorySpec& sub : category.subCategories) {
+    sortByName(library, [](const CategoryRecipe& c) { return c.name; });
+    for (CategoryRecipe& category : library) {
+        sortByName(category.subCategories, [](const SubCategoryRecipe& s) { return s.name; });
+        for (SubCategoryRecipe& sub : category.subCategories) {
             // Files are sorted by their whole file name, extension included.
-            sortByName(sub.samples, [](const SampleSpec& s) { return fileName(s); });
+            sortByName(sub.samples, [](const SampleRecipe& s) { return fileName(s); });
         }
     }
     return library;
@@ -40,14 +40,14 @@ Library demoLibrary() {
 std::vector<std::string> checkLibrary(const Library& library) {
     std::vector<std::string> problems;
     for (std::size_t c = 0; c < library.size(); ++c) {
-        const CategorySpec& category = library[c];
+        const CategoryRecipe& category = library[c];
         for (std::size_t d = 0; d < c; ++d) {
             if (sameWithoutCase(library[d].name, category.name)) {
                 problems.push_back("two categories named " + category.name);
             }
         }
         for (std::size_t s = 0; s < category.subCategories.size(); ++s) {
-            const SubCategorySpec& sub = category.subCategories[s];
+            const SubCategoryRecipe& sub = category.subCategories[s];
             const std::string where = category.name + "/" + sub.name;
             for (std::size_t t = 0; t < s; ++t) {
                 if (sameWithoutCase(category.subCategories[t].name, sub.name)) {
@@ -59,7 +59,7 @@ std::vector<std::string> checkLibrary(const Library& library) {
                                    " samples, not 4..24");
             }
             for (std::size_t i = 0; i < sub.samples.size(); ++i) {
-                const SampleSpec& sample = sub.samples[i];
+                const SampleRecipe& sample = sub.samples[i];
                 const std::string path = where + "/" + sample.name;
                 if (sample.name.size() > kMaxSampleName) {
                     problems.push_back(path + " is longer than 23 characters");
@@ -95,7 +95,7 @@ std::optional<SampleLocation> findSample(const Library& library, std::string_vie
         if (library[c].name != category) {
             continue;
         }
-        const std::vector<SubCategorySpec>& subs = library[c].subCategories;
+        const std::vector<SubCategoryRecipe>& subs = library[c].subCategories;
         for (std::size_t s = 0; s < subs.size(); ++s) {
             if (subs[s].name != subCategory) {
                 continue;
@@ -110,7 +110,7 @@ std::optional<SampleLocation> findSample(const Library& library, std::string_vie
     return std::nullopt;
 }
 
-const SampleSpec& sampleAt(const Library& library, const SampleLocation& location) {
+const SampleRecipe& sampleAt(const Library& library, const SampleLocation& location) {
     return library.at(static_cast<std::size_t>(location.category))
         .subCategories.at(static_cast<std::size_t>(location.subCategory))
         .samples.at(static_cast<std::size_t>(location.sample));

@@ -12,7 +12,7 @@
 
 namespace kuvaro::demo {
 
-using Library = std::vector<CategorySpec>;
+using Library = std::vector<CategoryRecipe>;
 
 // Every category, sub-category and sample sorted by name the way the content tool sorts folders and files, so
 // that positions in this list are the positions in the content file.
@@ -32,6 +32,6 @@ struct SampleLocation {
 std::optional<SampleLocation> findSample(const Library& library, std::string_view category,
                                          std::string_view subCategory, std::string_view sample);
 
-const SampleSpec& sampleAt(const Library& library, const SampleLocation& location);
+const SampleRecipe& sampleAt(const Library& library, const SampleLocation& location);
 
 } // namespace kuvaro::demo

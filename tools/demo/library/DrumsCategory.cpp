@@ -72,14 +72,14 @@ void playLane(std::string_view lane, const DrumLoop& loop, SampleContext& contex
     }
 }
 
-SampleSpec drumSample(const DrumLoop& loop) {
-    SampleSpec spec;
-    spec.name = loop.name;
-    spec.bpm = loop.bpm;
-    spec.bars = loop.bars;
-    spec.rate = loop.rate;
-    spec.channels = loop.channels;
-    spec.notes = [loop](AudioBuffer& out, SampleContext& context) {
+SampleRecipe drumSample(const DrumLoop& loop) {
+    SampleRecipe recipe;
+    recipe.name = loop.name;
+    recipe.bpm = loop.bpm;
+    recipe.bars = loop.bars;
+    recipe.rate = loop.rate;
+    recipe.channels = loop.channels;
+    recipe.notes = [loop](AudioBuffer& out, SampleContext& context) {
         const Kit& kit = *loop.kit;
         Random& random = context.random;
         playLane(loop.kick, loop, context, [&](double t, double v) { kick(out, t, v, kit.kick, random); });
@@ -102,9 +102,9 @@ SampleSpec drumSample(const DrumLoop& loop) {
     };
     if (loop.kit->room > 0.0) {
         const double room = loop.kit->room;
-        spec.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.15, 0.65, room); };
+        recipe.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.15, 0.65, room); };
     }
-    return spec;
+    return recipe;
 }
 
 // clang-format off
@@ -238,8 +238,8 @@ const DrumLoop kPercussion[] = {
 };
 // clang-format on
 
-template <std::size_t N> SubCategorySpec subCategory(const char* name, const DrumLoop (&loops)[N]) {
-    SubCategorySpec sub{name, {}};
+template <std::size_t N> SubCategoryRecipe subCategory(const char* name, const DrumLoop (&loops)[N]) {
+    SubCategoryRecipe sub{name, {}};
     for (const DrumLoop& loop : loops) {
         sub.samples.push_back(drumSample(loop));
     }
@@ -248,7 +248,7 @@ template <std::size_t N> SubCategorySpec subCategory(const char* name, const Dru
 
 } // namespace
 
-CategorySpec drumsCategory() {
+CategoryRecipe drumsCategory() {
     return {"Drums",
             {subCategory("Funk", kFunk), subCategory("House", kHouse), subCategory("Hip Hop", kHipHop),
              subCategory("Breakbeat", kBreakbeat), subCategory("Rock", kRock),

@@ -14,21 +14,21 @@
 namespace kuvaro::demo {
 namespace {
 
-SampleSpec phrase(const char* name, double bpm, int bars, int rate, int channels, RenderNotes notes,
-                  double room = 0.0, double fadeOut = 0.005) {
-    SampleSpec spec;
-    spec.name = name;
-    spec.bpm = bpm;
-    spec.bars = bars;
-    spec.rate = rate;
-    spec.channels = channels;
-    spec.kind = SampleKind::Phrase;
-    spec.notes = std::move(notes);
-    spec.fadeOut = fadeOut;
+SampleRecipe phrase(const char* name, double bpm, int bars, int rate, int channels, RenderNotes notes,
+                    double room = 0.0, double fadeOut = 0.005) {
+    SampleRecipe recipe;
+    recipe.name = name;
+    recipe.bpm = bpm;
+    recipe.bars = bars;
+    recipe.rate = rate;
+    recipe.channels = channels;
+    recipe.kind = SampleKind::Phrase;
+    recipe.notes = std::move(notes);
+    recipe.fadeOut = fadeOut;
     if (room > 0.0) {
-        spec.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.7, 0.5, room); };
+        recipe.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.7, 0.5, room); };
     }
-    return spec;
+    return recipe;
 }
 
 // A snare roll that doubles its rate every bar and swells into the drop.
@@ -47,11 +47,11 @@ void snareBuild(AudioBuffer& out, SampleContext& context) {
 
 } // namespace
 
-CategorySpec fxCategory() {
-    CategorySpec category{"FX", {{"Risers", {}}, {"Impacts", {}}, {"Sweeps", {}}}};
-    std::vector<SampleSpec>& risers = category.subCategories[0].samples;
-    std::vector<SampleSpec>& impacts = category.subCategories[1].samples;
-    std::vector<SampleSpec>& sweeps = category.subCategories[2].samples;
+CategoryRecipe fxCategory() {
+    CategoryRecipe category{"FX", {{"Risers", {}}, {"Impacts", {}}, {"Sweeps", {}}}};
+    std::vector<SampleRecipe>& risers = category.subCategories[0].samples;
+    std::vector<SampleRecipe>& impacts = category.subCategories[1].samples;
+    std::vector<SampleRecipe>& sweeps = category.subCategories[2].samples;
 
     // The demo song's build.
     risers.push_back(phrase("Noise Riser 110bpm", 110, 2, 44100, 2, [](AudioBuffer& out, SampleContext& c) {

@@ -29,17 +29,17 @@ struct KeysLoop {
     int rate = 44100;
 };
 
-SampleSpec keysSample(const KeysLoop& loop) {
+SampleRecipe keysSample(const KeysLoop& loop) {
     if (laneSteps(loop.rhythm) != 16) {
         throw std::invalid_argument(std::string(loop.name) + ": the rhythm is not one bar of 16 steps");
     }
-    SampleSpec spec;
-    spec.name = loop.name;
-    spec.bpm = loop.bpm;
-    spec.bars = static_cast<int>(loop.chords.size());
-    spec.rate = loop.rate;
-    spec.channels = 2;
-    spec.notes = [loop](AudioBuffer& out, SampleContext&) {
+    SampleRecipe recipe;
+    recipe.name = loop.name;
+    recipe.bpm = loop.bpm;
+    recipe.bars = static_cast<int>(loop.chords.size());
+    recipe.rate = loop.rate;
+    recipe.channels = 2;
+    recipe.notes = [loop](AudioBuffer& out, SampleContext&) {
         const Groove groove{loop.bpm, 4, loop.swing};
         const std::vector<NoteEvent> notes = compedChords(loop.chords, loop.rhythm, loop.lowest, 2, groove);
         for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -56,8 +56,8 @@ SampleSpec keysSample(const KeysLoop& loop) {
         }
     };
     const double room = loop.room;
-    spec.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.6, 0.4, room); };
-    return spec;
+    recipe.effect = [room](AudioBuffer& buffer) { roomReverb(buffer, 0.6, 0.4, room); };
+    return recipe;
 }
 
 // clang-format off
@@ -85,8 +85,8 @@ const KeysLoop kOrgan[] = {
 };
 // clang-format on
 
-template <std::size_t N> SubCategorySpec subCategory(const char* name, const KeysLoop (&loops)[N]) {
-    SubCategorySpec sub{name, {}};
+template <std::size_t N> SubCategoryRecipe subCategory(const char* name, const KeysLoop (&loops)[N]) {
+    SubCategoryRecipe sub{name, {}};
     for (const KeysLoop& loop : loops) {
         sub.samples.push_back(keysSample(loop));
     }
@@ -95,7 +95,7 @@ template <std::size_t N> SubCategorySpec subCategory(const char* name, const Key
 
 } // namespace
 
-CategorySpec keysCategory() {
+CategoryRecipe keysCategory() {
     return {"Keys", {subCategory("Electric Piano", kElectricPiano), subCategory("Organ", kOrgan)}};
 }
 

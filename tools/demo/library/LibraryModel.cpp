@@ -34,7 +34,7 @@ std::size_t loopFrames(double bpm, int bars, int rate) {
     return static_cast<std::size_t>(std::llround(bars * kBeatsPerBar * 60.0 / bpm * rate));
 }
 
-std::string fileName(const SampleSpec& sample) {
+std::string fileName(const SampleRecipe& sample) {
     return sample.name + ".wav";
 }
 

@@ -36,7 +36,7 @@ struct SampleContext {
 using RenderNotes = std::function<void(AudioBuffer&, SampleContext&)>;
 using RenderEffect = std::function<void(AudioBuffer&)>;
 
-struct SampleSpec {
+struct SampleRecipe {
     std::string name; // without ".wav", carries "NNNbpm"
     double bpm = 120.0;
     int bars = 1;
@@ -48,14 +48,14 @@ struct SampleSpec {
     double fadeOut = 0.005; // seconds, phrases only: how the very end is brought to silence
 };
 
-struct SubCategorySpec {
+struct SubCategoryRecipe {
     std::string name;
-    std::vector<SampleSpec> samples;
+    std::vector<SampleRecipe> samples;
 };
 
-struct CategorySpec {
+struct CategoryRecipe {
     std::string name;
-    std::vector<SubCategorySpec> subCategories;
+    std::vector<SubCategoryRecipe> subCategories;
 };
 
 // The tempo written in a name as "NNNbpm", or 0 when it has none.
@@ -65,7 +65,7 @@ double tempoInName(const std::string& name);
 std::size_t loopFrames(double bpm, int bars, int rate);
 
 // A sample's file name inside its sub-category folder.
-std::string fileName(const SampleSpec& sample);
+std::string fileName(const SampleRecipe& sample);
 
 // The order the content tool lists folders and files in: by name, compared as lower-case text.
 bool nameOrderLess(const std::string& a, const std::string& b);

@@ -12,8 +12,8 @@ namespace kuvaro::demo {
 
 namespace fs = std::filesystem;
 
-fs::path samplePath(const fs::path& root, const CategorySpec& category, const SubCategorySpec& subCategory,
-                    const SampleSpec& sample) {
+fs::path samplePath(const fs::path& root, const CategoryRecipe& category,
+                    const SubCategoryRecipe& subCategory, const SampleRecipe& sample) {
     return root / category.name / subCategory.name / fileName(sample);
 }
 
@@ -22,14 +22,14 @@ namespace {
 bool writeTree(const Library& library, const fs::path& root, LibraryStatistics& statistics,
                std::string& error, const std::function<void(const std::string&)>& progress) {
     std::error_code code;
-    for (const CategorySpec& category : library) {
-        for (const SubCategorySpec& sub : category.subCategories) {
+    for (const CategoryRecipe& category : library) {
+        for (const SubCategoryRecipe& sub : category.subCategories) {
             fs::create_directories(root / category.name / sub.name, code);
             if (code) {
                 error = "cannot create " + (root / category.name / sub.name).string() + ": " + code.message();
                 return false;
             }
-            for (const SampleSpec& sample : sub.samples) {
+            for (const SampleRecipe& sample : sub.samples) {
                 const RenderedSample rendered = renderSample(sample);
                 const fs::path file = samplePath(root, category, sub, sample);
                 if (!writeWav(file, rendered, error)) {

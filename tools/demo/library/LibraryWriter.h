@@ -28,7 +28,7 @@ bool writeLibrary(const Library& library, const std::filesystem::path& out, Libr
                   std::string& error, const std::function<void(const std::string&)>& progress = {});
 
 // The path of a sample's file under a library folder.
-std::filesystem::path samplePath(const std::filesystem::path& root, const CategorySpec& category,
-                                 const SubCategorySpec& subCategory, const SampleSpec& sample);
+std::filesystem::path samplePath(const std::filesystem::path& root, const CategoryRecipe& category,
+                                 const SubCategoryRecipe& subCategory, const SampleRecipe& sample);
 
 } // namespace kuvaro::demo

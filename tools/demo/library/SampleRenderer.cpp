@@ -12,17 +12,17 @@ namespace {
 // Room for tails that ring past a loop's end before they are folded back onto its start.
 constexpr double kTailSeconds = 6.0;
 
-void finishLoop(AudioBuffer& buffer, const SampleSpec& spec, std::size_t length) {
+void finishLoop(AudioBuffer& buffer, const SampleRecipe& recipe, std::size_t length) {
     buffer.wrapToLength(length);
-    if (spec.effect) {
-        buffer.processLooped(spec.effect);
+    if (recipe.effect) {
+        buffer.processLooped(recipe.effect);
     }
     buffer.removeMean();
 }
 
-void finishPhrase(AudioBuffer& buffer, const SampleSpec& spec) {
-    if (spec.effect) {
-        spec.effect(buffer);
+void finishPhrase(AudioBuffer& buffer, const SampleRecipe& recipe) {
+    if (recipe.effect) {
+        recipe.effect(buffer);
     }
     // A high-pass far below the music takes out DC without touching the phrase's silence at its edges.
     for (int c = 0; c < 2; ++c) {
@@ -33,7 +33,7 @@ void finishPhrase(AudioBuffer& buffer, const SampleSpec& spec) {
             samples[i] = dcBlock.highPass(samples[i]);
         }
     }
-    buffer.fadeEdges(0.001, spec.fadeOut);
+    buffer.fadeEdges(0.001, recipe.fadeOut);
 }
 
 std::int16_t toPcm16(double value) {
@@ -42,19 +42,19 @@ std::int16_t toPcm16(double value) {
 
 } // namespace
 
-RenderedSample renderSample(const SampleSpec& spec) {
-    const std::size_t length = loopFrames(spec.bpm, spec.bars, spec.rate);
-    const bool loop = spec.kind == SampleKind::Loop;
-    AudioBuffer buffer(loop ? length + framesFor(kTailSeconds, spec.rate) : length, spec.rate);
-    Random random(seedFromName(spec.name));
-    SampleContext context{spec.bpm, spec.bars, static_cast<double>(spec.rate), random};
-    spec.notes(buffer, context);
+RenderedSample renderSample(const SampleRecipe& recipe) {
+    const std::size_t length = loopFrames(recipe.bpm, recipe.bars, recipe.rate);
+    const bool loop = recipe.kind == SampleKind::Loop;
+    AudioBuffer buffer(loop ? length + framesFor(kTailSeconds, recipe.rate) : length, recipe.rate);
+    Random random(seedFromName(recipe.name));
+    SampleContext context{recipe.bpm, recipe.bars, static_cast<double>(recipe.rate), random};
+    recipe.notes(buffer, context);
     if (loop) {
-        finishLoop(buffer, spec, length);
+        finishLoop(buffer, recipe, length);
     } else {
-        finishPhrase(buffer, spec);
+        finishPhrase(buffer, recipe);
     }
-    if (spec.channels == 1) {
+    if (recipe.channels == 1) {
         double* left = buffer.channel(0);
         double* right = buffer.channel(1);
         for (std::size_t i = 0; i < length; ++i) {
@@ -64,13 +64,13 @@ RenderedSample renderSample(const SampleSpec& spec) {
     buffer.normalise(kTargetPeak);
 
     RenderedSample rendered;
-    rendered.rate = spec.rate;
-    rendered.channels = spec.channels;
-    rendered.samples.resize(length * static_cast<std::size_t>(spec.channels));
+    rendered.rate = recipe.rate;
+    rendered.channels = recipe.channels;
+    rendered.samples.resize(length * static_cast<std::size_t>(recipe.channels));
     const double* left = buffer.channel(0);
     const double* right = buffer.channel(1);
     for (std::size_t i = 0; i < length; ++i) {
-        if (spec.channels == 1) {
+        if (recipe.channels == 1) {
             rendered.samples[i] = toPcm16(left[i]);
         } else {
             rendered.samples[2 * i] = toPcm16(left[i]);

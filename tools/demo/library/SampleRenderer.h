@@ -21,6 +21,6 @@ struct RenderedSample {
 // The level every sample is brought to: -1 dBFS.
 constexpr double kTargetPeak = 0.8912509381337456;
 
-RenderedSample renderSample(const SampleSpec& spec);
+RenderedSample renderSample(const SampleRecipe& recipe);
 
 } // namespace kuvaro::demo

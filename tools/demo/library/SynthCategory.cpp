@@ -15,14 +15,14 @@
 namespace kuvaro::demo {
 namespace {
 
-SampleSpec baseSpec(const char* name, double bpm, int bars, int rate, int channels) {
-    SampleSpec spec;
-    spec.name = name;
-    spec.bpm = bpm;
-    spec.bars = bars;
-    spec.rate = rate;
-    spec.channels = channels;
-    return spec;
+SampleRecipe baseRecipe(const char* name, double bpm, int bars, int rate, int channels) {
+    SampleRecipe recipe;
+    recipe.name = name;
+    recipe.bpm = bpm;
+    recipe.bars = bars;
+    recipe.rate = rate;
+    recipe.channels = channels;
+    return recipe;
 }
 
 struct PadLoop {
@@ -34,9 +34,9 @@ struct PadLoop {
     int rate = 44100;
 };
 
-SampleSpec padSample(const PadLoop& loop) {
-    SampleSpec spec = baseSpec(loop.name, loop.bpm, static_cast<int>(loop.chords.size()), loop.rate, 2);
-    spec.notes = [loop](AudioBuffer& out, SampleContext&) {
+SampleRecipe padSample(const PadLoop& loop) {
+    SampleRecipe recipe = baseRecipe(loop.name, loop.bpm, static_cast<int>(loop.chords.size()), loop.rate, 2);
+    recipe.notes = [loop](AudioBuffer& out, SampleContext&) {
         const Groove groove{loop.bpm};
         for (std::size_t bar = 0; bar < loop.chords.size(); ++bar) {
             const double time = static_cast<double>(bar) * kBeatsPerBar * groove.beat();
@@ -48,8 +48,8 @@ SampleSpec padSample(const PadLoop& loop) {
             pad(out, {time, gate, static_cast<double>(chordRoot(loop.chords[bar], 2)), 0.6}, loop.sound);
         }
     };
-    spec.effect = [](AudioBuffer& buffer) { roomReverb(buffer, 0.85, 0.3, 0.35); };
-    return spec;
+    recipe.effect = [](AudioBuffer& buffer) { roomReverb(buffer, 0.85, 0.3, 0.35); };
+    return recipe;
 }
 
 struct ArpLoop {
@@ -63,9 +63,9 @@ struct ArpLoop {
     int rate = 44100;
 };
 
-SampleSpec arpSample(const ArpLoop& loop) {
-    SampleSpec spec = baseSpec(loop.name, loop.bpm, static_cast<int>(loop.chords.size()), loop.rate, 2);
-    spec.notes = [loop](AudioBuffer& out, SampleContext&) {
+SampleRecipe arpSample(const ArpLoop& loop) {
+    SampleRecipe recipe = baseRecipe(loop.name, loop.bpm, static_cast<int>(loop.chords.size()), loop.rate, 2);
+    recipe.notes = [loop](AudioBuffer& out, SampleContext&) {
         const Groove groove{loop.bpm};
         const std::vector<NoteEvent> notes =
             arpeggio(loop.chords, loop.pattern, loop.lowest, 16, groove, 0.7);
@@ -74,8 +74,8 @@ SampleSpec arpSample(const ArpLoop& loop) {
         }
     };
     const double echo = loop.echo * 60.0 / loop.bpm;
-    spec.effect = [echo](AudioBuffer& buffer) { pingPongDelay(buffer, echo, 0.4, 0.35); };
-    return spec;
+    recipe.effect = [echo](AudioBuffer& buffer) { pingPongDelay(buffer, echo, 0.4, 0.35); };
+    return recipe;
 }
 
 struct LeadLoop {
@@ -88,22 +88,22 @@ struct LeadLoop {
     int rate = 44100;
 };
 
-SampleSpec leadSample(const LeadLoop& loop) {
+SampleRecipe leadSample(const LeadLoop& loop) {
     if (melodySteps(loop.line) != loop.bars * 16) {
         throw std::invalid_argument(std::string(loop.name) + ": the line does not fill its bars");
     }
-    SampleSpec spec = baseSpec(loop.name, loop.bpm, loop.bars, loop.rate, loop.channels);
-    spec.notes = [loop](AudioBuffer& out, SampleContext&) {
+    SampleRecipe recipe = baseRecipe(loop.name, loop.bpm, loop.bars, loop.rate, loop.channels);
+    recipe.notes = [loop](AudioBuffer& out, SampleContext&) {
         for (const NoteEvent& note : melody(loop.line, Groove{loop.bpm}, 0.85, 0.92)) {
             lead(out, note, loop.sound);
         }
     };
     const double echo = 0.75 * 60.0 / loop.bpm;
-    spec.effect = [echo](AudioBuffer& buffer) {
+    recipe.effect = [echo](AudioBuffer& buffer) {
         pingPongDelay(buffer, echo, 0.3, 0.25);
         roomReverb(buffer, 0.5, 0.5, 0.15);
     };
-    return spec;
+    return recipe;
 }
 
 // clang-format off
@@ -148,8 +148,8 @@ const LeadLoop kLeads[] = {
 
 } // namespace
 
-CategorySpec synthCategory() {
-    CategorySpec category{"Synth", {{"Pads", {}}, {"Arps", {}}, {"Leads", {}}}};
+CategoryRecipe synthCategory() {
+    CategoryRecipe category{"Synth", {{"Pads", {}}, {"Arps", {}}, {"Leads", {}}}};
     for (const PadLoop& loop : kPads) {
         category.subCategories[0].samples.push_back(padSample(loop));
     }
