@@ -7,6 +7,7 @@
 # usage: render-demo-song.sh DEMO_LIBRARY_TOOL DEMO_SONG_TOOL ZBK_TOOL HOST PLUGIN WORK_DIR
 set -euo pipefail
 library_tool=$1 song_tool=$2 zbk=$3 host=$4 plugin=$5
+mkdir -p "$6"
 work=$(mktemp -d "$6/demo-song-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
