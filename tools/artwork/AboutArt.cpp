@@ -22,12 +22,16 @@ Pixmap drawAbout() {
     const float cx = 300;
     const float cy = 150;
     canvas.fill(circle(cx, cy, 80), rgb(60, 22, 20));
-    constexpr int segments = 180;
+    constexpr int segments = 256;
     std::vector<std::pair<float, float>> outer;
     std::vector<std::pair<float, float>> inner;
     for (int i = 0; i <= segments; ++i) {
         const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
-        const float level = 0.25f + 0.75f * std::fabs(std::sin(a * 3.0f) * std::cos(a * 7.0f + 0.5f));
+        // Four beats round the turn, each a sharp attack that decays, with a little grain on top.
+        const float beat = std::fmod(a / (2.0f * std::numbers::pi_v<float>)*4.0f, 1.0f);
+        const float grain = 0.75f + 0.25f * std::fabs(std::sin(static_cast<float>(i) * 2.3f) *
+                                                      std::cos(static_cast<float>(i) * 0.7f));
+        const float level = (0.15f + 0.85f * std::exp(-beat * 4.0f)) * grain;
         outer.emplace_back(cx + std::sin(a) * (44 + 28 * level), cy - std::cos(a) * (44 + 28 * level));
         inner.emplace_back(cx + std::sin(a) * (44 - 28 * level), cy - std::cos(a) * (44 - 28 * level));
     }

@@ -108,7 +108,7 @@ Pixmap drawBackground() {
     const float envelopeX[] = {21, 50, 79};
     for (int i = 0; i < 3; ++i) {
         faderTrack(canvas, envelopeX[i]);
-        label(canvas, envelopeX[i] + 12, 181, envelope[i], 27);
+        label(canvas, envelopeX[i] + 12, 181, envelope[i], 27, 8);
     }
 
     // Filter: type and slope menus, the filter switch, cutoff and resonance faders.
@@ -117,11 +117,11 @@ Pixmap drawBackground() {
     lcdWindow(canvas, 127, 85, 161, 102);
     label(canvas, 144, 117, "SLOPE", 34);
     lcdWindow(canvas, 127, 121, 161, 138);
-    label(canvas, 142, 181, "FILTER", 34);
+    label(canvas, 142, 181, "FILTER", 34, 8);
     faderTrack(canvas, 175);
-    label(canvas, 187, 181, "CUTOFF", 27);
+    label(canvas, 187, 181, "CUTOFF", 27, 8);
     faderTrack(canvas, 204);
-    label(canvas, 216, 181, "RESO", 27);
+    label(canvas, 216, 181, "RESO", 27, 8);
 
     // Time-stretch settings: tempo, semitones, cents, the formant switch and the process switch.
     section(canvas, 12, 194, 236, 246, "TIME STRETCH");
@@ -152,11 +152,11 @@ Pixmap drawBackground() {
 
     // Lower panel: program switches, output menu, keyboard bed, the two browser lists.
     canvas.text(14, 389, "PROGRAM", 9, true, kAccent, 0.86f);
-    label(canvas, 65, 375, "NEW", 24);
-    label(canvas, 91, 375, "LOAD", 24);
-    label(canvas, 117, 375, "SAVE", 24);
-    label(canvas, 143, 375, "FOLLOW", 25);
-    label(canvas, 173, 376, "OUTPUT", 30);
+    label(canvas, 65, 375, "NEW", 24, 8);
+    label(canvas, 91, 375, "LOAD", 24, 8);
+    label(canvas, 117, 375, "SAVE", 24, 8);
+    label(canvas, 143, 375, "FOLLOW", 25, 8);
+    label(canvas, 173, 376, "OUTPUT", 28, 8);
     lcdWindow(canvas, 163, 380, 183, 389);
     recess(canvas, 194, 368, 482, 412, 3, rgb(12, 12, 14));
     canvas.fill(roundRect(196, 369, 480, 372, 0), rgb(120, 24, 26));

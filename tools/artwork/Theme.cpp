@@ -41,10 +41,10 @@ void lcdWindow(Canvas& canvas, int left, int top, int right, int bottom) {
     canvas.fill(roundRect(l, t, r, b, 0), vertical(kLcdShade, kLcd, t, t + 4));
 }
 
-void label(Canvas& canvas, float cx, float baseline, const char* text, float maxWidth, Rgb colour) {
-    const float natural = canvas.textWidth(text, 9, true);
+void label(Canvas& canvas, float cx, float baseline, const char* text, float maxWidth, int size, Rgb colour) {
+    const float natural = canvas.textWidth(text, size, true);
     const float condense = std::min(1.0f, maxWidth / natural);
-    canvas.centredText(cx, baseline, text, 9, true, colour, condense);
+    canvas.centredText(cx, baseline, text, size, true, colour, condense);
 }
 
 void header(Canvas& canvas, float x, float baseline, const char* text, float ruleEnd) {

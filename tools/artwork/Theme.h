@@ -32,7 +32,7 @@ void recess(Canvas& canvas, float left, float top, float right, float bottom, fl
 // A pale display window for text in black, exactly over a field's rectangle.
 void lcdWindow(Canvas& canvas, int left, int top, int right, int bottom);
 // A small caption centred at cx with its baseline at y, narrowed to fit `maxWidth`.
-void label(Canvas& canvas, float cx, float baseline, const char* text, float maxWidth = 200.0f,
+void label(Canvas& canvas, float cx, float baseline, const char* text, float maxWidth = 200.0f, int size = 9,
            Rgb colour = kLabel);
 // A section title at (x, baseline) followed by a thin rule to `ruleEnd`.
 void header(Canvas& canvas, float x, float baseline, const char* text, float ruleEnd);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace kuvaro {
 
@@ -25,8 +26,44 @@ public:
         : CView(size), start(start), end(end) {
         setBackground(grid);
     }
+    // As the loop display draws: background, disc, the darkened sector outside the loop, a waveform
+    // ring, the background blended over it all at half strength, then the markers.
     void draw(CDrawContext* context) override {
         drawBackground(context);
+        const int cx = (size.left + size.right) / 2;
+        const int cy = (size.top + size.bottom) / 2;
+        const auto at = [&](double turn, double radius) {
+            const double a = 2 * std::numbers::pi * turn;
+            return CPoint(cx + static_cast<int>(radius * std::sin(a)),
+                          cy - static_cast<int>(radius * std::cos(a)));
+        };
+        std::vector<CPoint> disc;
+        for (int i = 0; i < 60; ++i) {
+            disc.push_back(at(i / 60.0, 120));
+        }
+        context->setFillColor({80, 20, 20, 0});
+        context->fillPolygon(disc.data(), static_cast<int>(disc.size()));
+        std::vector<CPoint> sector{at(0.125, 120), CPoint(cx, cy), at(0.625, 120)};
+        for (double t = 0.625; t < 1.125; t += 0.0164) {
+            sector.push_back(at(t, 120));
+        }
+        context->setFillColor({48, 20, 0, 0});
+        context->fillPolygon(sector.data(), static_cast<int>(sector.size()));
+        // Four decaying beats round the turn.
+        const auto level = [](int i) {
+            return (0.1 + 0.9 * std::exp(-std::fmod(i / 128.0, 1.0) * 5)) *
+                   (0.7 + 0.3 * std::fabs(std::sin(i * 1.7)));
+        };
+        std::vector<CPoint> ring;
+        for (int i = 0; i <= 512; ++i) {
+            ring.push_back(at(i / 512.0, 65 + 50 * level(i)));
+        }
+        for (int i = 512; i >= 0; --i) {
+            ring.push_back(at(i / 512.0, 65 - 50 * level(i)));
+        }
+        context->setFillColor({255, 236, 89, 0});
+        context->fillPolygon(ring.data(), static_cast<int>(ring.size()));
+        background->drawAlphaBlend(context, size, CPoint(0, 0), 128);
         drawMarker(context, start, 0.125f);
         drawMarker(context, end, 0.625f);
         setDirty(false);
