@@ -60,6 +60,33 @@ TEST_F(Frame, PollingLoopSeesEveryMoveWithLiveButtonsAndModifiers) {
     EXPECT_EQ(frame->getMouseButtons() & kMouseButtonBits, 0);
 }
 
+TEST_F(Frame, PressesCarryTheirScriptedTimesAndTheWheelReachesTheViewUnderThePointer) {
+    struct TimedView : CView {
+        using CView::CView;
+        std::vector<std::uint32_t> pressTimes;
+        float wheel = 0;
+        void mouse(CDrawContext*, CPoint&) override { pressTimes.push_back(getFrame()->getTicks()); }
+        bool onWheel(CDrawContext*, const CPoint&, float distance) override {
+            wheel += distance;
+            return true;
+        }
+    };
+    auto* view = new TimedView(CRect(0, 0, 50, 50));
+    frame->addView(view);
+    input.doubleClick({10, 10}, kLButton, 1000);
+    input.click({10, 10}, kLButton, 2000);
+    input.wheel({10, 10}, 1.0f);
+    input.wheel({10, 10}, 1.0f);
+    input.wheel({100, 100}, 1.0f); // not over the view
+    run();
+    ASSERT_EQ(view->pressTimes.size(), 3u);
+    EXPECT_EQ(view->pressTimes[0], 1000u);
+    EXPECT_EQ(view->pressTimes[1], 1120u);
+    EXPECT_LT(view->pressTimes[1] - view->pressTimes[0], frame->getDoubleClickTime());
+    EXPECT_GT(view->pressTimes[2] - view->pressTimes[1], frame->getDoubleClickTime());
+    EXPECT_FLOAT_EQ(view->wheel, 2.0f);
+}
+
 TEST_F(Frame, OwnsItsViewsAndDetachesWithoutDeleting) {
     int destroyed = 0;
     auto* kept = new PollingView(CRect(0, 0, 10, 10));

@@ -203,3 +203,21 @@ TEST_F(X11Host, TextFieldTakesTheKeyboardWhileItEdits) {
     EXPECT_STREQ(tempo->getTextPointer(), "98.5");
     EXPECT_EQ(editor.lastTag(), 374);
 }
+
+TEST_F(X11Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
+    GalleryEditor editor(nullptr, false);
+    ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
+    pump(editor, 100);
+    XDestroyWindow(display, host);
+    XSync(display, False);
+    host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+    editor.getFrame()->redraw(); // drawing into the destroyed window
+    editor.getFrame()->setCursor(kCursorWait);
+    pump(editor, 100);
+    editor.close();
+    EXPECT_EQ(editor.getFrame(), nullptr);
+    // A window id that does not exist gives a headless frame instead of an error.
+    GalleryEditor orphan(nullptr, false);
+    ASSERT_TRUE(orphan.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7fffff0))));
+    EXPECT_NE(headlessBackendOf(orphan.getFrame()), nullptr);
+}

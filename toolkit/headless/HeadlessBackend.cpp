@@ -33,6 +33,12 @@ void HeadlessBackend::click(CPoint where, int clickButtons, std::uint32_t time) 
     release(where, clickButtons & ~kMouseButtonBits);
 }
 
+void HeadlessBackend::doubleClick(CPoint where, int clickButtons, std::uint32_t time,
+                                  std::uint32_t interval) {
+    click(where, clickButtons, time);
+    click(where, clickButtons, lastScriptTime - 10 + interval);
+}
+
 void HeadlessBackend::wheel(CPoint where, float distance, std::uint32_t time) {
     Event e{Event::wheeled, where, 0};
     e.distance = distance;

@@ -30,6 +30,8 @@ public:
     // Releases the mouse buttons; `modifiers` stay held.
     void release(CPoint where, int modifiers = 0, std::uint32_t time = 0);
     void click(CPoint where, int buttons = 1, std::uint32_t time = 0);
+    // Two clicks `interval` milliseconds apart (press to press).
+    void doubleClick(CPoint where, int buttons = 1, std::uint32_t time = 0, std::uint32_t interval = 120);
     void wheel(CPoint where, float distance, std::uint32_t time = 0);
     void keyDown(VstKeyCode key, std::uint32_t time = 0);
     // keyDown and key-up for each character of `text`.

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -26,8 +28,45 @@ constexpr unsigned char kModifierAlternate = 2;
 constexpr unsigned char kModifierCommand = 4;
 constexpr unsigned char kModifierControl = 8;
 
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
+// Errors on the editor's own connections (a window the host destroyed first) are ignored; any other
+// connection's go to the handler that was there before, so the host keeps its own error handling.
+struct ErrorFilter {
+    std::mutex lock;
+    std::set<Display*> ours;
+    XErrorHandler previous = nullptr;
+    bool installed = false;
+};
+
+ErrorFilter& errorFilter() {
+    static ErrorFilter filter;
+    return filter;
+}
+
+int filterErrors(Display* display, XErrorEvent* error) {
+    ErrorFilter& filter = errorFilter();
+    XErrorHandler previous = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(filter.lock);
+        if (filter.ours.count(display)) {
+            return 0;
+        }
+        previous = filter.previous;
+    }
+    return previous ? previous(display, error) : 0;
+}
+
+void watchErrors(Display* display, bool watch) {
+    ErrorFilter& filter = errorFilter();
+    std::lock_guard<std::mutex> hold(filter.lock);
+    if (watch) {
+        filter.ours.insert(display);
+        if (!filter.installed) {
+            filter.previous = XSetErrorHandler(filterErrors);
+            filter.installed = true;
+        }
+    } else {
+        filter.ours.erase(display);
+    }
 }
 
 int modifierBits(unsigned int state) {
@@ -154,6 +193,8 @@ struct X11Backend::Connection {
         if (!display) {
             return;
         }
+        // The host may have destroyed its window (and so ours) already: the error filter ignores what
+        // that causes here.
         for (auto& [id, popup] : popups) {
             XDestroyWindow(display, popup.window);
         }
@@ -166,6 +207,8 @@ struct X11Backend::Connection {
         if (window) {
             XDestroyWindow(display, window);
         }
+        XSync(display, False);
+        watchErrors(display, false);
         XCloseDisplay(display);
     }
 
@@ -239,16 +282,14 @@ std::unique_ptr<X11Backend> X11Backend::create(void* parent, const CRect& size) 
     if (!x->display) {
         return nullptr;
     }
+    watchErrors(x->display, true);
     x->parent = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                             KeyReleaseMask | StructureNotifyMask;
     attributes.background_pixel = BlackPixel(x->display, DefaultScreen(x->display));
-    XErrorHandler previous = XSetErrorHandler(ignoreErrors);
     XWindowAttributes parentAttributes{};
     const bool parentExists = XGetWindowAttributes(x->display, x->parent, &parentAttributes) != 0;
-    XSync(x->display, False);
-    XSetErrorHandler(previous);
     if (!parentExists) {
         return nullptr;
     }
@@ -389,10 +430,9 @@ void X11Backend::wait(std::uint32_t milliseconds) {
 }
 
 void X11Backend::setKeyboardFocus(bool focus) {
-    XErrorHandler previous = XSetErrorHandler(ignoreErrors);
+    // A parent that cannot take the focus gives an error, which the filter ignores.
     XSetInputFocus(x->display, focus ? x->window : x->parent, RevertToParent, CurrentTime);
-    XSync(x->display, False);
-    XSetErrorHandler(previous);
+    XFlush(x->display);
 }
 
 void X11Backend::showPopup(int id, const Pixmap& picture, CPoint position) {
