@@ -227,6 +227,11 @@ TEST(LibraryWriter, ReplacesOnlyAFolderItWrote) {
     EXPECT_NE(error.find("was not written by this tool"), std::string::npos) << error;
     EXPECT_TRUE(fs::exists(foreign / "keep.txt"));
 
+    std::ofstream(scratch.path() / "a file") << "not a folder";
+    EXPECT_FALSE(writeLibrary(tiny, scratch.path() / "a file", statistics, error));
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+    fs::remove(scratch.path() / "a file");
+
     const fs::path ours = scratch.path() / "Demo";
     ASSERT_TRUE(writeLibrary(tiny, ours, statistics, error)) << error;
     std::ofstream(ours / "stale.wav") << "left from an older run";
@@ -239,6 +244,10 @@ TEST(LibraryWriter, ReplacesOnlyAFolderItWrote) {
         ++entries;
     }
     EXPECT_EQ(entries, 2);
+
+    // Folders on the way to a new library are made.
+    ASSERT_TRUE(writeLibrary(tiny, scratch.path() / "new" / "place", statistics, error)) << error;
+    EXPECT_TRUE(fs::exists(scratch.path() / "new" / "place" / kLibraryMarker));
 }
 
 } // namespace

@@ -90,6 +90,20 @@ TEST(DemoProgram, PreparesEveryPartAtTheSongTempo) {
     }
 }
 
+TEST(DemoProgram, FailsWithAMessageWhenALoopIsMissing) {
+    Library library = demoLibrary();
+    const SongPart& part = songParts().back();
+    for (CategoryRecipe& category : library) {
+        for (SubCategoryRecipe& sub : category.subCategories) {
+            std::erase_if(sub.samples, [&](const SampleRecipe& s) { return s.name == part.sample; });
+        }
+    }
+    Program program;
+    std::string error;
+    EXPECT_FALSE(songProgram(library, program, error));
+    EXPECT_NE(error.find(part.sample), std::string::npos) << error;
+}
+
 TEST_F(WrittenLibrary, SongSelectionsNameFilesOfTheWrittenTree) {
     const Program program = demoProgram();
     const std::vector<FolderCategory> tree = scanFolderTree(root());

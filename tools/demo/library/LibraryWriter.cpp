@@ -65,11 +65,16 @@ bool writeLibrary(const Library& library, const fs::path& out, LibraryStatistics
         return false;
     }
     const bool exists = fs::exists(target, code);
+    if (exists && !fs::is_directory(target, code)) {
+        error = target.string() + " exists and is not a folder";
+        return false;
+    }
     if (exists && !fs::exists(target / kLibraryMarker, code) && !fs::is_empty(target, code)) {
         error =
             target.string() + " exists and was not written by this tool; choose another folder or remove it";
         return false;
     }
+    fs::create_directories(target.parent_path(), code);
     // A folder of its own beside the target, so the final rename stays on one file system.
     std::string pattern = (target.parent_path() / (target.filename().string() + ".partial-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {

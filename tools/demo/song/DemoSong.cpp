@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The demo song's score. At 100 BPM against loops made at 90 to 120 BPM, an intro of pad and piano, a build
+// The demo song's score. At 100 BPM against loops made at 90 to 125 BPM, an intro of pad and piano, a build
 // that brings in the percussion and the bass under a riser and a snare roll, a drop with the full groove,
 // arpeggio and hook, and an ending chord with a last impact.
 #include "tools/demo/song/DemoSong.h"
