@@ -19,8 +19,8 @@ namespace kuvaro {
 namespace {
 
 // The engine's range of time ratios; outside it the output would not have the length asked for.
-constexpr double kMinTimeRatio = 0.1;
-constexpr double kMaxTimeRatio = 100.0;
+constexpr double kMinTimeRatio = stretchMinTimeRatio;
+constexpr double kMaxTimeRatio = stretchMaxTimeRatio;
 
 std::int16_t toSampleValue(float v) {
     float scaled = v * 32768.0f;
