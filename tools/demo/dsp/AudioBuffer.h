@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace kuvaro::demo {
@@ -44,7 +45,8 @@ public:
 private:
     std::vector<double> left_, right_;
     double rate_;
-    double lastPan_ = 0.0, leftGain_ = 1.0, rightGain_ = 1.0;
+    // No pan yet: the first note works its gains out.
+    double lastPan_ = std::numeric_limits<double>::quiet_NaN(), leftGain_ = 0.0, rightGain_ = 0.0;
 };
 
 // Seconds to frames, rounded.
