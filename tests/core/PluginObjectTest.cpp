@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The plug-in object itself, where the host's view does not reach: its components and the guard.
 #include "PluginObjectFixture.h"
+#include "support/TestLibrary.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -58,6 +60,56 @@ TEST_F(PluginObjectTest, NewPluginHasEmptySlotsAndNoContent) {
     plugin.resume();
     EXPECT_FALSE(plugin.content().contentLoaded());
     EXPECT_TRUE(plugin.content().locateCancelled());
+}
+
+} // namespace
+} // namespace kuvaro
+
+namespace kuvaro {
+namespace {
+
+class PluginChunkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::writeTestLibrary(folder.path().string())); }
+
+    test::TempFolder folder;
+    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.path().string() + "/"};
+    PlayerPlugin plugin{test::quietHost};
+};
+
+TEST_F(PluginChunkTest, ChunkBeforeTheFirstResumeLocatesTheContentAndKeepsItsSlots) {
+    Program program = test::testProgram();
+    plugin.setChunk(&program, sizeof program, false);
+    EXPECT_TRUE(plugin.content().contentLoaded());
+    const LoadedSample* sample =
+        plugin.content().samples().findLoadedSample(program.selections[kUserBankFirst]);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->refCount, 1);
+    EXPECT_NE(sample->data, nullptr);
+
+    // The resume that follows does not fill the browse bank over what the chunk set.
+    plugin.resume();
+    EXPECT_FALSE(plugin.program().selections[0].isLoadable());
+
+    // Restoring the same program again releases and reloads: still one holder, audio present.
+    std::vector<unsigned char> copy(sizeof program);
+    void* data = nullptr;
+    ASSERT_EQ(plugin.getChunk(&data, false), 4064);
+    std::memcpy(copy.data(), data, copy.size());
+    EXPECT_EQ(plugin.setChunk(copy.data(), 4064, false), 4064);
+    sample = plugin.content().samples().findLoadedSample(program.selections[kUserBankFirst]);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->refCount, 1);
+    EXPECT_NE(sample->data, nullptr);
+}
+
+TEST_F(PluginChunkTest, FirstResumeWithoutAChunkFillsTheBrowseBank) {
+    plugin.resume();
+    EXPECT_TRUE(plugin.content().contentLoaded());
+    EXPECT_TRUE(plugin.program().selections[0].isLoadable());
+    EXPECT_FALSE(plugin.program().selections[1].isLoadable());
+    EXPECT_EQ(plugin.program().selections[0].tempo, test::kTestSampleTempo);
 }
 
 } // namespace
