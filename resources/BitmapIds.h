@@ -29,7 +29,7 @@ enum BitmapId : int {
     kBitmapAbout = 148,
 };
 
-struct BitmapSpec {
+struct BitmapLayout {
     int id;
     int width;
     int height;
@@ -38,7 +38,7 @@ struct BitmapSpec {
     const char* name;
 };
 
-constexpr BitmapSpec kBitmapSpecs[] = {
+constexpr BitmapLayout kBitmapLayouts[] = {
     {kBitmapStartMarker, 520, 624, 52, 52, "start-marker"},
     {kBitmapEndMarker, 520, 624, 52, 52, "end-marker"},
     {kBitmapWhiteKeys, 80, 216, 20, 72, "white-keys"},
@@ -62,7 +62,7 @@ constexpr BitmapSpec kBitmapSpecs[] = {
     {kBitmapAbout, 397, 322, 397, 322, "about"},
 };
 
-constexpr int kBitmapCount = static_cast<int>(sizeof kBitmapSpecs / sizeof kBitmapSpecs[0]);
+constexpr int kBitmapCount = static_cast<int>(sizeof kBitmapLayouts / sizeof kBitmapLayouts[0]);
 static_assert(kBitmapCount == 21);
 
 } // namespace kuvaro

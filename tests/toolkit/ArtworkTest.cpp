@@ -48,11 +48,11 @@ int countKey(const Pixmap& p) {
 } // namespace
 
 TEST(Artwork, EveryBitmapLoadsAtItsSize) {
-    for (const BitmapSpec& spec : kBitmapSpecs) {
-        CBitmap bitmap(spec.id);
-        EXPECT_TRUE(bitmap.isLoaded()) << spec.id;
-        EXPECT_EQ(bitmap.getWidth(), spec.width) << spec.id;
-        EXPECT_EQ(bitmap.getHeight(), spec.height) << spec.id;
+    for (const BitmapLayout& layout : kBitmapLayouts) {
+        CBitmap bitmap(layout.id);
+        EXPECT_TRUE(bitmap.isLoaded()) << layout.id;
+        EXPECT_EQ(bitmap.getWidth(), layout.width) << layout.id;
+        EXPECT_EQ(bitmap.getHeight(), layout.height) << layout.id;
     }
     EXPECT_FALSE(CBitmap(127).isLoaded());
     EXPECT_FALSE(CBitmap(149).isLoaded());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The compact form the artwork is stored in: runs of equal pixels, each as (count - 1, red, green, blue).
+// Any thread but the audio thread.
 #pragma once
 
 #include "toolkit/draw/Pixmap.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A picture of 32-bit pixels (0xFFRRGGBB), row after row: the one surface every drawing of the kit goes to.
+// Any thread but the audio thread; one picture is used by one thread at a time.
 #pragma once
 
 #include "toolkit/CGeometry.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Software drawing on a Pixmap in integer arithmetic only, so that every platform gives the same pixels.
-// Every operation draws only inside `clip` (itself limited to the picture).
+// Every operation draws only inside `clip` (itself limited to the picture). Any thread but the audio thread.
 #pragma once
 
 #include "toolkit/draw/Pixmap.h"
