@@ -20,12 +20,7 @@ void CMovieBitmap::draw(CDrawContext* context) {
         const float v = std::clamp(value, 0.0f, 1.0f);
         const int index =
             std::min(frameCount - 1, static_cast<int>(v * static_cast<float>(frameCount - 1) + 0.5f));
-        const CPoint cell(offset.x, offset.y + index * frameHeight);
-        if (transparencyEnabled) {
-            background->drawTransparent(context, size, cell);
-        } else {
-            background->draw(context, size, cell);
-        }
+        drawBitmap(context, background, size, CPoint(offset.x, offset.y + index * frameHeight));
     }
     setDirty(false);
 }

@@ -9,13 +9,7 @@ COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int ta
 
 void COnOffButton::draw(CDrawContext* context) {
     if (background) {
-        const int frameHeight = background->getHeight() / 2;
-        const CPoint offset(0, value > 0.5f ? frameHeight : 0);
-        if (transparencyEnabled) {
-            background->drawTransparent(context, size, offset);
-        } else {
-            background->draw(context, size, offset);
-        }
+        drawBitmap(context, background, size, CPoint(0, value > 0.5f ? background->getHeight() / 2 : 0));
     }
     setDirty(false);
 }

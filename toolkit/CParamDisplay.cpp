@@ -39,11 +39,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, CBitmap* b
         return;
     }
     if (bitmap) {
-        if (transparencyEnabled) {
-            bitmap->drawTransparent(context, size, backOffset);
-        } else {
-            bitmap->draw(context, size, backOffset);
-        }
+        drawBitmap(context, bitmap, size, backOffset);
     } else if (!transparencyEnabled) {
         context->setFillColor(backColor);
         context->fillRect(size);

@@ -10,12 +10,8 @@ CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, int 
     : CControl(size, listener, tag, background), toDisplay(toDisplay), offset(offset), keepSize(size) {}
 
 void CSplashScreen::draw(CDrawContext* context) {
-    if (shown && background) {
-        if (transparencyEnabled) {
-            background->drawTransparent(context, toDisplay, offset);
-        } else {
-            background->draw(context, toDisplay, offset);
-        }
+    if (shown) {
+        drawBitmap(context, background, toDisplay, offset);
     }
     setDirty(false);
 }

@@ -33,6 +33,23 @@ void CTextEdit::setTextEditConvert(CTextEditConvert convert, void* userData) {
     editConvertData = userData;
 }
 
+int CTextEdit::prefixWidth(std::size_t count) const {
+    const auto weight = (fontStyle & kBoldFace) ? kuvaro::FontWeight::bold : kuvaro::FontWeight::regular;
+    return kuvaro::textWidth(weight, fontSize, editText.substr(0, count).c_str());
+}
+
+int CTextEdit::editTextLeft() const {
+    // Where drawString puts the text in the inset rectangle.
+    const int width = prefixWidth(editText.size());
+    if (horiAlign == kCenterText) {
+        return size.left + textInset + (size.width() - 2 * textInset - width) / 2;
+    }
+    if (horiAlign == kRightText) {
+        return size.right - textInset - width;
+    }
+    return size.left + textInset;
+}
+
 void CTextEdit::draw(CDrawContext* context) {
     if (!editing) {
         drawText(context, text.c_str(), background);
@@ -41,26 +58,19 @@ void CTextEdit::draw(CDrawContext* context) {
     }
     drawText(context, editText.c_str(), background);
     // The selection shows inverted colours behind the text; the caret is a one-pixel bar.
-    context->setFont(fontId, fontSize, fontStyle);
-    const int width = context->getStringWidth(editText.c_str());
-    int left = size.left + textInset;
-    if (horiAlign == kCenterText) {
-        left = size.left + textInset + (size.width() - 2 * textInset - width) / 2;
-    } else if (horiAlign == kRightText) {
-        left = size.right - textInset - width;
-    }
+    const int left = editTextLeft();
     if (allSelected && !editText.empty()) {
-        CRect selection(left - 1, size.top + 1, left + width + 1, size.bottom - 1);
         context->setFillColor(fontColor);
-        context->fillRect(selection);
+        context->fillRect(
+            CRect(left - 1, size.top + 1, left + prefixWidth(editText.size()) + 1, size.bottom - 1));
+        context->setFont(fontId, fontSize, fontStyle);
         context->setFontColor(backColor);
         CRect textRect = size;
         textRect.left += textInset;
         textRect.right -= textInset;
         context->drawString(editText.c_str(), textRect, false, horiAlign);
     } else {
-        const int x =
-            left + context->getStringWidth(editText.substr(0, static_cast<std::size_t>(caret)).c_str());
+        const int x = left + prefixWidth(static_cast<std::size_t>(caret));
         context->setFrameColor(fontColor);
         context->drawLine({x, size.top + 2}, {x, size.bottom - 3});
     }
@@ -68,23 +78,10 @@ void CTextEdit::draw(CDrawContext* context) {
 }
 
 int CTextEdit::caretAt(int x) const {
-    const int width =
-        kuvaro::textWidth(fontStyle & kBoldFace ? kuvaro::FontWeight::bold : kuvaro::FontWeight::regular,
-                          fontSize, editText.c_str());
-    int left = size.left + textInset;
-    if (horiAlign == kCenterText) {
-        left = size.left + textInset + (size.width() - 2 * textInset - width) / 2;
-    } else if (horiAlign == kRightText) {
-        left = size.right - textInset - width;
-    }
-    const auto weight = fontStyle & kBoldFace ? kuvaro::FontWeight::bold : kuvaro::FontWeight::regular;
-    for (int i = 0; i < static_cast<int>(editText.size()); ++i) {
-        const int before =
-            kuvaro::textWidth(weight, fontSize, editText.substr(0, static_cast<std::size_t>(i)).c_str());
-        const int after =
-            kuvaro::textWidth(weight, fontSize, editText.substr(0, static_cast<std::size_t>(i) + 1).c_str());
-        if (x < left + (before + after) / 2) {
-            return i;
+    const int left = editTextLeft();
+    for (std::size_t i = 0; i < editText.size(); ++i) {
+        if (x < left + (prefixWidth(i) + prefixWidth(i + 1)) / 2) {
+            return static_cast<int>(i);
         }
     }
     return static_cast<int>(editText.size());

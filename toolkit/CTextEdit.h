@@ -37,6 +37,8 @@ public:
     void looseFocus() override;
 
 private:
+    int prefixWidth(std::size_t count) const;
+    int editTextLeft() const;
     int caretAt(int x) const;
     void endEdit(bool keep);
 

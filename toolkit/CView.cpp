@@ -18,13 +18,18 @@ void CView::draw(CDrawContext* context) {
 }
 
 void CView::drawBackground(CDrawContext* context) {
-    if (!background) {
+    drawBitmap(context, background, size, backOffset);
+}
+
+void CView::drawBitmap(CDrawContext* context, CBitmap* bitmap, const CRect& rect,
+                       const CPoint& offset) const {
+    if (!bitmap) {
         return;
     }
     if (transparencyEnabled) {
-        background->drawTransparent(context, size, backOffset);
+        bitmap->drawTransparent(context, rect, offset);
     } else {
-        background->draw(context, size, backOffset);
+        bitmap->draw(context, rect, offset);
     }
 }
 

@@ -66,6 +66,8 @@ public:
 protected:
     // The background bitmap's part at the back offset over the whole view, transparent when enabled.
     void drawBackground(CDrawContext* context);
+    // A part of `bitmap` into `rect`, leaving out its transparent colour when transparency is enabled.
+    void drawBitmap(CDrawContext* context, CBitmap* bitmap, const CRect& rect, const CPoint& offset) const;
 
     CRect size;
     CRect mouseableArea;

@@ -337,15 +337,26 @@ void X11Backend::setCursor(int cursor) {
     XFlush(x->display);
 }
 
-int X11Backend::mouseButtons() {
+namespace {
+
+// The pointer relative to `window` and the button and modifier mask.
+CPoint queryPointer(Display* display, Window window, unsigned int& mask) {
     Window root = 0;
     Window child = 0;
     int rootX = 0;
     int rootY = 0;
     int winX = 0;
     int winY = 0;
+    mask = 0;
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {winX, winY};
+}
+
+} // namespace
+
+int X11Backend::mouseButtons() {
     unsigned int mask = 0;
-    XQueryPointer(x->display, x->window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    queryPointer(x->display, x->window, mask);
     int bits = modifierBits(mask) | x->latchedButtons;
     if (mask & Button1Mask) {
         bits |= kLButton;
@@ -360,15 +371,8 @@ int X11Backend::mouseButtons() {
 }
 
 CPoint X11Backend::mouseLocation() {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
     unsigned int mask = 0;
-    XQueryPointer(x->display, x->window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    return {winX, winY};
+    return queryPointer(x->display, x->window, mask);
 }
 
 void X11Backend::processEvents(CFrame& frame) {
