@@ -57,8 +57,10 @@ void downSweep(AudioBuffer& out, double length, double highHz, double lowHz, Ran
         }
         // Quick in, long fall out.
         const double level = std::fmin(x / 0.02, 1.0) * (1.0 - x) * (1.0 - x);
-        out.add(static_cast<std::ptrdiff_t>(i), bandLeft.bandPass(random.bipolar()) * level,
-                bandRight.bandPass(random.bipolar()) * level);
+        // One draw per statement: the order of a call's arguments is the compiler's choice.
+        const double left = bandLeft.bandPass(random.bipolar()) * level;
+        const double right = bandRight.bandPass(random.bipolar()) * level;
+        out.add(static_cast<std::ptrdiff_t>(i), left, right);
     }
 }
 
