@@ -90,7 +90,9 @@ CView* CFrame::getViewAt(const CPoint& where) const {
 }
 
 bool CFrame::setSize(int width, int height) {
-    if (width <= 0 || height <= 0) {
+    // An editor window is a few hundred pixels; anything beyond this is a caller's fault, not a picture.
+    constexpr int kLargest = 8192;
+    if (width <= 0 || height <= 0 || width > kLargest || height > kLargest) {
         return false;
     }
     if (width != size.width() || height != size.height()) {

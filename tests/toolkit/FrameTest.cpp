@@ -183,6 +183,8 @@ TEST(FrameHost, SetSizeAsksTheHostToResizeAndTheCursorIsSet) {
     frame.setCursor(kCursorDefault);
     EXPECT_EQ(kuvaro::headlessBackendOf(&frame)->getCursor(), kCursorDefault);
     EXPECT_FALSE(frame.setSize(0, 10));
+    EXPECT_FALSE(frame.setSize(535, 1 << 30));
+    EXPECT_EQ(frame.getScreenPicture().height(), 579);
 }
 
 namespace {

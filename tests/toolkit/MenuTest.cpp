@@ -98,6 +98,7 @@ TEST_F(Menu, SubMenuReportsItsOwnTagAndIndex) {
     }
     auto* empty = new COptionMenu(CRect(110, 20, 190, 37), nullptr, 432);
     categories->addEntry(drums, "Drums");
+    categories->addEntry("-");
     categories->addEntry(empty, "Empty");
     drums->forget(); // the menu holds its own reference now
     empty->forget();
@@ -128,8 +129,9 @@ TEST_F(Menu, SubMenuReportsItsOwnTagAndIndex) {
     EXPECT_EQ(listener.calls[0].tag, 431);
     EXPECT_FLOAT_EQ(listener.calls[0].value, 1.0f);
     EXPECT_EQ(categories->getCurrent(), 0); // the top menu's own value does not change
-    EXPECT_EQ(categories->getNbEntries(), 2);
-    EXPECT_EQ(categories->getSubMenu(1)->getNbEntries(), 0);
+    EXPECT_EQ(categories->getNbEntries(), 3);
+    EXPECT_TRUE(categories->isSeparator(1));
+    EXPECT_EQ(categories->getSubMenu(2)->getNbEntries(), 0);
 }
 
 TEST_F(Menu, PopupMayReachBeyondTheFrame) {
