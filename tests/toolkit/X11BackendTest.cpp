@@ -221,3 +221,23 @@ TEST_F(X11Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
     ASSERT_TRUE(orphan.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7fffff0))));
     EXPECT_NE(headlessBackendOf(orphan.getFrame()), nullptr);
 }
+
+TEST_F(X11Host, TheHostsErrorHandlerIsBackOnceTheEditorsClose) {
+    static int hostErrors = 0;
+    const XErrorHandler hostHandler = [](Display*, XErrorEvent*) {
+        ++hostErrors;
+        return 0;
+    };
+    XErrorHandler before = XSetErrorHandler(hostHandler);
+    {
+        GalleryEditor editor(nullptr, false);
+        ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
+        pump(editor, 50);
+        // The host's own connection still reports to the host's handler while an editor is open.
+        XMapWindow(display, static_cast<Window>(0x7fffff1));
+        XSync(display, False);
+        EXPECT_EQ(hostErrors, 1);
+        editor.close();
+    }
+    EXPECT_EQ(XSetErrorHandler(before), hostHandler);
+}

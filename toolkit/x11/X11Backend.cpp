@@ -66,6 +66,16 @@ void watchErrors(Display* display, bool watch) {
         }
     } else {
         filter.ours.erase(display);
+        // With the last editor closed, give the handler back (the library may be unloaded next), unless
+        // someone has replaced ours since.
+        if (filter.ours.empty() && filter.installed) {
+            XErrorHandler current = XSetErrorHandler(filter.previous);
+            if (current != filterErrors) {
+                XSetErrorHandler(current);
+            }
+            filter.installed = false;
+            filter.previous = nullptr;
+        }
     }
 }
 
@@ -208,8 +218,8 @@ struct X11Backend::Connection {
             XDestroyWindow(display, window);
         }
         XSync(display, False);
-        watchErrors(display, false);
         XCloseDisplay(display);
+        watchErrors(display, false);
     }
 
     // Puts `area` of `picture` into `target` at the same place.
