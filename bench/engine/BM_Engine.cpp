@@ -23,8 +23,11 @@ void setCounters(benchmark::State& state, double voiceFrames, double outputFrame
         Counter(outputFrames / kRealTimeRate / 100.0, Counter::kIsRate | Counter::kInvert);
 }
 
+// range(0) is the kernel number; range(1) 1 keeps the gain gliding (as in attack and release, where the
+// target moves every tick), 0 lets it settle (sustain).
 void BM_Kernel(benchmark::State& state) {
     const int kernel = static_cast<int>(state.range(0));
+    const bool gliding = state.range(1) != 0;
     const bool filtered = (kernel - 1) & 1;
     const bool stereo = (kernel - 1) & 2;
     const bool reverse = (kernel - 1) & 4;
@@ -51,15 +54,21 @@ void BM_Kernel(benchmark::State& state) {
     float* const* pair = fx.outputs() + voice.outIndex;
     const float rateFactor = fx.engine->rateFactor();
     for (auto _ : state) {
+        if (gliding) {
+            voice.targetGain = voice.targetGain == 0.5f ? 0.6f : 0.5f;
+        }
         voice.render(voice, pair, 0, kBlock, rateFactor);
         benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(state.iterations()) * kBlock;
     setCounters(state, frames, frames);
     state.SetLabel(std::string(stereo ? "stereo " : "mono ") + (reverse ? "reverse " : "forward ") +
-                   (resampled ? "resampled" : "direct") + (filtered ? " filtered" : ""));
+                   (resampled ? "resampled" : "direct") + (filtered ? " filtered" : "") +
+                   (gliding ? ", gliding" : ", settled"));
 }
-BENCHMARK(BM_Kernel)->DenseRange(1, 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Kernel)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // 48 stereo voices resampled from 44100 to 48000 Hz, filtered, in 512-frame blocks through process.
 void BM_Process48Voices(benchmark::State& state) {
