@@ -6,6 +6,7 @@
 
 #include "content/ContentLibrary.h"
 #include "core/AudioGuard.h"
+#include "core/PluginIdentity.h"
 #include "core/Program.h"
 #include "engine/SoundEngine.h"
 #include "vst/AudioEffect.h"
@@ -15,9 +16,6 @@
 
 namespace kuvaro {
 
-inline constexpr const char* kProductName = "KUVARO";
-inline constexpr const char* kVendorName = "Halvo";
-inline constexpr std::int32_t kUniqueId = fourCharacters("KUV1");
 constexpr std::int32_t kOutputCount = 8;
 
 class OS : public AudioEffectX {

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/ProgramFile.h"
 
-#include "core/OS.h"
+#include "core/PluginIdentity.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace kuvaro {
 namespace {
@@ -23,18 +21,11 @@ constexpr std::size_t kMagicOffset = 0;
 constexpr std::size_t kByteSizeOffset = 4;
 constexpr std::size_t kTypeOffset = 8;
 constexpr std::size_t kVersionOffset = 12;
-constexpr std::size_t kPluginIdOffset = 16;
 constexpr std::size_t kPluginVersionOffset = 20;
 constexpr std::size_t kParameterCountOffset = 24;
 constexpr std::size_t kNameOffset = 28;
-constexpr std::size_t kChunkSizeOffset = 56;
-static_assert(kNameOffset + kProgramFileNameSize == kChunkSizeOffset);
-static_assert(kChunkSizeOffset + 4 == kProgramFileHeaderSize);
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+static_assert(kNameOffset + kProgramFileNameSize == kProgramFileChunkSizeOffset);
+static_assert(kProgramFileChunkSizeOffset + 4 == kProgramFileHeaderSize);
 
 } // namespace
 
@@ -50,13 +41,13 @@ ProgramFileHeader makeProgramFileHeader(const char* programName, std::uint32_t c
                      static_cast<std::uint32_t>(kProgramFileHeaderSize - kTypeOffset) + chunkSize);
     writeBigEndian32(&header[kTypeOffset], static_cast<std::uint32_t>(fourCharacters("FPCh")));
     writeBigEndian32(&header[kVersionOffset], 1);
-    writeBigEndian32(&header[kPluginIdOffset], static_cast<std::uint32_t>(kUniqueId));
+    writeBigEndian32(&header[kProgramFilePluginIdOffset], static_cast<std::uint32_t>(kUniqueId));
     writeBigEndian32(&header[kPluginVersionOffset], 1);
     writeBigEndian32(&header[kParameterCountOffset], 1);
     for (std::size_t i = 0; i + 1 < kProgramFileNameSize && programName[i]; ++i) {
         header[kNameOffset + i] = static_cast<unsigned char>(programName[i]);
     }
-    writeBigEndian32(&header[kChunkSizeOffset], chunkSize);
+    writeBigEndian32(&header[kProgramFileChunkSizeOffset], chunkSize);
     return header;
 }
 
@@ -74,62 +65,13 @@ std::string programFileName(const char* name) {
     return result;
 }
 
-bool OS::saveProgramFile(const char* fileName) {
-    AudioGuardScope scope(guard);
-    soundEngine.stopAllVoices();
-    const std::string path = programFileName(fileName);
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
-    }
-    void* chunk = nullptr;
-    const std::int32_t size = getChunk(&chunk, true);
-    // The file's name field holds the text the host would see, with ':' shown as '-'.
-    char name[sizeof currentProgram->name];
-    std::size_t i = 0;
-    for (; i + 1 < sizeof name && currentProgram->name[i]; ++i) {
-        name[i] = currentProgram->name[i] == ':' ? '-' : currentProgram->name[i];
-    }
-    name[i] = 0;
-    const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
-    const bool written =
-        std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-        std::fwrite(chunk, 1, static_cast<std::size_t>(size), file.get()) == static_cast<std::size_t>(size);
-    return std::fclose(file.release()) == 0 && written;
-}
-
-bool OS::loadProgramFile(const char* fileName) {
-    File file(std::fopen(fileName, "rb"));
-    if (!file) {
-        return false;
-    }
-    ProgramFileHeader header{};
-    const std::size_t headerBytes = std::fread(header.data(), 1, header.size(), file.get());
-    if (readBigEndian32(&header[kPluginIdOffset]) != static_cast<std::uint32_t>(kUniqueId)) {
-        return false;
-    }
-    // A chunk size that the file cannot hold, or that no program of ours has, changes nothing and allocates
-    // nothing.
-    const std::uint32_t chunkSize = readBigEndian32(&header[kChunkSizeOffset]);
-    long fileSize = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        fileSize = std::ftell(file.get());
-    }
-    if (headerBytes < header.size() || chunkSize > kMaxProgramFileChunk || fileSize < 0 ||
-        static_cast<unsigned long>(fileSize) < kProgramFileHeaderSize + chunkSize ||
-        std::fseek(file.get(), static_cast<long>(kProgramFileHeaderSize), SEEK_SET) != 0) {
-        return false;
-    }
-    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunkSize ? chunkSize : 1]);
-    if (!chunk || std::fread(chunk.get(), 1, chunkSize, file.get()) != chunkSize) {
-        return false;
-    }
-    {
-        AudioGuardScope scope(guard);
-        soundEngine.stopAllVoices();
-    }
-    setChunk(chunk.get(), static_cast<std::int32_t>(chunkSize), true);
-    return true;
+std::vector<unsigned char> programFileBytes(const Program& program) {
+    const ProgramFileHeader header =
+        makeProgramFileHeader(program.name, static_cast<std::uint32_t>(sizeof program));
+    std::vector<unsigned char> bytes(header.size() + sizeof program);
+    std::memcpy(bytes.data(), header.data(), header.size());
+    std::memcpy(bytes.data() + header.size(), &program, sizeof program);
+    return bytes;
 }
 
 } // namespace kuvaro

@@ -3,15 +3,20 @@
 // fields, followed by the program record unchanged.
 #pragma once
 
+#include "core/Program.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kuvaro {
 
 constexpr std::size_t kProgramFileHeaderSize = 60;
 constexpr std::size_t kProgramFileNameSize = 28;
+constexpr std::size_t kProgramFilePluginIdOffset = 16;
+constexpr std::size_t kProgramFileChunkSizeOffset = 56;
 // A chunk larger than this is not a program of ours, whatever its header claims.
 constexpr std::uint32_t kMaxProgramFileChunk = 1u << 20;
 
@@ -21,6 +26,9 @@ using ProgramFileHeader = std::array<unsigned char, kProgramFileHeaderSize>;
 ProgramFileHeader makeProgramFileHeader(const char* programName, std::uint32_t chunkSize);
 
 std::uint32_t readBigEndian32(const unsigned char* bytes);
+
+// A whole program file for the program: header, then the record.
+std::vector<unsigned char> programFileBytes(const Program& program);
 
 // The name with ".fxp" appended unless it already ends so (compared without regard to case).
 std::string programFileName(const char* name);

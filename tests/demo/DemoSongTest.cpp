@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The demo song: its program file (header bytes, selections that name files of the written library at the
 // song tempo, slot settings) and its MIDI file (chunks, tempo, notes on the user bank held for whole loops).
+#include "core/ProgramFile.h"
 #include "LibraryFixture.h"
 
 #include "core/SlotParameters.h"
@@ -35,7 +36,7 @@ Program demoProgram() {
 
 TEST(DemoProgramFile, HasTheProgramFileHeaderAndTheRecord) {
     const Program program = demoProgram();
-    const std::vector<std::uint8_t> file = programFileBytes(program);
+    const std::vector<std::uint8_t> file = kuvaro::programFileBytes(program);
     ASSERT_EQ(file.size(), 4124u);
     EXPECT_EQ(std::memcmp(&file[0], "CcnK", 4), 0);
     EXPECT_EQ(bigEndian(file, 4), 4116u);

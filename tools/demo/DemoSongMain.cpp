@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp: writes the demo song and the program
 // that fills the user bank with its loops, after checking that DIR holds the library they name.
+#include "core/ProgramFile.h"
 #include "tools/demo/library/DemoLibrary.h"
 #include "tools/demo/song/DemoSong.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", midiPath.c_str());
             return 1;
         }
-        if (!writeFile(programPath, programFileBytes(program))) {
+        if (!writeFile(programPath, kuvaro::programFileBytes(program))) {
             std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", programPath.c_str());
             return 1;
         }

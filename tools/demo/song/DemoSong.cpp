@@ -4,6 +4,7 @@
 // arpeggio and hook, and an ending chord with a last impact.
 #include "tools/demo/song/DemoSong.h"
 
+#include "core/ProgramFile.h"
 #include "core/SlotParameters.h"
 #include "tools/demo/library/FolderTree.h"
 #include "tools/demo/song/MidiFileWriter.h"
@@ -35,19 +36,6 @@ float volumeForGain(double gainDb) {
     const double gain = std::pow(10.0, gainDb / 20.0);
     return static_cast<float>(4.0 * gain / (1.0 + 3.0 * gain));
 }
-
-void writeBigEndian(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    }
-}
-
-void writeTag(std::uint8_t* at, const char (&tag)[5]) {
-    std::memcpy(at, tag, 4);
-}
-
-constexpr std::uint32_t kProgramHeaderSize = 60;
-constexpr std::size_t kProgramFileNameField = 28;
 
 } // namespace
 
@@ -118,25 +106,6 @@ bool checkSongFolder(const Program& program, const std::filesystem::path& root, 
         }
     }
     return true;
-}
-
-std::vector<std::uint8_t> programFileBytes(const Program& program) {
-    std::vector<std::uint8_t> out(kProgramHeaderSize + sizeof(Program), 0);
-    writeTag(&out[0], "CcnK");
-    // The byte size counts everything after itself and the magic: the rest of the header and the chunk.
-    writeBigEndian(&out[4], kProgramHeaderSize - 8 + static_cast<std::uint32_t>(sizeof(Program)));
-    writeTag(&out[8], "FPCh");
-    writeBigEndian(&out[12], 1); // format version
-    writeTag(&out[16], "KUV1");
-    writeBigEndian(&out[20], 1); // plug-in version
-    writeBigEndian(&out[24], 1); // parameter count field of a chunk program
-    // The name field holds at most 27 characters and always ends in a NUL.
-    for (std::size_t i = 0; i + 1 < kProgramFileNameField && program.name[i] != 0; ++i) {
-        out[28 + i] = static_cast<std::uint8_t>(program.name[i]);
-    }
-    writeBigEndian(&out[56], static_cast<std::uint32_t>(sizeof(Program)));
-    std::memcpy(&out[kProgramHeaderSize], &program, sizeof(Program));
-    return out;
 }
 
 std::vector<std::uint8_t> songMidiFile() {

@@ -53,9 +53,6 @@ bool songProgram(const Library& library, Program& program, std::string& error);
 // (the content file is built from that folder); false with a message naming the first that is not.
 bool checkSongFolder(const Program& program, const std::filesystem::path& root, std::string& error);
 
-// The program as a program file: the 60-byte header of a program file with an opaque chunk, then the record.
-std::vector<std::uint8_t> programFileBytes(const Program& program);
-
 // The song as a Standard MIDI File (format 1): a tempo track, then one track per part.
 std::vector<std::uint8_t> songMidiFile();
 

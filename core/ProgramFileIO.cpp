@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Saving and loading the plug-in's program as a program file.
+#include "core/OS.h"
+#include "core/ProgramFile.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace kuvaro {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+bool OS::saveProgramFile(const char* fileName) {
+    AudioGuardScope scope(guard);
+    soundEngine.stopAllVoices();
+    const std::string path = programFileName(fileName);
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return false;
+    }
+    void* chunk = nullptr;
+    const std::int32_t size = getChunk(&chunk, true);
+    // The file's name field holds the text the host would see, with ':' shown as '-'.
+    char name[sizeof currentProgram->name];
+    std::size_t i = 0;
+    for (; i + 1 < sizeof name && currentProgram->name[i]; ++i) {
+        name[i] = currentProgram->name[i] == ':' ? '-' : currentProgram->name[i];
+    }
+    name[i] = 0;
+    const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
+    const bool written =
+        std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
+        std::fwrite(chunk, 1, static_cast<std::size_t>(size), file.get()) == static_cast<std::size_t>(size);
+    return std::fclose(file.release()) == 0 && written;
+}
+
+bool OS::loadProgramFile(const char* fileName) {
+    File file(std::fopen(fileName, "rb"));
+    if (!file) {
+        return false;
+    }
+    ProgramFileHeader header{};
+    const std::size_t headerBytes = std::fread(header.data(), 1, header.size(), file.get());
+    if (readBigEndian32(&header[kProgramFilePluginIdOffset]) != static_cast<std::uint32_t>(kUniqueId)) {
+        return false;
+    }
+    // A chunk size that the file cannot hold, or that no program of ours has, changes nothing and allocates
+    // nothing.
+    const std::uint32_t chunkSize = readBigEndian32(&header[kProgramFileChunkSizeOffset]);
+    long fileSize = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        fileSize = std::ftell(file.get());
+    }
+    if (headerBytes < header.size() || chunkSize > kMaxProgramFileChunk || fileSize < 0 ||
+        static_cast<unsigned long>(fileSize) < kProgramFileHeaderSize + chunkSize ||
+        std::fseek(file.get(), static_cast<long>(kProgramFileHeaderSize), SEEK_SET) != 0) {
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunkSize ? chunkSize : 1]);
+    if (!chunk || std::fread(chunk.get(), 1, chunkSize, file.get()) != chunkSize) {
+        return false;
+    }
+    {
+        AudioGuardScope scope(guard);
+        soundEngine.stopAllVoices();
+    }
+    setChunk(chunk.get(), static_cast<std::int32_t>(chunkSize), true);
+    return true;
+}
+
+} // namespace kuvaro
