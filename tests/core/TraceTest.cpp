@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -32,7 +31,15 @@ std::string captureTrace(const std::string& message) {
 
 TEST(Trace, LineFormatAndLengthLimit) {
     const std::string line = captureTrace("OS::resume()\n");
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d+\.\d{3}\] OS::resume\(\)\n)"))) << line;
+    // "[seconds.milliseconds] message", three digits of milliseconds.
+    const std::size_t close = line.find("] ");
+    ASSERT_NE(close, std::string::npos) << line;
+    const std::size_t dot = line.find('.');
+    EXPECT_EQ(line.front(), '[');
+    EXPECT_EQ(close - dot, 4u) << line;
+    EXPECT_GT(dot, 1u) << line;
+    EXPECT_EQ(line.find_first_not_of("0123456789.", 1), close) << line;
+    EXPECT_EQ(line.substr(close + 2), "OS::resume()\n");
 
     const std::string longLine = captureTrace(std::string(400, 'x'));
     EXPECT_EQ(longLine.size(), 255u);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <regex>
+#include <cstdlib>
 
 namespace kuvaro::zbk {
 namespace fs = std::filesystem;
@@ -80,16 +80,33 @@ std::size_t SourceTree::sampleCount() const {
 }
 
 std::optional<double> tempoFromName(const std::string& name) {
-    static const std::regex pattern(R"((^|[^0-9.])([0-9]{1,3}(\.[0-9]+)?) ?bpm)", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_search(name, match, pattern)) {
-        return std::nullopt;
+    // The first "NNN bpm" or "NNNbpm" (up to three digits, decimals allowed) not preceded by a digit or a
+    // dot.
+    const std::string text = lower(name);
+    for (std::size_t at = text.find("bpm"); at != std::string::npos; at = text.find("bpm", at + 1)) {
+        std::size_t end = at;
+        if (end > 0 && text[end - 1] == ' ') {
+            --end;
+        }
+        std::size_t start = end;
+        while (start > 0 &&
+               (std::isdigit(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '.')) {
+            --start;
+        }
+        const std::string number = text.substr(start, end - start);
+        const std::size_t dot = number.find('.');
+        const std::size_t whole = dot == std::string::npos ? number.size() : dot;
+        const bool wellFormed = whole >= 1 && whole <= 3 &&
+                                number.find('.', whole + 1) == std::string::npos &&
+                                (dot == std::string::npos || dot + 1 < number.size());
+        if (wellFormed) {
+            const double tempo = std::strtod(number.c_str(), nullptr);
+            if (tempo > 0.0 && std::isfinite(tempo)) {
+                return tempo;
+            }
+        }
     }
-    const double tempo = std::stod(match[2].str());
-    if (!(tempo > 0.0) || !std::isfinite(tempo)) {
-        return std::nullopt;
-    }
-    return tempo;
+    return std::nullopt;
 }
 
 bool caseInsensitiveLess(const std::string& a, const std::string& b) {
