@@ -30,10 +30,8 @@ struct FilterChannel {
 
 static_assert(sizeof(FilterChannel) == 5 * sizeof(float));
 
-// The eight mode outputs, numbered type * 2 + slope.
-constexpr int kFilterModes = 8;
-
-// Calls f with the mode as a compile-time constant, so that a loop over frames can be specialised for it.
+// Calls f with the mode output number (type * 2 + slope, 0..7) as a compile-time constant, so that a loop
+// over frames can be specialised for it.
 template <typename F> inline void withFilterMode(int mode, F&& f) {
     switch (mode) {
     case 0:
