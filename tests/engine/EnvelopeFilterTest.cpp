@@ -251,3 +251,110 @@ TEST(VoiceFilter, NoiseSeedAdvancesOncePerChannelFrame) {
 
 } // namespace
 } // namespace kuvaro::test
+
+namespace kuvaro::test {
+namespace {
+
+// One control tick for one voice, written out from the formulas, on a copy of the record.
+void referenceTick(Voice& v, float attac, float relea, float cutof, float reson, const ControllerScales& cc) {
+    const int ch = v.channel;
+    v.attackStep = 1.0f / (attac * attac * attac * cc.ccAttack[ch] * 8000.0f + 10.0f);
+    v.releaseStep = 1.0f / (relea * relea * relea * cc.ccRelease[ch] * 8000.0f + 10.0f);
+    if (v.state == VoiceState::Attack) {
+        v.phase += v.attackStep;
+        if (v.phase >= 1.0f) {
+            v.phase = 0.0f;
+            v.state = VoiceState::Sustain;
+            v.level = v.volume;
+        } else {
+            v.level = v.phase * v.volume;
+        }
+    } else if (v.state == VoiceState::Sustain) {
+        v.level = v.volume;
+    } else if (v.state == VoiceState::Release) {
+        v.phase += v.releaseStep;
+        if (v.phase >= 1.0f) {
+            v.state = VoiceState::Idle;
+            v.held = 0;
+            v.sample = nullptr;
+            v.level = 0.0f;
+        } else {
+            v.level = (1.0f - v.phase) * v.volume * v.releaseLevel;
+        }
+    }
+    const float s = 1.0f + 4.0f * (v.level - 1.0f) / (3.0f * (1.0f - v.level) + 1.0f);
+    const float e = cc.ccExpression[ch];
+    const float vol = cc.ccVolume[ch];
+    v.targetGain = s * (e * e * e * e) * (vol * vol) * v.velocity;
+    if (v.filterOn) {
+        const float c = cc.ccCutoff[ch] * cutof;
+        const ReferenceCoefficients r = referenceCoefficients(
+            44100.0f, c * c * c * 22050.0f, cc.ccResonance[ch] * reson, 0.3f * cc.ccResonance[ch] * reson);
+        v.filter.cutoff = r.cutoff;
+        v.filter.freq = r.freq;
+        v.filter.resoScale = r.resoScale;
+        v.filter.resonance = r.resonance;
+        v.filter.noiseAmount = r.noiseAmount;
+        v.filter.feedback = r.feedback;
+        v.filter.k = r.k;
+        v.filter.p = r.p;
+        v.filter.noiseDepth = r.noiseDepth;
+    }
+}
+
+TEST(TickVoices, EveryTickFollowsTheFormulasExactly) {
+    const struct {
+        float attac, relea, volum, cutof, reson, velocity;
+        int cc7, cc11, cc71, cc72, cc73, cc74;
+    } cases[] = {
+        {0.0f, 0.0f, 0.8f, 1.0f, 0.0f, 1.0f, 127, 127, 127, 127, 127, 127},
+        {0.3f, 0.6f, 0.7f, 0.4f, 0.9f, 0.5f, 100, 90, 64, 127, 127, 80},
+        {0.15f, 0.2f, 1.0f, 0.8f, 0.5f, 0.25f, 127, 127, 30, 60, 40, 127},
+    };
+    for (const auto& c : cases) {
+        BlockFloatMode floatMode;
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.setParam(24, Attac, c.attac);
+        fx.setParam(24, Relea, c.relea);
+        fx.setParam(24, Volum, c.volum);
+        fx.setParam(24, Cutof, c.cutof);
+        fx.setParam(24, Reson, c.reson);
+        fx.setParam(24, FltAc, 1.0f);
+        const int numbers[6] = {7, 11, 71, 72, 73, 74};
+        const int values[6] = {c.cc7, c.cc11, c.cc71, c.cc72, c.cc73, c.cc74};
+        for (int i = 0; i < 6; ++i) {
+            fx.engine->dispatchEvent(QueuedEvent{0, kEventController, 0, -1, numbers[i], values[i],
+                                                 static_cast<float>(values[i]) / 127.0f});
+        }
+        fx.engine->noteOn(0, 60, c.velocity);
+        Voice ref = fx.engine->voices()[0];
+        for (int tick = 0; tick < 3000 && ref.state != VoiceState::Idle; ++tick) {
+            if (tick == 1200) {
+                fx.engine->noteOff(60);
+                ref.releaseLevel = ref.level;
+                ref.held = 0;
+                ref.state = VoiceState::Release;
+                ref.phase = 0.0f;
+            }
+            fx.engine->tickVoices();
+            referenceTick(ref, c.attac, c.relea, c.cutof, c.reson, fx.engine->controllers());
+            const Voice& v = fx.engine->voices()[0];
+            ASSERT_EQ(v.state, ref.state) << tick;
+            ASSERT_EQ(v.phase, ref.phase) << tick;
+            ASSERT_EQ(v.level, ref.level) << tick;
+            ASSERT_EQ(v.attackStep, ref.attackStep) << tick;
+            ASSERT_EQ(v.releaseStep, ref.releaseStep) << tick;
+            ASSERT_EQ(v.targetGain, ref.targetGain) << tick;
+            ASSERT_EQ(v.filter.cutoff, ref.filter.cutoff) << tick;
+            ASSERT_EQ(v.filter.k, ref.filter.k) << tick;
+            ASSERT_EQ(v.filter.p, ref.filter.p) << tick;
+            ASSERT_EQ(v.filter.feedback, ref.filter.feedback) << tick;
+            ASSERT_EQ(v.filter.noiseDepth, ref.filter.noiseDepth) << tick;
+        }
+        EXPECT_EQ(ref.state, VoiceState::Idle) << "the release ended";
+    }
+}
+
+} // namespace
+} // namespace kuvaro::test
