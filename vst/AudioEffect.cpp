@@ -54,7 +54,9 @@ AudioEffect::~AudioEffect() {
 }
 
 void AudioEffect::setEditor(AEffEditor* newEditor) {
-    delete editor;
+    if (newEditor != editor) {
+        delete editor;
+    }
     editor = newEditor;
     hasEditor(editor != nullptr);
 }
