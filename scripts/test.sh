@@ -17,7 +17,7 @@ bash scripts/check-exports.sh windows build-win32/KUVARO.dll
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_SANITIZE=thread \
     -DKUVARO_BUILD_BENCH=OFF -DKUVARO_BUILD_TOOLS=OFF -DKUVARO_THREADING_TESTS_ONLY=ON
-cmake --build build-tsan -j "$jobs" --target all
+cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure -L threading
