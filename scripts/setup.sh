@@ -11,7 +11,7 @@ packages=(
     libsndfile1-dev libsamplerate0-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     libx11-dev fonts-liberation libstb-dev libfreetype-dev
-    xvfb xdotool x11-apps imagemagick sox
+    xvfb xdotool x11-apps imagemagick sox locales-all
 )
 
 missing=()
