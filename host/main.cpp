@@ -18,9 +18,13 @@ int usage(std::ostream& out, int status) {
            "       kuvaro-host render PLUGIN --midi SONG.mid --out OUT.wav [--rate HZ] [--block N]\n"
            "                          [--program FILE.fxp | --chunk FILE] [--content DIR] [--outputs 8|mix]\n"
            "                          [--tail SECONDS]\n"
+           "       kuvaro-host validate PLUGIN [--content DIR] [--seed N] [--quick]\n"
            "  info    load PLUGIN and print what it reports to a host\n"
            "  render  play a MIDI file through PLUGIN and write its outputs to a WAV file\n"
-           "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given)\n";
+           "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given)\n"
+           "  validate  drive PLUGIN as hosts do: one PASS/FAIL line per check, a summary, status 1 on a\n"
+           "          failure (--content DIR: a content folder, else an empty one; --seed N repeats a run's\n"
+           "          random parts; --quick: the shorter run for CI)\n";
     return status;
 }
 
