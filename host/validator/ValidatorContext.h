@@ -45,8 +45,8 @@ struct ValidatorContext {
     CheckReporter* report = nullptr;
     // Notes 36..83 that made sound in the probe; empty when nothing sounds (no content, for one).
     std::vector<int> soundingNotes;
-    std::string display; // the X display the validator was started with, for the editor checks
-    bool created = true; // the probe could create the plug-in
+    std::string display;   // the X display the validator was started with, for the editor checks
+    bool created = true;   // the probe could create the plug-in
     std::string runFolder; // the run's temporary folder: settings, and each module's error output
 
     bool quick() const { return options.quick; }
