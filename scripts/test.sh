@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${KUVARO_JOBS:-$(nproc)}
+export KUVARO_JOBS=$jobs
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
@@ -21,3 +22,7 @@ cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure -L threading
+
+# Sanitizer builds (AddressSanitizer + UndefinedBehaviorSanitizer, the realtime checker) and short fuzz runs.
+PLUGIN_BUILD=build bash scripts/sanitize.sh
+bash scripts/fuzz.sh
