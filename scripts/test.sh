@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Sets up, builds everything (Linux plug-in, host, tools, tests, the Windows DLL) and runs the whole suite.
+# Sets up, builds everything and runs the whole suite:
+#  1. the checked build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzzing coverage): plug-in, host,
+#     tools, demo content and every test, the validator among them; then bounded fuzz runs on it;
+#  2. the threading tests under ThreadSanitizer (gcc);
+#  3. the realtime checks: the validator in a realtime-checked host against a normally built plug-in;
+#  4. the 32-bit Windows plug-in, cross-built, and its exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=${KUVARO_JOBS:-$(nproc)}
 export KUVARO_JOBS=$jobs
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
+echo "== checked build and the whole suite"
+bash scripts/configure-checked.sh build-test
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-# The 32-bit Windows plug-in: the same sources, cross-built.
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
-cmake --build build-win32 -j "$jobs" --target KUVARO
-bash scripts/check-exports.sh windows build-win32/KUVARO.dll
+echo "== fuzzing"
+FUZZ_BUILD=build-test bash scripts/fuzz.sh
 
+echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_SANITIZE=thread \
     -DKUVARO_BUILD_BENCH=OFF -DKUVARO_BUILD_TOOLS=OFF -DKUVARO_THREADING_TESTS_ONLY=ON
 cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
-
-ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure -L threading
 
-# Sanitizer builds (AddressSanitizer + UndefinedBehaviorSanitizer, the realtime checker) and short fuzz runs.
-PLUGIN_BUILD=build bash scripts/sanitize.sh
-bash scripts/fuzz.sh
+echo "== realtime checks"
+bash scripts/sanitize.sh
+
+echo "== 32-bit Windows plug-in"
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-win32 -j "$jobs" --target KUVARO
+bash scripts/check-exports.sh windows build-win32/KUVARO.dll
