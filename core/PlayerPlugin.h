@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The class the entry point creates: the instrument engine plus its editor.
+// The class the entry point creates: the instrument engine plus its editor. The editor's notification of
+// parameter changes and its wait cursor (the overrides of setParameter and setEditorCursor) arrive with the
+// editor itself.
 #pragma once
 
 #include "core/OS.h"
@@ -8,11 +10,7 @@ namespace kuvaro {
 
 class PlayerPlugin : public OS {
 public:
-    explicit PlayerPlugin(audioMasterCallback audioMaster);
-    ~PlayerPlugin() override;
-
-    void setParameter(std::int32_t index, float value) override;
-    void setEditorCursor(int kind) override;
+    explicit PlayerPlugin(audioMasterCallback audioMaster) : OS(audioMaster) {}
 
     bool constructionFailed = false;
 };
