@@ -5,6 +5,7 @@
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace kuvaro::host {
@@ -175,6 +176,8 @@ void checkEditor(ValidatorContext& context) {
         return;
     }
     report.begin("lifecycle.editor");
+    // The run hides the display from everything else; an editor connects to it on its own.
+    ::setenv("DISPLAY", context.display.c_str(), 1);
     EditorWindow window(context.display);
     if (!window.valid()) {
         report.skip("lifecycle.editor",

@@ -66,6 +66,7 @@ struct Instrument {
     double phase[128] = {};
     float sampleRate = 44100.0f;
     std::atomic<bool> dropNextBlock{false};
+    ERect editorRect{0, 0, 200, 300};
 };
 
 Instrument* instrumentOf(AEffect* effect) {
@@ -202,6 +203,11 @@ VstIntPtr VSTCALLBACK dispatch(AEffect* effect, std::int32_t opcode, std::int32_
         return 1;
     case effCanDo:
         return -1;
+    case effEditGetRect:
+        *static_cast<ERect**>(ptr) = &self.editorRect;
+        return 1;
+    case effEditOpen:
+        return 1;
     default:
         return 0;
     }
@@ -251,7 +257,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     e.numParams = kParameters;
     e.numInputs = 0;
     e.numOutputs = kOutputs;
-    e.flags = effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks;
+    // An editor that draws nothing: enough for the host's editor checks to run.
+    e.flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks;
     e.object = self;
     e.uniqueID = fourCharacters("FLTY");
     e.version = 1;

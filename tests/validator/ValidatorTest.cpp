@@ -38,6 +38,7 @@ TEST(ValidatorTest, SoundInstrumentPassesEveryCheck) {
     EXPECT_NE(run.output.find("PASS  threads.lost-blocks"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("PASS  midi.no-stuck-notes"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("PASS  denormal.silent-cost"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("PASS  lifecycle.editor-rect"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("summary: "), std::string::npos) << run.output;
 }
 
