@@ -21,7 +21,8 @@ cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
-FUZZ_BUILD=build-test bash scripts/fuzz.sh
+# Three at a time: on a small machine the six 30-s runs then take a minute.
+FUZZ_BUILD=build-test KUVARO_FUZZ_JOBS=${KUVARO_FUZZ_JOBS:-3} bash scripts/fuzz.sh
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_SANITIZE=thread \
