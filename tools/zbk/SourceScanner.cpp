@@ -58,6 +58,20 @@ bool sortedEntries(const fs::path& folder, bool folders, std::vector<fs::path>& 
     return true;
 }
 
+// The sorted entries of a folder, refused with a message naming the folder when there are more than limit.
+bool limitedEntries(const fs::path& folder, bool folders, int limit, const char* what,
+                    std::vector<fs::path>& entries, std::string& error) {
+    if (!sortedEntries(folder, folders, entries, error)) {
+        return false;
+    }
+    if (entries.size() > static_cast<std::size_t>(limit)) {
+        error = folder.string() + " holds " + std::to_string(entries.size()) + " " + what +
+                " holds at most " + std::to_string(limit);
+        return false;
+    }
+    return true;
+}
+
 std::string nameFor(const std::string& name, const fs::path& path, std::vector<std::string>& warnings) {
     const std::string stored = storedName(name);
     if (stored != name) {
@@ -125,36 +139,22 @@ bool scanSourceTree(const fs::path& root, double defaultTempo, SourceTree& tree,
         return false;
     }
     std::vector<fs::path> categoryFolders;
-    if (!sortedEntries(root, true, categoryFolders, error)) {
-        return false;
-    }
-    if (categoryFolders.size() > static_cast<std::size_t>(kMaxCategories)) {
-        error = root.string() + " holds " + std::to_string(categoryFolders.size()) +
-                " category folders; a library holds at most " + std::to_string(kMaxCategories);
+    if (!limitedEntries(root, true, kMaxCategories, "category folders; a library", categoryFolders, error)) {
         return false;
     }
     for (const fs::path& categoryFolder : categoryFolders) {
         SourceCategory category{
             categoryFolder, nameFor(categoryFolder.filename().string(), categoryFolder, tree.warnings), {}};
         std::vector<fs::path> subFolders;
-        if (!sortedEntries(categoryFolder, true, subFolders, error)) {
-            return false;
-        }
-        if (subFolders.size() > static_cast<std::size_t>(kMaxSubCategories)) {
-            error = categoryFolder.string() + " holds " + std::to_string(subFolders.size()) +
-                    " sub-category folders; a category holds at most " + std::to_string(kMaxSubCategories);
+        if (!limitedEntries(categoryFolder, true, kMaxSubCategories, "sub-category folders; a category",
+                            subFolders, error)) {
             return false;
         }
         for (const fs::path& subFolder : subFolders) {
             SourceSubCategory sub{
                 subFolder, nameFor(subFolder.filename().string(), subFolder, tree.warnings), {}};
             std::vector<fs::path> files;
-            if (!sortedEntries(subFolder, false, files, error)) {
-                return false;
-            }
-            if (files.size() > static_cast<std::size_t>(kMaxSamples)) {
-                error = subFolder.string() + " holds " + std::to_string(files.size()) +
-                        " audio files; a sub-category holds at most " + std::to_string(kMaxSamples);
+            if (!limitedEntries(subFolder, false, kMaxSamples, "audio files; a sub-category", files, error)) {
                 return false;
             }
             for (const fs::path& file : files) {
