@@ -143,12 +143,16 @@ bool OS::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
         return false;
     }
     // Hosts hand over buffers of kVstMaxProgNameLen bytes.
+    programNameForHost(text, kVstMaxProgNameLen);
+    return true;
+}
+
+void OS::programNameForHost(char* text, std::size_t size) const {
     std::size_t i = 0;
-    for (; i + 1 < kVstMaxProgNameLen && currentProgram->name[i]; ++i) {
+    for (; i + 1 < size && currentProgram->name[i]; ++i) {
         text[i] = currentProgram->name[i] == ':' ? '-' : currentProgram->name[i];
     }
     text[i] = 0;
-    return true;
 }
 
 std::int32_t OS::getChunk(void** data, bool) {
@@ -205,7 +209,6 @@ void OS::resume() {
 }
 
 void OS::setEditorOpen(bool open) {
-    editorOpen_.store(open, std::memory_order_relaxed);
     soundEngine.setEditorOpen(open);
 }
 

@@ -12,6 +12,7 @@
 #include "vst/AudioEffect.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace kuvaro {
@@ -71,7 +72,7 @@ public:
     AudioGuard& audioGuard() { return guard; }
 
     std::int32_t programRevision() const { return programRevision_.load(std::memory_order_relaxed); }
-    bool editorOpen() const { return editorOpen_.load(std::memory_order_relaxed); }
+    bool editorOpen() const { return soundEngine.editorOpen(); }
     void setEditorOpen(bool open); // CT, by the editor
     float savedFollowValue = 1.0f;
     std::int32_t savedSelectedSlot = -1;
@@ -81,6 +82,8 @@ protected:
 
 private:
     static void onProgramChange(void* owner, int program);
+    // The program's name as hosts see it (':' shown as '-'), cut to fit size bytes with its NUL.
+    void programNameForHost(char* text, std::size_t size) const;
     static ContentHooks contentHooks(OS* self);
 
     Program programStorage{};
@@ -88,7 +91,6 @@ private:
     ContentLibrary contentLibrary;
     SoundEngine soundEngine;
     std::atomic<std::int32_t> programRevision_{0};
-    std::atomic<bool> editorOpen_{false};
     bool stateRestored_ = false; // setChunk has run: resume leaves the browse bank alone (CT)
 };
 

@@ -23,8 +23,7 @@ constexpr std::size_t kTypeOffset = 8;
 constexpr std::size_t kVersionOffset = 12;
 constexpr std::size_t kPluginVersionOffset = 20;
 constexpr std::size_t kParameterCountOffset = 24;
-constexpr std::size_t kNameOffset = 28;
-static_assert(kNameOffset + kProgramFileNameSize == kProgramFileChunkSizeOffset);
+static_assert(kProgramFileNameOffset + kProgramFileNameSize == kProgramFileChunkSizeOffset);
 static_assert(kProgramFileChunkSizeOffset + 4 == kProgramFileHeaderSize);
 
 } // namespace
@@ -45,7 +44,7 @@ ProgramFileHeader makeProgramFileHeader(const char* programName, std::uint32_t c
     writeBigEndian32(&header[kPluginVersionOffset], 1);
     writeBigEndian32(&header[kParameterCountOffset], 1);
     for (std::size_t i = 0; i + 1 < kProgramFileNameSize && programName[i]; ++i) {
-        header[kNameOffset + i] = static_cast<unsigned char>(programName[i]);
+        header[kProgramFileNameOffset + i] = static_cast<unsigned char>(programName[i]);
     }
     writeBigEndian32(&header[kProgramFileChunkSizeOffset], chunkSize);
     return header;

@@ -16,6 +16,7 @@ namespace kuvaro {
 constexpr std::size_t kProgramFileHeaderSize = 60;
 constexpr std::size_t kProgramFileNameSize = 28;
 constexpr std::size_t kProgramFilePluginIdOffset = 16;
+constexpr std::size_t kProgramFileNameOffset = 28;
 constexpr std::size_t kProgramFileChunkSizeOffset = 56;
 // A chunk larger than this is not a program of ours, whatever its header claims.
 constexpr std::uint32_t kMaxProgramFileChunk = 1u << 20;

@@ -29,11 +29,7 @@ bool OS::saveProgramFile(const char* fileName) {
     const std::int32_t size = getChunk(&chunk, true);
     // The file's name field holds the text the host would see, with ':' shown as '-'.
     char name[sizeof currentProgram->name];
-    std::size_t i = 0;
-    for (; i + 1 < sizeof name && currentProgram->name[i]; ++i) {
-        name[i] = currentProgram->name[i] == ':' ? '-' : currentProgram->name[i];
-    }
-    name[i] = 0;
+    programNameForHost(name, sizeof name);
     const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
     const bool written =
         std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&

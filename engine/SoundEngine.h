@@ -55,10 +55,11 @@ public:
     void stopAllVoices();                              // OFF
 
     // Editor state the engine consults and leaves for the editor to poll.
-    void setEditorOpen(bool open);        // CT
-    void setEditorSelectedSlot(int slot); // CT
-    std::int32_t markerRevision() const;  // CT
-    int lastPlayedNote() const;           // CT, -1 before the first note-on while the editor was open
+    void setEditorOpen(bool open);                                                  // CT
+    bool editorOpen() const { return editorOpen_.load(std::memory_order_relaxed); } // CT
+    void setEditorSelectedSlot(int slot);                                           // CT
+    std::int32_t markerRevision() const;                                            // CT
+    int lastPlayedNote() const; // CT, -1 before the first note-on while the editor was open
 
     // CT: the voice's held flag, note, sample and position as of the end of the last block or voice stop.
     VoiceView voiceView(int index) const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/ProgramFileReader.h"
 
+#include "core/ProgramFile.h"
 #include "host/FileBytes.h"
 
 #include <cstring>
@@ -8,13 +9,7 @@
 namespace kuvaro::host {
 namespace {
 
-constexpr std::size_t kHeaderSize = 60;
 constexpr std::size_t kMaxProgramFile = 16u << 20;
-
-std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
-           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
-}
 
 } // namespace
 
@@ -23,7 +18,7 @@ bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, st
     if (!readWholeFile(path, kMaxProgramFile, bytes, error)) {
         return false;
     }
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), "CcnK", 4) != 0) {
+    if (bytes.size() < kProgramFileHeaderSize || std::memcmp(bytes.data(), "CcnK", 4) != 0) {
         error = path + " is not a VST 2 program file";
         return false;
     }
@@ -31,16 +26,17 @@ bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, st
         error = path + " is a program file without an opaque chunk (type is not FPCh)";
         return false;
     }
-    const std::uint32_t size = bigEndian32(bytes.data() + 56);
-    if (size > bytes.size() - kHeaderSize) {
+    const std::uint32_t size = readBigEndian32(bytes.data() + kProgramFileChunkSizeOffset);
+    if (size > bytes.size() - kProgramFileHeaderSize) {
         error = path + " claims a chunk of " + std::to_string(size) + " bytes but holds " +
-                std::to_string(bytes.size() - kHeaderSize);
+                std::to_string(bytes.size() - kProgramFileHeaderSize);
         return false;
     }
-    program.pluginId = static_cast<std::int32_t>(bigEndian32(bytes.data() + 16));
-    program.programName.assign(reinterpret_cast<const char*>(bytes.data() + 28),
-                               strnlen(reinterpret_cast<const char*>(bytes.data() + 28), 28));
-    program.chunk.assign(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + size);
+    program.pluginId = static_cast<std::int32_t>(readBigEndian32(bytes.data() + kProgramFilePluginIdOffset));
+    const char* name = reinterpret_cast<const char*>(bytes.data() + kProgramFileNameOffset);
+    program.programName.assign(name, strnlen(name, kProgramFileNameSize));
+    program.chunk.assign(bytes.begin() + kProgramFileHeaderSize,
+                         bytes.begin() + kProgramFileHeaderSize + size);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/RenderCommand.h"
 
+#include "core/PluginIdentity.h"
 #include "host/FileBytes.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
@@ -193,7 +194,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         }
         chunk = std::move(program.chunk);
         programName = program.programName;
-        if (program.pluginId != fourCharacters("KUV1")) {
+        if (program.pluginId != kUniqueId) {
             return fail(options.program + " is a program file of another plug-in");
         }
     } else if (!options.chunk.empty() && !readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {

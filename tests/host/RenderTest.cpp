@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
+#include "core/ProgramFile.h"
 #include "host/RenderCommand.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
@@ -31,16 +32,6 @@ std::vector<unsigned char> testSong() {
             0x90, 60,   127, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
 }
 
-std::vector<unsigned char> programFile(const Program& program) {
-    std::vector<unsigned char> bytes = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0,
-                                        0,   1,   'K', 'U', 'V', '1', 0,    0,    0,   1,   0,   0,   0, 1};
-    bytes.resize(56, 0);
-    const std::vector<unsigned char> chunk = test::programBytes(program);
-    bytes.insert(bytes.end(), {0, 0, 0x0F, 0xE0});
-    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    return bytes;
-}
-
 struct Wave {
     SF_INFO info{};
     std::vector<float> samples;
@@ -66,7 +57,7 @@ protected:
         fs::create_directories(folder.file("content"));
         ASSERT_TRUE(test::writeTestLibrary(folder.file("content")));
         writeBytes(folder.file("song.mid"), testSong());
-        writeBytes(folder.file("song.fxp"), programFile(test::testProgram()));
+        writeBytes(folder.file("song.fxp"), programFileBytes(test::testProgram()));
         options.plugin = KUVARO_PLUGIN_PATH;
         options.midi = folder.file("song.mid");
         options.program = folder.file("song.fxp");
@@ -138,12 +129,12 @@ TEST_F(RenderTest, StereoMixdown) {
 TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
     const std::vector<unsigned char> song = testSong();
     writeBytes(folder.file("truncated.mid"), std::vector<unsigned char>(song.begin(), song.begin() + 20));
-    std::vector<unsigned char> foreign = programFile(test::testProgram());
+    std::vector<unsigned char> foreign = programFileBytes(test::testProgram());
     foreign[16] = 'X';
     writeBytes(folder.file("foreign.fxp"), foreign);
     Program empty = test::testProgram();
     empty.selections[24] = emptySelection();
-    writeBytes(folder.file("empty.fxp"), programFile(empty));
+    writeBytes(folder.file("empty.fxp"), programFileBytes(empty));
 
     const RenderOptions good = options;
     struct Case {
