@@ -4,8 +4,8 @@
 
 #include "content/NameOrder.h"
 #include "content/SampleAudio.h"
-#include "core/SlotParameters.h"
-#include "core/Trace.h"
+#include "core/record/SlotParameters.h"
+#include "core/record/Trace.h"
 
 #include <cstring>
 

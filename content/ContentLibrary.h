@@ -9,8 +9,8 @@
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
 #include "content/LoadedSampleTable.h"
-#include "core/AudioGuard.h"
-#include "core/Program.h"
+#include "core/record/AudioGuard.h"
+#include "core/record/Program.h"
 
 class AudioEffectX;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/ZbkRecords.h"
-#include "core/Program.h"
+#include "core/record/Program.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "content/ContentLibrary.h"
 #include "content/SampleAdaptation.h"
 #include "content/SampleAudio.h"
-#include "core/Trace.h"
+#include "core/record/Trace.h"
 
 namespace kuvaro {
 

@@ -2,7 +2,7 @@
 #include "content/SampleAdaptation.h"
 
 #include "content/SampleAudio.h"
-#include "core/Trace.h"
+#include "core/record/Trace.h"
 #include "stretch/TimeStretch.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/OS.h"
 
-#include "core/SlotParameters.h"
-#include "core/Trace.h"
+#include "core/record/SlotParameters.h"
+#include "core/record/Trace.h"
 
 #include <algorithm>
 #include <cmath>

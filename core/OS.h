@@ -5,9 +5,9 @@
 #pragma once
 
 #include "content/ContentLibrary.h"
-#include "core/AudioGuard.h"
-#include "core/PluginIdentity.h"
-#include "core/Program.h"
+#include "core/record/AudioGuard.h"
+#include "core/record/PluginIdentity.h"
+#include "core/record/Program.h"
 #include "engine/SoundEngine.h"
 #include "vst/AudioEffect.h"
 

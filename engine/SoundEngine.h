@@ -6,8 +6,8 @@
 #pragma once
 
 #include "content/LoadedSampleTable.h"
-#include "core/AudioGuard.h"
-#include "core/Program.h"
+#include "core/record/AudioGuard.h"
+#include "core/record/Program.h"
 #include "engine/ControllerScales.h"
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "stretch/TimeStretch.h"
 
-#include "core/Trace.h"
+#include "core/record/Trace.h"
 
 namespace kuvaro {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/ProgramFile.h"
+#include "core/record/ProgramFile.h"
 #include "PluginObjectFixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/Program.h"
-#include "core/SlotParameters.h"
+#include "core/record/Program.h"
+#include "core/record/SlotParameters.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

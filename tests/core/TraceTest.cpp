@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/Trace.h"
+#include "core/record/Trace.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

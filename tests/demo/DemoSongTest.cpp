@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The demo song: its program file (header bytes, selections that name files of the written library at the
 // song tempo, slot settings) and its MIDI file (chunks, tempo, notes on the user bank held for whole loops).
-#include "core/ProgramFile.h"
+#include "core/record/ProgramFile.h"
 #include "LibraryFixture.h"
 
-#include "core/SlotParameters.h"
+#include "core/record/SlotParameters.h"
 #include "tools/demo/library/FolderTree.h"
 #include "tools/demo/song/DemoSong.h"
 

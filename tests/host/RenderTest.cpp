@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
-#include "core/ProgramFile.h"
+#include "core/record/ProgramFile.h"
 #include "host/RenderCommand.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"

@@ -2,7 +2,7 @@
 // Names and defaults of a slot's 15 parameters.
 #pragma once
 
-#include "core/Program.h"
+#include "core/record/Program.h"
 
 namespace kuvaro {
 

@@ -3,7 +3,7 @@
 // fields, followed by the program record unchanged.
 #pragma once
 
-#include "core/Program.h"
+#include "core/record/Program.h"
 
 #include <array>
 #include <cstddef>

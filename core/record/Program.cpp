@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/Program.h"
+#include "core/record/Program.h"
 
 namespace kuvaro {
 
