@@ -25,7 +25,7 @@ fi
 echo "== RealtimeSanitizer"
 # clang 19 flags libstdc++ 12's own use of get_temporary_buffer (std::stable_sort) as deprecated.
 cmake -S . -B build-rtsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-19 \
-    -DCMAKE_CXX_COMPILER=clang++-19 -DKUVARO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-DKUVARO_REALTIME_CHECKS=1 -Wno-deprecated-declarations" \
+    -DCMAKE_CXX_COMPILER=clang++-19 -DKUVARO_WERROR=ON -DKUVARO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-DKUVARO_REALTIME_CHECKS=1 -Wno-deprecated-declarations" \
     "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--whole-archive $rtsan_runtime -Wl,--no-whole-archive -ldl -lrt"
 cmake --build build-rtsan -j "$jobs" --target kuvaro-host kuvaro_faulty_plugin kuvaro_make_test_library
 cmake --build "$plugin_build" -j "$jobs" --target KUVARO

@@ -4,7 +4,8 @@
 #  1. the checked build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzzing coverage): plug-in, host,
 #     tools, demo content and every test, the validator among them; then bounded fuzz runs on it;
 #  2. the threading tests under ThreadSanitizer (gcc);
-#  3. the realtime checks: the validator in a realtime-checked host against a normally built plug-in;
+#  3. the plain Release build a user makes (gcc, no sanitizer, warnings not errors), whose plug-in
+#     the realtime checks then validate in a realtime-checked host;
 #  4. the 32-bit Windows plug-in, cross-built, and its exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,15 +26,19 @@ echo "== fuzzing"
 FUZZ_BUILD=build-test KUVARO_FUZZ_JOBS=${KUVARO_FUZZ_JOBS:-3} bash scripts/fuzz.sh
 
 echo "== ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_SANITIZE=thread \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_WERROR=ON -DKUVARO_SANITIZE=thread \
     -DKUVARO_BUILD_BENCH=OFF -DKUVARO_BUILD_TOOLS=OFF -DKUVARO_THREADING_TESTS_ONLY=ON
 cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
 ctest --test-dir build-tsan --output-on-failure -L threading
 
+echo "== plain Release build (Debian's gcc, as a user configures it: warnings are not errors)"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARO_BUILD_TESTS=OFF -DKUVARO_BUILD_BENCH=OFF
+cmake --build build-release -j "$jobs"
+
 echo "== realtime checks"
-bash scripts/sanitize.sh
+PLUGIN_BUILD=build-release bash scripts/sanitize.sh
 
 echo "== 32-bit Windows plug-in"
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON
 cmake --build build-win32 -j "$jobs" --target KUVARO
 bash scripts/check-exports.sh windows build-win32/KUVARO.dll
