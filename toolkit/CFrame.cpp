@@ -211,6 +211,9 @@ void CFrame::idle() {
 }
 
 void CFrame::doIdleStuff() {
+    // Called between a loop's polls: a short pause for input keeps a held button from spinning a core.
+    constexpr std::uint32_t kPollPause = 5;
+    backend->awaitInput(kPollPause);
     idle();
 }
 

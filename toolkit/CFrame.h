@@ -54,7 +54,7 @@ public:
 
     // Idle work: deliver input, draw dirty views, show what changed.
     void idle();
-    // The same while the editor loops (the editor's doIdleStuff).
+    // The same while the editor loops (the editor's doIdleStuff), after a short wait for input.
     void doIdleStuff();
     // Shows what was drawn since the last call.
     void present();

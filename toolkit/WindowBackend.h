@@ -37,6 +37,9 @@ public:
     // A pop-up picture at `position` (frame pixels) above everything; showing an id again replaces it.
     virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
     virtual void hidePopup(int id) = 0;
+    // Waits until input is pending or `milliseconds` have passed: the pause between a polling loop's polls,
+    // so that a held button does not spin a core. A scripted source returns at once.
+    virtual void awaitInput(std::uint32_t milliseconds) = 0;
     // True when no input can come any more (a scripted source ran dry), so that polling loops end.
     virtual bool inputExhausted() = 0;
 };

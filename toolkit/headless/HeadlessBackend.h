@@ -61,6 +61,7 @@ public:
     void setKeyboardFocus(bool focus) override { keyboardFocus = focus; }
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override { popups.erase(id); }
+    void awaitInput(std::uint32_t) override {}
     bool inputExhausted() override { return script.empty() && dry; }
 
 private:

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
@@ -441,6 +442,15 @@ std::uint32_t X11Backend::ticks() {
 void X11Backend::wait(std::uint32_t milliseconds) {
     XFlush(x->display);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void X11Backend::awaitInput(std::uint32_t milliseconds) {
+    XFlush(x->display);
+    if (XPending(x->display) > 0) {
+        return;
+    }
+    pollfd connection{ConnectionNumber(x->display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(milliseconds));
 }
 
 void X11Backend::setKeyboardFocus(bool focus) {

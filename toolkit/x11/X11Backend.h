@@ -33,6 +33,7 @@ public:
     void setKeyboardFocus(bool focus) override;
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override;
+    void awaitInput(std::uint32_t milliseconds) override;
     bool inputExhausted() override { return false; }
 
     struct Connection;
