@@ -171,6 +171,7 @@ TEST_F(Switch, TheOverlayIsDrawnOpaqueOrBlendedByItsAlpha) {
         {true, 0.5f, 0.0f, blendPixel(kBaseOff, kOverOff, 127)},
         {true, 0.5f, 1.0f, blendPixel(kBaseOn, kOverOn, 127)},
         {true, 0.99f, 0.0f, blendPixel(kBaseOff, kOverOff, 253)},
+        {true, 0.995f, 0.0f, blendPixel(kBaseOff, kOverOff, 254)}, // the largest alpha that still blends
         {true, 0.0f, 1.0f, kBaseOn},
         {true, NAN, 1.0f, kBaseOn},
         {true, 4.0f, 0.0f, kOverOff},
