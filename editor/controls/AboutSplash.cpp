@@ -15,16 +15,10 @@ void AboutSplash::setTextLine(int index, int x, int y, const char* text, int siz
         return;
     }
     TextLine& line = lines[index];
-    line.text[0] = 0;
+    line = TextLine{{}, x, y, size, colour, shadow, outline};
     if (text) {
         std::strncat(line.text, text, kMaxTextLength);
     }
-    line.x = x;
-    line.y = y;
-    line.size = size;
-    line.colour = colour;
-    line.shadow = shadow;
-    line.outline = outline;
     setDirty();
 }
 

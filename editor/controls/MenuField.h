@@ -19,13 +19,13 @@ public:
 
     // Whether the menu draws its current entry's text; switching it on takes the current entry up again.
     // Redraws.
-    virtual void setDrawText(bool on);
+    void setDrawText(bool on);
     // The current entry's place among the choosable ones / (entryCount - 1); 0 with fewer than two
     // choosable entries or when no choosable entry is current.
-    virtual float getNormValue() const;
+    float getNormValue() const;
     // Makes choosable entry trunc((entryCount - 0.01) x v) current; v is limited to 0..1 (NaN counts as 0);
     // nothing happens without choosable entries.
-    virtual void setNormValue(float v);
+    void setNormValue(float v);
 
     int getEntryCount() const { return entryCount; }
     bool getDrawText() const { return drawText; }
