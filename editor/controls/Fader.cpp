@@ -73,7 +73,9 @@ void Fader::setResolution(float positions) {
     if (!std::isfinite(positions) || positions < 1.0f) {
         return;
     }
-    resolution = positions - 0.01f;
+    // More positions than that are finer than any travel in pixels, and keep the geometry in range.
+    constexpr float kMostPositions = 1.0e7f;
+    resolution = std::min(positions, kMostPositions) - 0.01f;
     setDirty();
 }
 

@@ -19,8 +19,8 @@ public:
     virtual float getRealValue() const;
     // Sets the value from a number in the range (limited to it; NaN counts as the minimum).
     virtual void setRealValue(float real);
-    // n handle positions from top to bottom (below 1, or not finite, is ignored); 10000 by default, which
-    // moves the handle nearly continuously.
+    // n handle positions from top to bottom (below 1, or not finite, is ignored; more than 10 million
+    // count as 10 million); 10000 by default, which moves the handle nearly continuously.
     virtual void setResolution(float positions);
     // The fill film covers the view from the top down to the handle's middle (else from the bottom up).
     virtual void setFillFromTop(bool state);

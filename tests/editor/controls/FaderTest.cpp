@@ -98,10 +98,11 @@ TEST_F(VolumeFader, TheHandleSitsWhereTheValueAndTheResolutionPutIt) {
         float value;
         int top;
     } cases[] = {
-        {0, 1.0f, 82},   {0, 0.0f, 157}, {0, 0.5f, 119},    {0, 0.9f, 89}, {0, 2.0f, 82},
-        {0, -1.0f, 157}, {0, NAN, 157},  {0, INFINITY, 82}, {4, 1.0f, 82}, {4, 0.5f, 107},
-        {4, 0.3f, 132},  {4, 0.2f, 157}, {4, 0.0f, 157}, // four positions
-        {1, 0.0f, 82},   {1, 0.7f, 82},                  // one position
+        {0, 1.0f, 82},      {0, 0.0f, 157},     {0, 0.5f, 119},    {0, 0.9f, 89}, {0, 2.0f, 82},
+        {0, -1.0f, 157},    {0, NAN, 157},      {0, INFINITY, 82}, {4, 1.0f, 82}, {4, 0.5f, 107},
+        {4, 0.3f, 132},     {4, 0.2f, 157},     {4, 0.0f, 157}, // four positions
+        {1, 0.0f, 82},      {1, 0.7f, 82},                      // one position
+        {1e30f, 0.5f, 119}, {1e30f, 0.0f, 157},                 // as fine as it gets
     };
     for (const auto& c : cases) {
         fader->setResolution(c.resolution > 0 ? c.resolution : 10000.0f);
