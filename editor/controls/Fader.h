@@ -2,7 +2,8 @@
 // A vertical slider: a handle film (released frame above pressed frame) moving over the window background
 // between two window rows, value 1 at the top and 0 at the bottom. A press moves the handle's middle to the
 // pointer and drags it inside one host edit gesture; Shift (or the right button) drags ten times finer from
-// where Shift went down, Control puts the default value. All operations CT.
+// where Shift went down, Control puts the default value (the control's setDefaultValue, which is also the
+// position a Control-click gives). All operations CT.
 #pragma once
 
 #include "toolkit/CControl.h"
