@@ -93,7 +93,8 @@ bool COptionMenu::isSeparator(int index) const {
 }
 
 int COptionMenu::getCurrent() const {
-    return static_cast<int>(value);
+    // A value from a host may be NaN or huge; converting that to an index would be undefined.
+    return value > -1.0f && value < static_cast<float>(getNbEntries()) ? static_cast<int>(value) : -1;
 }
 
 bool COptionMenu::setCurrent(int index) {

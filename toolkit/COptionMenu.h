@@ -29,6 +29,7 @@ public:
     const char* getEntryText(int index) const;
     COptionMenu* getSubMenu(int index) const;
     bool isSeparator(int index) const;
+    // The entry the value names, or -1 when it names none (beyond the entries, NaN, infinite).
     int getCurrent() const;
     bool setCurrent(int index);
     bool checkEntry(int index, bool checked);

@@ -7,6 +7,8 @@
 #include "toolkit/COptionMenu.h"
 #include "toolkit/MenuPopup.h"
 
+#include <cmath>
+
 using kuvaro::kMenuBorder;
 using kuvaro::kMenuRowHeight;
 using kuvaro::kMenuSeparatorHeight;
@@ -173,4 +175,15 @@ TEST_F(Menu, EntriesCanBeInsertedRemovedAndRead) {
     EXPECT_TRUE(menu->removeAllEntry());
     EXPECT_EQ(menu->getNbEntries(), 0);
     EXPECT_EQ(menu->getEntryText(0), nullptr);
+}
+
+TEST_F(Menu, AValueThatNamesNoEntryShowsNoneAndChecksNone) {
+    for (const float value : {NAN, INFINITY, -INFINITY, 5.0f, 1e30f, -1.0f}) {
+        menu->setValue(value);
+        EXPECT_EQ(menu->getCurrent(), -1) << value;
+        EXPECT_FALSE(menu->isCheckEntry(0)) << value;
+        frame->idle(); // draws an empty field
+    }
+    menu->setValue(4.5f);
+    EXPECT_EQ(menu->getCurrent(), 4);
 }
