@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The editor's lower panel in a headless window: the two browser lists, built from the layout the way the
-// editor builds them, on the real artwork. A Panel is a plain object, so a table of cases can make a fresh
-// one per case.
+// The editor's lower panel in a headless window: the two browser lists and the keyboard with its 24 keys,
+// built from the layout the way the editor builds them, on the real artwork. A Panel is a plain object, so
+// a table of cases can make a fresh one per case.
 #pragma once
 
 #include "toolkit/ToolkitFixture.h"
 
 #include "editor/EditorLayout.h"
 #include "editor/controls/BrowserList.h"
+#include "editor/controls/KeyButton.h"
+#include "editor/controls/KeyboardView.h"
 #include "editor/controls/ListScrollBar.h"
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CBitmap.h"
@@ -41,6 +43,7 @@ constexpr CRect viewRect(int tag) {
 }
 constexpr CRect kContentRect = viewRect(layout::kTagContentList);
 constexpr CRect kSampleRect = viewRect(layout::kTagSampleList);
+constexpr CRect kKeyboardRect = viewRect(layout::kTagKeyboard);
 
 // Every notification of a list, with what the list says at that moment.
 struct ListEvents : CControlListener {
@@ -100,6 +103,54 @@ struct Panel {
         return list;
     }
 
+    // The keyboard view and its keys: white keys made first, the black ones added to the hit list as
+    // they are made, then the white keys linked and added; attached keyboard first, then keys 0..23.
+    KeyboardView* makeKeyboard() {
+        keyboard = new KeyboardView(kKeyboardRect, &keyEvents, layout::kTagKeyboard);
+        for (int i = 0; i < layout::kKeyCount; ++i) {
+            if (!layout::isBlackKey(i)) {
+                keys[i] = makeKey(i);
+            }
+        }
+        for (int i = 0; i < layout::kKeyCount; ++i) {
+            if (layout::isBlackKey(i)) {
+                keys[i] = makeKey(i);
+                keyboard->addKey(keys[i]);
+            }
+        }
+        for (int i = 0; i < layout::kKeyCount; ++i) {
+            if (layout::isBlackKey(i)) {
+                continue;
+            }
+            const layout::KeyNeighbours links = layout::keyNeighbours(i);
+            keys[i]->setWhiteNeighbours(keyOrNull(links.previousWhite), keyOrNull(links.nextWhite));
+            keys[i]->setLeftBlack(keyOrNull(links.leftBlack));
+            keys[i]->setRightBlack(keyOrNull(links.rightBlack));
+            keyboard->addKey(keys[i]);
+        }
+        frame->addView(keyboard);
+        for (KeyButton* key : keys) {
+            frame->addView(key);
+        }
+        return keyboard;
+    }
+    KeyButton* makeKey(int i) {
+        const layout::KeyGeometry g = layout::keyGeometry(i);
+        auto* key = new KeyButton(g.rect, &keyEvents, layout::kTagFirstKey + i, bitmaps[g.bitmap]);
+        key->setColumn(g.column);
+        key->setTransparency(true);
+        return key;
+    }
+    KeyButton* keyOrNull(int i) const { return i >= 0 ? keys[i] : nullptr; }
+    int keyIndex(const CControl* key) const {
+        for (int i = 0; i < layout::kKeyCount; ++i) {
+            if (keys[i] == key) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
     // Runs the script, then one more idle so that everything is drawn and shown.
     void run() {
         input.run(*frame);
@@ -112,6 +163,40 @@ struct Panel {
     kuvaro::HeadlessBackend& input;
     BitmapSet bitmaps;
     ListEvents events;
+    RecordingListener keyEvents;
+    KeyboardView* keyboard = nullptr;
+    KeyButton* keys[layout::kKeyCount] = {};
+};
+
+// A recording stand-in for the editor's slot operations behind the keyboard's drops.
+struct EditorStandIn {
+    struct Placed {
+        int slot, category, subCategory, sample;
+        bool operator==(const Placed&) const = default;
+    };
+    struct Copied {
+        int slot, from;
+        bool operator==(const Copied&) const = default;
+    };
+    std::vector<Placed> placed;
+    std::vector<Copied> copied;
+    int category = 7;    // the category being browsed
+    int sampleCount = 5; // of every sub-category
+
+    kuvaro::KeyboardHooks hooks() {
+        kuvaro::KeyboardHooks h;
+        h.owner = this;
+        h.placeSample = [](void* owner, int slot, int c, int u, int i) {
+            static_cast<EditorStandIn*>(owner)->placed.push_back({slot, c, u, i});
+        };
+        h.placeSlotCopy = [](void* owner, int slot, int from) {
+            static_cast<EditorStandIn*>(owner)->copied.push_back({slot, from});
+        };
+        h.browseCategory = [](void* owner) { return static_cast<EditorStandIn*>(owner)->category; };
+        h.sampleCount = [](void* owner, int, int) { return static_cast<EditorStandIn*>(owner)->sampleCount; };
+        return h;
+    }
+    bool untouched() const { return placed.empty() && copied.empty(); }
 };
 
 // The film pixel at (x, y), or nothing where the film is transparent.
