@@ -173,9 +173,13 @@ void BrowserList::valueChanged(CDrawContext*, CControl* control) {
     if (control != scrollBar || !scrollBar) {
         return;
     }
-    firstVisible = std::clamp(static_cast<int>(scrollBar->getValue()) * columns, 0, lastFirstVisible());
-    setDirty();
-    redraw();
+    // The list itself moves the bar when it scrolls: then there is nothing to follow.
+    const int first = std::clamp(static_cast<int>(scrollBar->getValue()) * columns, 0, lastFirstVisible());
+    if (first != firstVisible) {
+        firstVisible = first;
+        setDirty();
+        redraw();
+    }
 }
 
 void BrowserList::draw(CDrawContext* context) {

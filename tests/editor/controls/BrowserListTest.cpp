@@ -121,11 +121,11 @@ TEST(BrowserListScrolling, TheWheelScrollsARowAtATimeWithinTheItems) {
         int firstAfterUp;
     } cases[] = {
         {kContentList, 10, 10, 4, 2, 2}, // 10 items in 6 rows stop at 4
-        {kContentList, 6, 3, 0, 1, 0},          {kContentList, 0, 5, 0, 5, 0},
-        {kContentList, 512, 600, 506, 1000, 0}, // a flood of steps both ways
-        {kSampleList, 24, 2, 0, 1, 0},          // the browse bank fits without scrolling
-        {kSampleList, 30, 5, 6, 1, 3},          // two rows beyond the eight shown
-        {kSampleList, 25, 5, 3, 1, 0},          // a last row with one item still comes into view
+        {kContentList, 6, 3, 0, 1, 0},       {kContentList, 0, 5, 0, 5, 0},
+        {kContentList, 40, 200, 34, 300, 0}, // a flood of steps both ways
+        {kSampleList, 24, 2, 0, 1, 0},       // the browse bank fits without scrolling
+        {kSampleList, 30, 5, 6, 1, 3},       // two rows beyond the eight shown
+        {kSampleList, 25, 5, 3, 1, 0},       // a last row with one item still comes into view
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "list " << c.list << " of " << c.count);

@@ -142,13 +142,13 @@ TEST(KeyPicture, AKeyDrawsTheFilmCellOfItsStateAndPress) {
 }
 
 TEST(KeyPicture, TheRealKeysInEachState) {
+    panel::Panel p;
+    p.makeKeyboard();
     for (int keyIndex : {0, 1}) {
         for (int state : {kKeyEmpty, kKeyFilled, kKeyMarked}) {
             for (bool pressed : {false, true}) {
                 SCOPED_TRACE(testing::Message()
                              << "key " << keyIndex << " state " << state << " " << pressed);
-                panel::Panel p;
-                p.makeKeyboard();
                 KeyButton* key = p.keys[keyIndex];
                 key->setKeyState(state);
                 key->setValue(pressed ? 1.0f : 0.0f);
