@@ -133,21 +133,9 @@ int verifyLibrary(const std::string& file, std::ostream& out, std::ostream& err)
             err << "kuvaro-zbk: " << where << ": " << what << "\n";
             ++problems;
         };
-        if (record.length <= 0) {
-            problem("length " + std::to_string(record.length) + " frames");
-            return;
-        }
-        if (record.sampleRate <= 0) {
-            problem("sample rate " + std::to_string(record.sampleRate) + " Hz");
-        }
-        if (!(record.tempo > 0.0f)) {
-            problem("tempo is not a positive number");
-        }
-        const std::uint64_t bytes = (static_cast<std::uint64_t>(record.length) + 3) *
-                                    static_cast<std::uint64_t>(record.channels()) * 2;
-        if (record.dataOffset + bytes > content.size()) {
-            problem("audio at byte " + std::to_string(record.dataOffset) +
-                    " runs past the end of the file (" + std::to_string(content.size()) + " bytes)");
+        // The plug-in's own verdict on the record, as its reader gave it.
+        if (const std::string fault = catalogue.sampleProblem(c, s, i); !fault.empty()) {
+            problem(fault);
             return;
         }
         LoadedSample entry{};

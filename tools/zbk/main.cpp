@@ -31,7 +31,7 @@ int usage(std::ostream& out, int status) {
            "sample's\n"
            "           tempo comes from \"NNNbpm\" in its name, else from --tempo\n"
            "  list     the library's tree with tempo, rate, length and channels\n"
-           "  verify   every check the plug-in makes, and that all audio lies within the file\n"
+           "  verify   every check the plug-in's reader makes, and that every sample's audio reads back\n"
            "  extract  every sample back as a 16-bit WAV file in the same folder tree\n"
            "  install  copies FILE into FOLDER as "
         << kuvaro::kContentFileName << " and makes FOLDER the plug-in's content folder\n";
