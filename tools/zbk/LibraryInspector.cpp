@@ -4,6 +4,7 @@
 #include "content/Catalogue.h"
 #include "content/ContentFile.h"
 #include "content/SampleAudio.h"
+#include "tools/zbk/AtomicFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -177,8 +178,12 @@ int extractLibrary(const std::string& file, const std::string& outDir, std::ostr
         LoadedSample entry{};
         entry.header = record;
         readSampleAudio(content, entry);
-        if (!entry.data || !writeWav(path, entry)) {
-            err << "kuvaro-zbk: cannot extract " << path.string() << "\n";
+        // Whole or not at all: a full disk leaves no truncated or empty file behind.
+        AtomicFile wav(path);
+        std::string error;
+        if (!entry.data || !wav.open(error) || !writeWav(wav.temporaryPath(), entry) || !wav.commit(error)) {
+            err << "kuvaro-zbk: cannot extract " << path.string() << (error.empty() ? "" : ": " + error)
+                << "\n";
             ++failed;
         } else {
             ++written;

@@ -133,6 +133,7 @@ std::string storedName(const std::string& name) {
 
 bool scanSourceTree(const fs::path& root, double defaultTempo, SourceTree& tree, std::string& error) {
     tree = SourceTree{};
+    tree.root = root;
     std::error_code code;
     if (!fs::is_directory(root, code)) {
         error = root.string() + " is not a folder";

@@ -29,6 +29,7 @@ struct SourceCategory {
 };
 
 struct SourceTree {
+    std::filesystem::path root; // the source folder
     std::vector<SourceCategory> categories;
     std::vector<std::string> warnings;
     std::size_t sampleCount() const;
