@@ -100,10 +100,16 @@ bool buildLibrary(const SourceTree& tree, const std::string& output, const Build
                     showProgress(*progress, done, total, sample.name);
                 }
                 SourceAudio audio;
-                if (!readSourceAudio(sample.file, audio, error)) {
-                    if (progress) {
-                        *progress << "\n";
+                const bool read = readSourceAudio(sample.file, audio, error);
+                if (progress && (!read || !audio.warnings.empty())) {
+                    *progress << "\n";
+                }
+                if (options.warnings) {
+                    for (const std::string& warning : audio.warnings) {
+                        *options.warnings << "kuvaro-zbk: warning: " << warning << "\n";
                     }
+                }
+                if (!read) {
                     return false;
                 }
                 ZbkSampleInfo info;

@@ -14,6 +14,7 @@ struct BuildOptions {
     bool scramble = false;
     bool force = false;               // replace an existing output whatever it is
     std::ostream* progress = nullptr; // a progress bar for builds of more than a few files
+    std::ostream* warnings = nullptr; // where the sources' warnings go
 };
 
 // Why an existing file at target (output as the user gave it, target with links followed) must not be

@@ -52,6 +52,7 @@ int build(const std::vector<std::string>& args) {
     BuildOptions options;
     // A progress bar redraws its line, which only a terminal shows as intended.
     options.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+    options.warnings = &std::cerr;
     double tempo = 0.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" || args[i] == "--output") {
