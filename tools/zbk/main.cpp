@@ -7,7 +7,6 @@
 #include "tools/zbk/LibraryInspector.h"
 #include "tools/zbk/SourceScanner.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +66,8 @@ int build(const std::vector<std::string>& args) {
         } else if (args[i] == "--tempo") {
             char* end = nullptr;
             if (++i >= args.size() || (tempo = std::strtod(args[i].c_str(), &end), *end != 0) ||
-                !(tempo > 0) || !std::isfinite(tempo) || tempo > 999) {
-                return fail("--tempo needs a tempo in beats per minute (above 0, at most 999)");
+                !tempoInRange(tempo)) {
+                return fail("--tempo needs a tempo of " + tempoRange());
             }
         } else if (source.empty() && !args[i].starts_with("-")) {
             source = args[i];
