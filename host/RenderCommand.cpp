@@ -216,8 +216,13 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         if (program.pluginId != kUniqueId) {
             return fail(options.program + " is a program file of another plug-in");
         }
-    } else if (!options.chunk.empty() && !readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
-        return fail(error);
+    } else if (!options.chunk.empty()) {
+        if (!readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
+            return fail(error);
+        }
+        if (chunk.empty()) {
+            return fail(options.chunk + " is empty: it carries no program to restore");
+        }
     }
 
     const std::string folder = withSeparator(contentFolder(options));

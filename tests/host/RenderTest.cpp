@@ -138,6 +138,11 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
     empty.selections[24] = emptySelection();
     writeBytes(folder.file("empty.fxp"), programFileBytes(empty));
 
+    std::vector<unsigned char> emptyChunk = programFileBytes(test::testProgram());
+    std::fill_n(emptyChunk.begin() + 56, 4, 0);
+    writeBytes(folder.file("empty-chunk.fxp"), emptyChunk);
+    writeBytes(folder.file("empty.chunk"), {});
+
     const RenderOptions good = options;
     struct Case {
         const char* what;
@@ -154,6 +159,16 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
         {"a program that plays nothing", [&](RenderOptions& o) { o.program = folder.file("empty.fxp"); },
          "only silence"},
         {"no such plug-in", [&](RenderOptions& o) { o.plugin = folder.file("none.so"); }, "cannot load"},
+        // Nothing to restore is no reason to render the default program instead.
+        {"a program file with an empty chunk",
+         [&](RenderOptions& o) { o.program = folder.file("empty-chunk.fxp"); },
+         "empty-chunk.fxp holds an empty chunk (chunk size 0)"},
+        {"an empty chunk file",
+         [&](RenderOptions& o) {
+             o.program.clear();
+             o.chunk = folder.file("empty.chunk");
+         },
+         "empty.chunk is empty"},
     };
     for (const Case& c : cases) {
         options = good;
