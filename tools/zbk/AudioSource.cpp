@@ -50,6 +50,26 @@ std::int16_t toSixteenBits(double value, DitherNoise& noise) {
     return static_cast<std::int16_t>(std::fmax(-32768.0, std::fmin(32767.0, scaled)));
 }
 
+// The interleaved frames the header announces, read a block at a time, so that memory follows what the file
+// holds rather than what its header claims; fewer when the file ends early.
+template <typename Sample, typename ReadBlock>
+std::vector<Sample> readInterleaved(const SF_INFO& info, ReadBlock readBlock) {
+    constexpr sf_count_t kBlockFrames = 1 << 16;
+    std::vector<Sample> samples;
+    for (sf_count_t done = 0; done < info.frames;) {
+        const sf_count_t wanted = std::min(kBlockFrames, info.frames - done);
+        samples.resize(static_cast<std::size_t>((done + wanted) * info.channels));
+        const sf_count_t got =
+            std::max<sf_count_t>(readBlock(samples.data() + done * info.channels, wanted), 0);
+        done += got;
+        if (got < wanted) {
+            samples.resize(static_cast<std::size_t>(done * info.channels));
+            break;
+        }
+    }
+    return samples;
+}
+
 } // namespace
 
 bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std::string& error) {
@@ -75,8 +95,8 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
         return false;
     }
     // Rate and size are checked before anything is sized by them.
-    const double ratio = static_cast<double>(kLibraryRate) / info.samplerate;
-    if (info.samplerate <= 0 || !src_is_valid_ratio(ratio)) {
+    const double ratio = info.samplerate > 0 ? static_cast<double>(kLibraryRate) / info.samplerate : 0.0;
+    if (!src_is_valid_ratio(ratio)) {
         error = file.string() + " has a sample rate of " + std::to_string(info.samplerate) +
                 " Hz; sources of " + std::to_string(kMinSourceRate) + " to " +
                 std::to_string(kMaxSourceRate) + " Hz can be converted to " + std::to_string(kLibraryRate) +
@@ -92,7 +112,6 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
     }
     audio.channels = info.channels;
     audio.sourceRate = info.samplerate;
-    const std::size_t frames = static_cast<std::size_t>(info.frames);
     audio.planes.assign(static_cast<std::size_t>(info.channels), {});
     // A source that ends before its header says (a damaged or cut FLAC) is stored as far as it goes.
     const auto checkLength = [&](sf_count_t read) {
@@ -105,8 +124,9 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
     };
 
     if (isSixteenBitPcm(info.format) && info.samplerate == kLibraryRate) {
-        std::vector<short> interleaved(frames * static_cast<std::size_t>(info.channels));
-        const sf_count_t read = sf_readf_short(sound.get(), interleaved.data(), info.frames);
+        const std::vector<short> interleaved = readInterleaved<short>(
+            info, [&](short* out, sf_count_t count) { return sf_readf_short(sound.get(), out, count); });
+        const auto read = static_cast<sf_count_t>(interleaved.size()) / info.channels;
         if (read <= 0) {
             error = "cannot read the samples of " + file.string();
             return false;
@@ -123,15 +143,15 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
         return true;
     }
 
-    std::vector<float> samples(frames * static_cast<std::size_t>(info.channels));
     sf_command(sound.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    const sf_count_t read = sf_readf_float(sound.get(), samples.data(), info.frames);
+    std::vector<float> samples = readInterleaved<float>(
+        info, [&](float* out, sf_count_t count) { return sf_readf_float(sound.get(), out, count); });
+    const auto read = static_cast<sf_count_t>(samples.size()) / info.channels;
     if (read <= 0) {
         error = "cannot read the samples of " + file.string();
         return false;
     }
     checkLength(read);
-    samples.resize(static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels));
     // Values that are not numbers would turn into full-scale clicks (and spread through the converter).
     const std::size_t invalid = static_cast<std::size_t>(
         std::count_if(samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); }));
