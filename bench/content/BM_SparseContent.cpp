@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A hostile content file: a few kilobytes on disk, but a sparse hole of 1 GiB after its directory, and every
-// sample record of its one sub-category pointing at that same hole with the largest length a sample may have.
-// Reports the audio the plug-in allocates when the browse bank is filled from it, against the file's size.
+// sample record of its one sub-category (the argument: how many) pointing at that same hole with the largest
+// length a sample may have. Reports the audio the plug-in allocates when the browse bank is filled from it,
+// against the file's size: one sample may fill the file, samples sharing its bytes get nothing.
 #include "content/ContentLibrary.h"
 #include "content/ZbkRecords.h"
 
@@ -107,7 +108,7 @@ void BM_SparseSharedAudio(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-BENCHMARK(BM_SparseSharedAudio)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SparseSharedAudio)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace kuvaro
