@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Names as the records hold them: at most kNameSize - 1 bytes of text, cut where a character ends.
+// Names as the records hold them: at most kNameSize - 1 bytes of text, cut where a character ends. Any
+// thread: no state.
 #pragma once
 
 #include "content/ZbkRecords.h"

@@ -2,8 +2,8 @@
 #include "content/SampleRecordCheck.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 namespace kuvaro {
 namespace {
@@ -31,13 +31,12 @@ SampleFault numbersFault(const SampleRecord& record) {
     return SampleFault::none;
 }
 
-std::string recordName(const SampleRecord& record) {
-    return "\"" + std::string(record.name, strnlen(record.name, kNameSize)) + "\"";
-}
-
-std::string format(const char* pattern, auto... values) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
     char text[200];
-    std::snprintf(text, sizeof text, pattern, values...);
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
     return text;
 }
 
@@ -129,8 +128,8 @@ std::string describeSampleCheck(const SampleCheck& check, const SampleRecord* re
     case SampleFault::intoHeader:
         return format("audio at byte %llu points into the header (bytes 0 to %llu)", begin, bound - 1);
     case SampleFault::intoDirectory:
-        return format("audio at byte %llu points into the directory (bytes %llu to %llu)", begin, kHeaderEnd,
-                      bound - 1);
+        return format("audio at byte %llu points into the directory (bytes %llu to %llu)", begin,
+                      static_cast<unsigned long long>(kHeaderEnd), bound - 1);
     case SampleFault::beyondFile:
         text = format("audio at bytes %llu to %llu runs past the end of the file (%llu bytes)", begin,
                       static_cast<unsigned long long>(check.end - 1), bound);
@@ -138,11 +137,11 @@ std::string describeSampleCheck(const SampleCheck& check, const SampleRecord* re
     case SampleFault::overlap: {
         const SampleRecord& other = records[check.other];
         const std::uint64_t otherEnd = other.dataOffset + audioBytes(other, other.channels());
-        text = format("audio at bytes %llu to %llu overlaps the audio of ", begin,
-                      static_cast<unsigned long long>(check.end - 1)) +
-               recordName(other) +
-               format(" (record %zu, bytes %u to %llu)", check.other, other.dataOffset,
-                      static_cast<unsigned long long>(otherEnd - 1));
+        text = format(
+            "audio at bytes %llu to %llu overlaps the audio of \"%.24s\" (record %llu, bytes %u to %llu)",
+            begin, static_cast<unsigned long long>(check.end - 1), other.name,
+            static_cast<unsigned long long>(check.other), other.dataOffset,
+            static_cast<unsigned long long>(otherEnd - 1));
         break;
     }
     }
