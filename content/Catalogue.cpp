@@ -61,6 +61,15 @@ const SampleRecord* Catalogue::sample(int c, int s, int i) const {
                : nullptr;
 }
 
+std::string Catalogue::sampleProblem(int c, int s, int i) const {
+    const SampleRecord* record = sample(c, s, i);
+    if (!record) {
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(record - firstSample_);
+    return describeSampleCheck(sampleChecks_[index], firstSample_, index);
+}
+
 bool Catalogue::readContentDirectory(const char* path) {
     if (directory_) {
         return true;
@@ -135,6 +144,22 @@ bool Catalogue::readContentDirectory(const char* path) {
         return false;
     }
 
+    std::vector<SampleCheck> checks =
+        checkSampleRecords(samples, static_cast<std::size_t>(header.sampleTotal),
+                           static_cast<std::uint64_t>(kDirectoryStart + directorySize), file.size());
+    for (int i = 0; i < header.sampleTotal; ++i) {
+        SampleRecord& record = samples[i];
+        record.flags &= ~kSampleFlagRefused;
+        if (checks[static_cast<std::size_t>(i)].fault != SampleFault::none) {
+            record.flags |= kSampleFlagRefused;
+            traceMessage(
+                "Catalogue::readContentDirectory: %s: sample record %d (%.24s) is refused: %s\n", path, i,
+                record.name,
+                describeSampleCheck(checks[static_cast<std::size_t>(i)], samples, static_cast<std::size_t>(i))
+                    .c_str());
+        }
+    }
+
     CategoryRecord* nextCategory = categories;
     SubCategoryRecord* nextSubCategory = subCategories;
     SampleRecord* nextSample = samples;
@@ -155,6 +180,8 @@ bool Catalogue::readContentDirectory(const char* path) {
         }
     }
     categoryCount_ = header.categoryCount;
+    firstSample_ = samples;
+    sampleChecks_ = std::move(checks);
     directory_ = std::move(block);
     return true;
 }

@@ -39,6 +39,10 @@ std::int16_t* allocateSampleBlock(std::uint64_t count, bool zeroed) {
 void readSampleAudio(ContentFile& file, LoadedSample& entry) {
     freeSampleAudio(entry);
     const SampleRecord& header = entry.header;
+    if (header.refused()) {
+        traceMessage("readSampleAudio: %.24s was refused when the directory was read\n", header.name);
+        return;
+    }
     if (header.length < 0) {
         traceMessage("readSampleAudio: %.24s has a negative length %d\n", header.name, header.length);
         return;

@@ -14,6 +14,21 @@ constexpr int kNameSize = 24;
 
 constexpr std::uint32_t kSampleFlagStereo = 2;
 constexpr std::uint32_t kSampleFlagScrambled = 4;
+// Never stored: the reader sets it in its own copy of a record whose audio fails the checks of
+// SampleRecordCheck.h (and clears it in every other), so that nothing reads that audio.
+constexpr std::uint32_t kSampleFlagRefused = 0x8000'0000u;
+
+// What a sample record may hold. The reader refuses the audio of records outside these, the content tool
+// builds none.
+// Most 16-bit values one sample's audio may hold, guard values included (1 GiB).
+inline constexpr std::uint64_t kMaxSampleValues = std::uint64_t{1} << 29;
+// Every rate audio is recorded at, 8 kHz telephony to 384 kHz, with room below.
+inline constexpr std::int32_t kMinRecordRate = 1000;
+inline constexpr std::int32_t kMaxRecordRate = 384000;
+// From a recording in this range, every tempo a slot can be set to (60..240 BPM) lies within the time
+// ratios the converter takes (0.1..16).
+inline constexpr float kMinRecordTempo = 24.0f;
+inline constexpr float kMaxRecordTempo = 960.0f;
 
 struct ZbkHeader {
     std::int32_t checkWord;
@@ -45,6 +60,7 @@ struct SampleRecord {
 
     bool stereo() const { return (flags & kSampleFlagStereo) != 0; }
     bool scrambled() const { return (flags & kSampleFlagScrambled) != 0; }
+    bool refused() const { return (flags & kSampleFlagRefused) != 0; }
     int channels() const { return stereo() ? 2 : 1; }
 };
 

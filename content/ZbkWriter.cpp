@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/ZbkWriter.h"
 
+#include "content/RecordName.h"
 #include "content/ZbkScramble.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 template <typename Record> void setName(Record& record, const std::string& name) {
     std::memset(record.name, 0, kNameSize);
-    std::memcpy(record.name, name.data(), std::min<std::size_t>(name.size(), kNameSize - 1));
+    std::memcpy(record.name, name.data(), storedNameLength(name));
 }
 
 // One channel's block: front guard (last frame), the frames, two back guards (first two frames). With fewer

@@ -48,18 +48,19 @@ bool OS::loadProgramFile(const char* fileName) {
         return false;
     }
     // A chunk size that the file cannot hold, or that no program of ours has, changes nothing and allocates
-    // nothing.
+    // nothing. An empty chunk carries no program: it is not reported as loaded (restoring it would only
+    // reload every slot's sample).
     const std::uint32_t chunkSize = readBigEndian32(&header[kProgramFileChunkSizeOffset]);
     long fileSize = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         fileSize = std::ftell(file.get());
     }
-    if (headerBytes < header.size() || chunkSize > kMaxProgramFileChunk || fileSize < 0 ||
+    if (headerBytes < header.size() || chunkSize == 0 || chunkSize > kMaxProgramFileChunk || fileSize < 0 ||
         static_cast<unsigned long>(fileSize) < kProgramFileHeaderSize + chunkSize ||
         std::fseek(file.get(), static_cast<long>(kProgramFileHeaderSize), SEEK_SET) != 0) {
         return false;
     }
-    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunkSize ? chunkSize : 1]);
+    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunkSize]);
     if (!chunk || std::fread(chunk.get(), 1, chunkSize, file.get()) != chunkSize) {
         return false;
     }

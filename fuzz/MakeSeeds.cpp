@@ -7,6 +7,7 @@
 #include "vst/VstTypes.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -163,11 +164,12 @@ void midiFileSeeds() {
             b.push_back(static_cast<unsigned char>(v >> shift));
         }
     };
-    const auto file = [&](int format, const std::vector<Bytes>& tracks) {
+    const auto file = [&](int format, const std::vector<Bytes>& tracks, int division = 480) {
         Bytes b = text("MThd");
         be32(b, 6);
-        b.insert(b.end(), {0, static_cast<unsigned char>(format), 0,
-                           static_cast<unsigned char>(tracks.size()), 1, 0xE0});
+        b.insert(b.end(),
+                 {0, static_cast<unsigned char>(format), 0, static_cast<unsigned char>(tracks.size()),
+                  static_cast<unsigned char>(division >> 8), static_cast<unsigned char>(division)});
         for (const Bytes& track : tracks) {
             const Bytes name = text("MTrk");
             b.insert(b.end(), name.begin(), name.end());
@@ -180,12 +182,68 @@ void midiFileSeeds() {
     // Note on, running status note off, a two-byte variable length delta.
     const Bytes notes = {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x3C, 0x00, 0x00, 0xB0, 0x07, 0x40,
                          0x00, 0xC0, 0x00, 0x00, 0xE0, 0x00, 0x40, 0x00, 0xFF, 0x2F, 0x00};
-    write("midi_file", "format0", file(0, {notes}));
-    write("midi_file", "format1-tempo", file(1, {tempo, notes}));
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("format0", file(0, {notes}));
+    files.emplace_back("format1-tempo", file(1, {tempo, notes}));
     Bytes smpte = file(0, {notes});
     smpte[12] = 0xE7; // 25 frames per second
     smpte[13] = 40;
-    write("midi_file", "smpte", smpte);
+    files.emplace_back("smpte", smpte);
+    // One maximal delta time: 77 hours at 120 BPM.
+    files.emplace_back("one-long-delta", file(0, {{0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                                                   0x00, 0xFF, 0x2F, 0x00}}));
+    // The slowest tempo, one tick a quarter and many maximal delta times.
+    Bytes slow = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00, 0x90, 60, 100};
+    for (int i = 0; i < 64; ++i) {
+        slow.insert(slow.end(), {0xFF, 0xFF, 0xFF, 0x7F, 60, 100});
+    }
+    files.emplace_back("slowest-tempo", file(0, {slow}, 1));
+    for (const auto& [name, bytes] : files) {
+        write("midi_file", name, bytes);
+        // Rate, tail and limit choices of the song length target, then the file.
+        for (const Bytes& choice : {Bytes{0, 20, 0, 0}, Bytes{4, 255, 4, 0}, Bytes{3, 0, 1, 0}}) {
+            Bytes seed = choice;
+            seed.insert(seed.end(), bytes.begin(), bytes.end());
+            write("song_length", name + "-" + std::to_string(choice[0]), seed);
+        }
+    }
+}
+
+// The builder target's own WAV form: format (0 16-bit, 1 24-bit, 2 float, 3 8-bit), channel byte, 24-bit
+// rate, the share of data the header claims beyond what follows, then the samples.
+void builderSeeds() {
+    const auto wave = [](std::uint8_t format, std::uint8_t channels, std::uint32_t rate, std::uint8_t extra,
+                         const Bytes& samples) {
+        Bytes b = {format,
+                   static_cast<std::uint8_t>(channels - 1),
+                   static_cast<unsigned char>(rate),
+                   static_cast<unsigned char>(rate >> 8),
+                   static_cast<unsigned char>(rate >> 16),
+                   extra};
+        b.insert(b.end(), samples.begin(), samples.end());
+        return b;
+    };
+    Bytes ramp;
+    for (int i = 0; i < 600; ++i) {
+        ramp.push_back(static_cast<unsigned char>(i * 7));
+    }
+    Bytes floats;
+    for (int i = 0; i < 100; ++i) {
+        const float value = i == 50 ? std::nanf("") : 0.01f * static_cast<float>(i % 40);
+        const auto* raw = reinterpret_cast<const unsigned char*>(&value);
+        floats.insert(floats.end(), raw, raw + 4);
+    }
+    write("zbk_builder", "mono-16-bit", wave(0, 1, 44100, 0, ramp));
+    write("zbk_builder", "stereo-24-bit-48k", wave(1, 2, 48000, 0, ramp));
+    write("zbk_builder", "float-with-nan-22k", wave(2, 1, 22050, 0, floats));
+    write("zbk_builder", "8-bit-low-rate", wave(3, 1, 200, 0, Bytes(ramp.begin(), ramp.begin() + 40)));
+    write("zbk_builder", "rate-1-hz", wave(0, 1, 1, 0, ramp));
+    write("zbk_builder", "three-channels", wave(0, 3, 44100, 0, ramp));
+    write("zbk_builder", "claims-twice-its-data", wave(0, 2, 44100, 64, ramp));
+    Bytes raw = {4};
+    const Bytes notWave = text("RIFF....WAVEjunk");
+    raw.insert(raw.end(), notWave.begin(), notWave.end());
+    write("zbk_builder", "raw-file", raw);
 }
 
 void scannerSeeds() {
@@ -207,6 +265,7 @@ int main(int argc, char** argv) {
     programSeeds();
     midiEventSeeds();
     midiFileSeeds();
+    builderSeeds();
     scannerSeeds();
     return 0;
 }

@@ -94,9 +94,20 @@ std::string at(std::size_t offset) {
     return " at byte " + std::to_string(offset);
 }
 
+// eventBudget: how many more events the file may hold.
 bool readTrack(Reader& reader, MidiTrack& track, int trackNumber, std::size_t chunkStart,
-               std::string& error) {
+               std::size_t& eventBudget, std::string& error) {
     const std::string where = "track " + std::to_string(trackNumber);
+    const auto keep = [&](const MidiEvent& event) {
+        if (eventBudget == 0) {
+            error = where + ": more than " + std::to_string(kMaxMidiEvents) + " events" +
+                    at(chunkStart + reader.position()) + "; no song has that many";
+            return false;
+        }
+        --eventBudget;
+        track.events.push_back(event);
+        return true;
+    };
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0;
     while (!reader.atEnd()) {
@@ -122,8 +133,8 @@ bool readTrack(Reader& reader, MidiTrack& track, int trackNumber, std::size_t ch
             if (type == 0x51 && length == 3) {
                 std::uint32_t tempo;
                 reader.bigEndian(3, tempo);
-                if (tempo > 0) {
-                    track.events.push_back({tick, 0xFF, 0x51, 0, tempo});
+                if (tempo > 0 && !keep({tick, 0xFF, 0x51, 0, tempo})) {
+                    return false;
                 }
             } else {
                 reader.skip(length);
@@ -168,7 +179,9 @@ bool readTrack(Reader& reader, MidiTrack& track, int trackNumber, std::size_t ch
             }
             (i == 0 ? event.data1 : event.data2) = value;
         }
-        track.events.push_back(event);
+        if (!keep(event)) {
+            return false;
+        }
     }
     return true; // a track without an end-of-track event ends with its chunk
 }
@@ -209,6 +222,7 @@ bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::
     }
     song.format = static_cast<int>(format);
 
+    std::size_t eventBudget = kMaxMidiEvents;
     while (song.tracks.size() < trackCount && !file.atEnd()) {
         std::uint32_t type, length;
         const std::size_t chunkStart = file.position();
@@ -227,7 +241,8 @@ bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::
         }
         Reader trackReader(bytes.data() + file.position(), length);
         MidiTrack track;
-        if (!readTrack(trackReader, track, static_cast<int>(song.tracks.size()), file.position(), error)) {
+        if (!readTrack(trackReader, track, static_cast<int>(song.tracks.size()), file.position(), eventBudget,
+                       error)) {
             return false;
         }
         file.skip(length);
@@ -265,14 +280,14 @@ std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
     }
     struct Placed {
         std::uint64_t tick;
-        std::size_t order;
+        int track;
         const MidiEvent* event;
     };
     std::vector<Placed> placed;
-    for (const MidiTrack& track : song.tracks) {
-        for (const MidiEvent& event : track.events) {
+    for (std::size_t t = 0; t < song.tracks.size(); ++t) {
+        for (const MidiEvent& event : song.tracks[t].events) {
             if (event.status != 0xFF) {
-                placed.push_back({event.tick, placed.size(), &event});
+                placed.push_back({event.tick, static_cast<int>(t), &event});
             }
         }
     }
@@ -301,6 +316,8 @@ std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
         message.bytes[0] = p.event->status;
         message.bytes[1] = p.event->data1;
         message.bytes[2] = p.event->data2;
+        message.track = p.track;
+        message.tick = p.tick;
         messages.push_back(message);
     }
     return messages;

@@ -3,6 +3,7 @@
 // into seconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,13 +30,20 @@ struct MidiSong {
     std::vector<MidiTrack> tracks;
 };
 
-// One channel message placed in time.
+// One channel message placed in time, with where it comes from.
 struct TimedMidiMessage {
     double seconds = 0.0;
     std::uint8_t bytes[3] = {0, 0, 0};
+    int track = 0;
+    std::uint64_t tick = 0;
 };
 
-// Reads a whole file's bytes. On failure returns false and error says what is wrong and where.
+// Most events a file may hold (channel messages and tempo changes of all tracks together): far more than any
+// song has, and it bounds what a file costs in memory to a few tens of megabytes beside its bytes.
+inline constexpr std::size_t kMaxMidiEvents = std::size_t{1} << 20;
+
+// Reads a whole file's bytes. On failure (a damaged file, more than kMaxMidiEvents events) returns false and
+// error says what is wrong and where.
 bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::string& error);
 bool readMidiFile(const std::string& path, MidiSong& song, std::string& error);
 

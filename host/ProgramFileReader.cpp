@@ -32,6 +32,10 @@ bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, st
                 std::to_string(bytes.size() - kProgramFileHeaderSize);
         return false;
     }
+    if (size == 0) {
+        error = path + " holds an empty chunk (chunk size 0): it carries no program to restore";
+        return false;
+    }
     program.pluginId = static_cast<std::int32_t>(readBigEndian32(bytes.data() + kProgramFilePluginIdOffset));
     const char* name = reinterpret_cast<const char*>(bytes.data() + kProgramFileNameOffset);
     program.programName.assign(name, strnlen(name, kProgramFileNameSize));

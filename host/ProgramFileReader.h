@@ -14,6 +14,8 @@ struct ProgramFileChunk {
     std::vector<unsigned char> chunk;
 };
 
+// False with error naming the file when it is not such a file, claims more than it holds, or its chunk is
+// empty.
 bool readProgramFileChunk(const std::string& path, ProgramFileChunk& program, std::string& error);
 
 } // namespace kuvaro::host

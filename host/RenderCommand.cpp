@@ -28,6 +28,11 @@ namespace {
 constexpr const char* kContentFileName = "KUVARO-DEMO.zbk";
 constexpr int kOutputs = 8;
 constexpr std::size_t kMaxChunkFile = 16u << 20;
+// Audio bytes a RIFF file holds with room to spare for its header chunks.
+constexpr double kMaxRiffData = 4294967295.0 - (1 << 20);
+// Songs longer than this show a progress line on a terminal; it is redrawn at most this often.
+constexpr double kProgressSongSeconds = 30.0;
+constexpr double kProgressInterval = 0.25;
 
 bool parseNumber(const char* text, double low, double high, double& value) {
     char* end = nullptr;
@@ -130,6 +135,15 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
                 return false;
             }
             options.blockSize = static_cast<int>(number);
+        } else if (arg == "--max-length") {
+            if (!value(text) || !parseNumber(text, 1, kMaxSongSecondsLimit, number)) {
+                error = error.empty()
+                            ? "--max-length takes 1 to " +
+                                  std::to_string(static_cast<long long>(kMaxSongSecondsLimit)) + " seconds"
+                            : error;
+                return false;
+            }
+            options.maxSeconds = number;
         } else if (arg == "--tail") {
             if (!value(text) || !parseNumber(text, 0, 600, number)) {
                 error = error.empty() ? "--tail takes 0 to 600 seconds" : error;
@@ -181,6 +195,11 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return fail(error);
     }
     const std::vector<TimedMidiMessage> messages = scheduleMidiSong(song);
+    std::int64_t totalFrames = 0;
+    if (!songFrames(messages, options.tailSeconds, options.sampleRate, options.maxSeconds, totalFrames,
+                    error)) {
+        return fail(options.midi + ": " + error);
+    }
     const bool hasNotes = std::any_of(messages.begin(), messages.end(), [](const TimedMidiMessage& m) {
         return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
     });
@@ -197,8 +216,13 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         if (program.pluginId != kUniqueId) {
             return fail(options.program + " is a program file of another plug-in");
         }
-    } else if (!options.chunk.empty() && !readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
-        return fail(error);
+    } else if (!options.chunk.empty()) {
+        if (!readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
+            return fail(error);
+        }
+        if (chunk.empty()) {
+            return fail(options.chunk + " is empty: it carries no program to restore");
+        }
     }
 
     const std::string folder = withSeparator(contentFolder(options));
@@ -235,9 +259,6 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     plugin.resume();
     plugin.dispatch(effStartProcess);
 
-    const double lastSeconds = messages.empty() ? 0.0 : messages.back().seconds;
-    const std::int64_t totalFrames =
-        static_cast<std::int64_t>(std::ceil((lastSeconds + options.tailSeconds) * options.sampleRate));
     const int fileChannels = options.mixdown ? 2 : outputs;
 
     const std::filesystem::path target(options.out);
@@ -245,7 +266,10 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(options.sampleRate));
     info.channels = fileChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // The standard layout for float and for more than two channels (an extensible fmt chunk); past the 4 GiB
+    // a RIFF file can hold, its 64-bit successor.
+    const bool large = static_cast<double>(totalFrames) * fileChannels * sizeof(float) > kMaxRiffData;
+    info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAVEX) | SF_FORMAT_FLOAT;
     std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(temporary.c_str(), SFM_WRITE, &info));
     if (!file) {
         return fail("cannot write " + options.out + ": " + sf_strerror(nullptr));
@@ -264,12 +288,28 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     std::size_t next = 0;
     bool written = true;
 
+    const double songSeconds = static_cast<double>(totalFrames) / options.sampleRate;
+    std::ostream* progress = songSeconds > kProgressSongSeconds ? options.progress : nullptr;
+    const auto showProgress = [&](std::int64_t frame) {
+        *progress << "\rrendering " << std::fixed << std::setprecision(1)
+                  << static_cast<double>(frame) / options.sampleRate << " of " << songSeconds << " s ("
+                  << frame * 100 / totalFrames << " %)" << std::flush;
+    };
     const auto start = std::chrono::steady_clock::now();
+    double shown = 0.0;
     for (std::int64_t frame = 0; frame < totalFrames && written; frame += options.blockSize) {
+        if (progress) {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (elapsed >= shown + kProgressInterval) {
+                shown = elapsed;
+                showProgress(frame);
+            }
+        }
         const int frames = static_cast<int>(std::min<std::int64_t>(options.blockSize, totalFrames - frame));
         blockEvents.clear();
         for (; next < messages.size(); ++next) {
-            const std::int64_t at = std::llround(messages[next].seconds * options.sampleRate);
+            const std::int64_t at = frameAt(messages[next].seconds, options.sampleRate);
             if (at >= frame + frames) {
                 break;
             }
@@ -305,6 +345,10 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
             }
         }
         written = sf_writef_float(file.get(), interleaved.data(), frames) == frames;
+    }
+    if (progress) {
+        showProgress(totalFrames);
+        *progress << "\n";
     }
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -346,7 +390,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         << "rendered:  " << seconds << " s at " << options.sampleRate << " Hz in blocks of "
         << options.blockSize << " frames\n"
         << "output:    " << options.out << " (" << (options.mixdown ? "stereo mixdown" : "8 outputs")
-        << ", 32-bit float)\n"
+        << ", 32-bit float" << (large ? ", RF64" : "") << ")\n"
         << "peak:      " << decibels(peak) << " dBFS (";
     for (int c = 0; c < outputs; c += 2) {
         out << (c ? ", " : "") << c + 1 << "+" << c + 2 << ": "

@@ -2,6 +2,8 @@
 // `kuvaro-host render`: plays a Standard MIDI File through the plug-in block by block and writes the result.
 #pragma once
 
+#include "host/SongLength.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -18,6 +20,8 @@ struct RenderOptions {
     std::string contentDir;   // the content folder, or empty for the plug-in's own setting
     bool mixdown = false;     // a stereo mixdown of the four pairs instead of the eight outputs
     double tailSeconds = 2.0; // rendered after the last MIDI event
+    double maxSeconds = kDefaultMaxSongSeconds; // longer songs are refused
+    std::ostream* progress = nullptr;           // a progress line for long renders (a terminal)
 };
 
 // Parses the command line after "render"; on failure error says what is wrong.

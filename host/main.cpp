@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,11 +18,12 @@ int usage(std::ostream& out, int status) {
     out << "usage: kuvaro-host info PLUGIN [--json]\n"
            "       kuvaro-host render PLUGIN --midi SONG.mid --out OUT.wav [--rate HZ] [--block N]\n"
            "                          [--program FILE.fxp | --chunk FILE] [--content DIR] [--outputs 8|mix]\n"
-           "                          [--tail SECONDS]\n"
+           "                          [--tail SECONDS] [--max-length SECONDS]\n"
            "       kuvaro-host validate PLUGIN [--content DIR] [--seed N] [--quick]\n"
            "  info    load PLUGIN and print what it reports to a host\n"
            "  render  play a MIDI file through PLUGIN and write its outputs to a WAV file\n"
-           "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given)\n"
+           "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given; songs longer than\n"
+           "          30 minutes with their tail are refused unless --max-length allows them)\n"
            "  validate  drive PLUGIN as hosts do: one PASS/FAIL line per check, a summary, status 1 on a\n"
            "          failure (--content DIR: a content folder, else an empty one; --seed N repeats a run's\n"
            "          random parts; --quick: the shorter run for CI)\n";
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
             std::cerr << "kuvaro-host render: " << error << "\n";
             return usage(std::cerr, 2);
         }
+        // A progress line redraws itself, which only a terminal shows as intended.
+        options.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
         return kuvaro::host::runRender(options, std::cout, std::cerr);
     }
     if (command == "validate") {

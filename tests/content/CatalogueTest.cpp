@@ -163,9 +163,7 @@ TEST(Catalogue, DamagedDirectoriesAreRefused) {
          }},
         {"directory longer than the file", [](auto& bytes) { putInt(bytes, 12, 200); }},
         {"sub-category counts do not add up", [](auto& bytes) { putInt(bytes, categories + 24, 1); }},
-        {"65 sub-categories in a category", [](auto& bytes) { putInt(bytes, categories + 24, 65); }},
         {"negative sub-category count", [](auto& bytes) { putInt(bytes, categories + 28 + 24, -1); }},
-        {"25 samples in a sub-category", [](auto& bytes) { putInt(bytes, subCategories + 24, 25); }},
         {"sample counts do not add up", [](auto& bytes) { putInt(bytes, subCategories + 36 + 24, 2); }},
         {"negative sample count", [](auto& bytes) { putInt(bytes, subCategories + 24, -2); }},
     };
@@ -186,6 +184,67 @@ TEST(Catalogue, DamagedDirectoriesAreRefused) {
         EXPECT_TRUE(catalogue->readContentDirectory(path.c_str())) << c.what;
         EXPECT_EQ(catalogue->categoryCount(), 3) << c.what;
     }
+}
+
+// A directory written record by record: sampleCounts[c] lists the sample counts of category c's
+// sub-categories. The header's totals add up and every record is there, so the only fault a test can plant is
+// a record's own count beyond the tables.
+std::vector<std::uint8_t> directoryOf(const std::vector<std::vector<int>>& sampleCounts) {
+    std::vector<CategoryRecord> categories;
+    std::vector<SubCategoryRecord> subCategories;
+    for (const std::vector<int>& counts : sampleCounts) {
+        categories.push_back({"C", static_cast<std::int32_t>(counts.size())});
+        for (const int count : counts) {
+            subCategories.push_back({"S", count, {}});
+        }
+    }
+    int sampleTotal = 0;
+    for (const SubCategoryRecord& sub : subCategories) {
+        sampleTotal += sub.sampleCount;
+    }
+    const ZbkHeader header{0, static_cast<std::int32_t>(categories.size()),
+                           static_cast<std::int32_t>(subCategories.size()), sampleTotal};
+    std::vector<std::uint8_t> bytes(sizeof header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    const auto append = [&bytes](const auto& records) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(records.data());
+        bytes.insert(bytes.end(), data, data + records.size() * sizeof records[0]);
+    };
+    append(categories);
+    append(subCategories);
+    append(std::vector<SampleRecord>(static_cast<std::size_t>(sampleTotal)));
+    return bytes;
+}
+
+// Counts beyond the tables are refused by the bound on each record, before any table entry is filled.
+TEST(Catalogue, RecordCountsBeyondTheTablesAreRefusedByTheirOwnBound) {
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> sampleCounts;
+        const char* reason;
+    } cases[] = {
+        {"65 sub-categories in a category",
+         {{1}, std::vector<int>(65, 0)},
+         "category 1 has 65 sub-categories"},
+        {"25 samples in a sub-category", {{2, 25}}, "sub-category record 1 has 25 samples"},
+    };
+    TempFolder folder;
+    const std::string path = folder.file("KUVARO-DEMO.zbk");
+    for (const auto& c : cases) {
+        writeBytes(path, directoryOf(c.sampleCounts));
+        auto catalogue = std::make_unique<Catalogue>();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(catalogue->readContentDirectory(path.c_str())) << c.what;
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_NE(trace.find(c.reason), std::string::npos) << c.what << ": " << trace;
+        EXPECT_TRUE(tablesEmpty(*catalogue)) << c.what;
+    }
+    // At the limits the same layout is read.
+    writeBytes(path, directoryOf({std::vector<int>(64, 0), {24}}));
+    auto catalogue = std::make_unique<Catalogue>();
+    EXPECT_TRUE(catalogue->readContentDirectory(path.c_str()));
+    EXPECT_EQ(catalogue->category(0)->subCategoryCount, 64);
+    EXPECT_TRUE(catalogue->sample(1, 0, 23));
 }
 
 TEST(ZbkWriter, LaysOutGuardedBlocksAndRefusesWhatTheTablesCannotHold) {

@@ -169,6 +169,18 @@ TEST_F(SampleLoading, BadAudioGivesNoAudio) {
              const std::int32_t length = -3;
              std::memcpy(bytes.data() + damagedRecord + 32, &length, 4);
          }},
+        // Samples may not share audio (or the plug-in could be made to hold the same bytes many times over),
+        // nor read the directory as audio.
+        {"audio of another sample",
+         [](auto& bytes) {
+             const std::uint32_t plain = damagedRecord + 56;
+             std::memcpy(bytes.data() + damagedRecord + 52, &plain, 4);
+         }},
+        {"audio inside the directory",
+         [](auto& bytes) {
+             const std::uint32_t offset = damagedRecord;
+             std::memcpy(bytes.data() + damagedRecord + 52, &offset, 4);
+         }},
         {"length beyond the file",
          [](auto& bytes) {
              const std::int32_t length = INT32_MAX;

@@ -78,6 +78,8 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     std::vector<unsigned char> longer = good;
     longer[58] = 0x20; // claims more than the file holds
     std::vector<unsigned char> truncated(good.begin(), good.begin() + 40);
+    std::vector<unsigned char> empty = good;
+    std::fill_n(empty.begin() + 56, 4, 0); // a chunk size of 0: no program to load
 
     const struct {
         const char* name;
@@ -85,7 +87,8 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     } cases[] = {{"foreign.fxp", &foreign},
                  {"huge.fxp", &huge},
                  {"longer.fxp", &longer},
-                 {"truncated.fxp", &truncated}};
+                 {"truncated.fxp", &truncated},
+                 {"empty-chunk.fxp", &empty}};
     for (const auto& [name, bytes] : cases) {
         writeFile(folder.file(name), *bytes);
         EXPECT_FALSE(plugin.loadProgramFile(folder.file(name).c_str())) << name;

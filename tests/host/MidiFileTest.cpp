@@ -122,6 +122,28 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAReason) {
     EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 
+// However large the file, what it holds in memory is bounded by the number of events kept.
+TEST(MidiFile, MoreEventsThanAnySongHasAreRefused) {
+    for (const std::size_t events : {kMaxMidiEvents, kMaxMidiEvents + 1}) {
+        Bytes body = {0x00, 0xC0, 0x05}; // a program change, then the same by running status
+        body.reserve(3 + 2 * events);
+        for (std::size_t i = 1; i < events; ++i) {
+            append(body, {0x00, 0x05});
+        }
+        Bytes file = header(0, 1, 480);
+        track(file, body);
+        MidiSong song;
+        std::string error;
+        const bool accepted = readMidiFile(file, song, error);
+        EXPECT_EQ(accepted, events == kMaxMidiEvents) << events;
+        if (accepted) {
+            EXPECT_EQ(song.tracks[0].events.size(), kMaxMidiEvents);
+        } else {
+            EXPECT_NE(error.find("more than 1048576 events at byte"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(MidiFile, SmpteTiming) {
     Bytes file = header(0, 1, 0xE728);        // 25 frames per second, 40 ticks per frame: 1000 ticks a second
     track(file, {0x87, 0x68, 0x90, 60, 100}); // at tick 1000

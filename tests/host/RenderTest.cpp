@@ -6,11 +6,13 @@
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sndfile.h>
 #include <sstream>
 #include <vector>
@@ -136,6 +138,11 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
     empty.selections[24] = emptySelection();
     writeBytes(folder.file("empty.fxp"), programFileBytes(empty));
 
+    std::vector<unsigned char> emptyChunk = programFileBytes(test::testProgram());
+    std::fill_n(emptyChunk.begin() + 56, 4, 0);
+    writeBytes(folder.file("empty-chunk.fxp"), emptyChunk);
+    writeBytes(folder.file("empty.chunk"), {});
+
     const RenderOptions good = options;
     struct Case {
         const char* what;
@@ -152,6 +159,16 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
         {"a program that plays nothing", [&](RenderOptions& o) { o.program = folder.file("empty.fxp"); },
          "only silence"},
         {"no such plug-in", [&](RenderOptions& o) { o.plugin = folder.file("none.so"); }, "cannot load"},
+        // Nothing to restore is no reason to render the default program instead.
+        {"a program file with an empty chunk",
+         [&](RenderOptions& o) { o.program = folder.file("empty-chunk.fxp"); },
+         "empty-chunk.fxp holds an empty chunk (chunk size 0)"},
+        {"an empty chunk file",
+         [&](RenderOptions& o) {
+             o.program.clear();
+             o.chunk = folder.file("empty.chunk");
+         },
+         "empty.chunk is empty"},
     };
     for (const Case& c : cases) {
         options = good;
@@ -164,12 +181,115 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
     }
 }
 
+// A format 0 file of one track: the header with division ticks a quarter, then the track's bytes.
+std::vector<unsigned char> songOf(int division, const std::vector<unsigned char>& track) {
+    std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
+    file.push_back(static_cast<unsigned char>(division >> 8));
+    file.push_back(static_cast<unsigned char>(division));
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        file.push_back(static_cast<unsigned char>(track.size() >> shift));
+    }
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+TEST_F(RenderTest, SongsPastTheLengthLimitAreRefusedWithTheirCause) {
+    // 37 bytes: a note, then one maximal delta time (268435455 ticks, 77 h 40 min at 120 BPM) to its end.
+    writeBytes(folder.file("long.mid"), songOf(480, {0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                                                     0x00, 0xFF, 0x2F, 0x00}));
+    // Thousands of maximal delta times at the slowest tempo and one tick a quarter: more seconds than a
+    // 64-bit frame count holds at any rate.
+    std::vector<unsigned char> slow = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00, 0x90, 60, 100};
+    for (int i = 0; i < 50000; ++i) {
+        slow.insert(slow.end(), {0xFF, 0xFF, 0xFF, 0x7F, 60, 100});
+    }
+    writeBytes(folder.file("overflow.mid"), songOf(1, slow));
+    const struct {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"long.mid", "the song lasts 77:40:20: its last event (track 0, tick 268435455) comes at 77:40:20, "
+                     "77:40:20 after the one before it; that is longer than the limit of 0:30:00 "
+                     "(--max-length SECONDS renders longer songs)"},
+        {"overflow.mid", "its last event (track 0, tick 13421772750000)"},
+    };
+    for (const auto& c : cases) {
+        options.midi = folder.file(c.file);
+        std::string messages;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(render(messages), 1) << c.file;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.file;
+        EXPECT_NE(messages.find(c.cause), std::string::npos) << c.file << ": " << messages;
+        EXPECT_FALSE(fs::exists(options.out)) << c.file;
+        EXPECT_FALSE(fs::exists(options.out + ".part")) << c.file;
+    }
+}
+
+TEST(SongLength, FramesWithinTheLimitAndTheLimitItself) {
+    const auto song = [](double lastSeconds) {
+        TimedMidiMessage message;
+        message.seconds = lastSeconds;
+        return std::vector<TimedMidiMessage>{TimedMidiMessage{}, message};
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double last, tail, rate, limit;
+        std::int64_t frames; // -1: refused
+    } cases[] = {
+        {1799.0, 1.0, 44100, kDefaultMaxSongSeconds, 79'380'000},
+        {1799.5, 0.25, 48000, kDefaultMaxSongSeconds, 86'388'000},
+        {1799.0, 1.5, 44100, kDefaultMaxSongSeconds, -1},
+        {1799.0, 1.5, 44100, 3600, 79'402'050},               // a raised limit
+        {1e6, 0.0, 44100, 1e9, -1},                           // never beyond a week
+        {7 * 24 * 3600.0, 0.0, 384000, 1e9, 232'243'200'000}, // a week at the highest rate
+        {inf, 2.0, 44100, kMaxSongSecondsLimit, -1},
+        {std::nan(""), 2.0, 44100, kMaxSongSecondsLimit, -1},
+        {0.0, 0.0, 44100, kDefaultMaxSongSeconds, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t frames = 0;
+        std::string error;
+        EXPECT_EQ(songFrames(song(c.last), c.tail, c.rate, c.limit, frames, error), c.frames >= 0) << c.last;
+        EXPECT_EQ(frames, std::max<std::int64_t>(c.frames, 0)) << c.last;
+        EXPECT_EQ(error.empty(), c.frames >= 0) << c.last;
+    }
+}
+
+// Long renders show their progress; the file is a float WAV of the standard extensible layout.
+TEST_F(RenderTest, ProgressForALongSongAndAnExtensibleFloatWave) {
+    // A note held for 38 s (36480 ticks at 480 a quarter and 120 BPM), then the 0.5-s tail.
+    writeBytes(folder.file("long.mid"),
+               songOf(480, {0x00, 0x90, 60, 127, 0x82, 0x9D, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}));
+    options.midi = folder.file("long.mid");
+    options.sampleRate = 8000;
+    options.blockSize = 8192;
+    std::ostringstream progress;
+    options.progress = &progress;
+    std::string messages;
+    ASSERT_EQ(render(messages), 0) << messages;
+    EXPECT_NE(progress.str().find("rendering 38.5 of 38.5 s (100 %)\n"), std::string::npos) << progress.str();
+
+    std::ifstream in(options.out, std::ios::binary);
+    unsigned char header[40];
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 12), 4), "fmt ");
+    EXPECT_EQ(header[16] | header[17] << 8, 40);     // fmt chunk size: the extensible form
+    EXPECT_EQ(header[20] | header[21] << 8, 0xFFFE); // WAVE_FORMAT_EXTENSIBLE
+    EXPECT_EQ(header[22], 8);                        // channels
+    EXPECT_EQ(header[36] | header[37] << 8, 22);     // cbSize
+    EXPECT_EQ(readWave(options.out).info.channels, 8);
+}
+
 TEST(RenderOptions, CommandLine) {
-    const char* args[] = {"K.so", "--midi",    "a.mid", "--out",  "o.wav", "--rate",    "48000", "--block",
-                          "64",   "--outputs", "mix",   "--tail", "1.5",   "--content", "lib"};
+    const char* args[] = {"K.so",  "--midi",    "a.mid", "--out",        "o.wav", "--rate",
+                          "48000", "--block",   "64",    "--outputs",    "mix",   "--tail",
+                          "1.5",   "--content", "lib",   "--max-length", "7200"};
     RenderOptions options;
+    EXPECT_EQ(options.maxSeconds, kDefaultMaxSongSeconds);
     std::string error;
-    ASSERT_TRUE(parseRenderOptions(15, const_cast<char**>(args), options, error)) << error;
+    ASSERT_TRUE(parseRenderOptions(17, const_cast<char**>(args), options, error)) << error;
+    EXPECT_EQ(options.maxSeconds, 7200.0);
     EXPECT_EQ(options.sampleRate, 48000.0);
     EXPECT_EQ(options.blockSize, 64);
     EXPECT_TRUE(options.mixdown);
@@ -183,6 +303,8 @@ TEST(RenderOptions, CommandLine) {
         {"K.so", "--midi", "a.mid", "--out", "o", "--outputs", "4"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--program", "p", "--chunk", "c"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--bogus"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "0"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "1e9"},
         {"K.so", "--midi"},
     };
     for (const auto& line : bad) {

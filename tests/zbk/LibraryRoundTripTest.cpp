@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The content tool as a user runs it: build, verify, list and extract, and the damaged inputs it must refuse
 // without leaving a partial library behind.
+#include "ContentToolRun.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -17,60 +18,6 @@
 
 namespace kuvaro {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun runTool(const std::string& arguments, const test::TempFolder& folder) {
-    const std::string log = folder.file("tool.log");
-    const int status =
-        std::system((std::string(KUVARO_ZBK_TOOL) + " " + arguments + " >" + log + " 2>&1").c_str());
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
-// A test tone with a different pitch per channel, written in the given format.
-void writeSource(const fs::path& file, int rate, int channels, int format, sf_count_t frames) {
-    fs::create_directories(file.parent_path());
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
-    std::vector<double> samples(static_cast<std::size_t>(frames * channels));
-    for (sf_count_t i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            samples[static_cast<std::size_t>(i * channels + c)] =
-                0.5 * std::sin(2 * M_PI * (220.0 * (c + 1)) * static_cast<double>(i) / rate);
-        }
-    }
-    sf_writef_double(sound, samples.data(), frames);
-    sf_close(sound);
-}
-
-struct Audio {
-    SF_INFO info{};
-    std::vector<short> samples;
-};
-
-Audio readAudio(const fs::path& file) {
-    Audio audio;
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &audio.info);
-    if (!sound) {
-        return audio;
-    }
-    audio.samples.resize(static_cast<std::size_t>(audio.info.frames * audio.info.channels));
-    sf_readf_short(sound, audio.samples.data(), audio.info.frames);
-    sf_close(sound);
-    return audio;
-}
 
 TEST(ContentTool, BuildVerifyListExtractRoundTrip) {
     test::TempFolder folder;
@@ -161,6 +108,12 @@ TEST(ContentTool, DamagedSourcesAreRefusedWithoutPartialOutput) {
              std::ofstream(root / "A" / "B" / "Fake 90bpm.wav") << "not a wave file";
          },
          "cannot read"},
+        // 400 KB at 1 Hz would be 8.8 billion frames at 44100 Hz: refused before anything is sized.
+        {"a rate of 1 Hz",
+         [](const fs::path& root) {
+             writeSource(root / "A" / "B" / "Slow 90bpm.wav", 1, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 200000);
+         },
+         "Slow 90bpm.wav has a sample rate of 1 Hz; sources of 173 to 11289600 Hz can be converted"},
         {"too many sub-categories",
          [](const fs::path& root) {
              for (int i = 0; i < 65; ++i) {
@@ -184,6 +137,49 @@ TEST(ContentTool, DamagedSourcesAreRefusedWithoutPartialOutput) {
     std::ofstream(library, std::ios::binary) << std::string(10, '\x7f');
     EXPECT_NE(runTool("verify " + library, folder).status, 0);
     EXPECT_NE(runTool("list " + folder.file("missing.zbk"), folder).status, 0);
+}
+
+// Sources that can be stored, but not as they claim to be: each gets a warning naming the file.
+TEST(ContentTool, SuspectSourcesAreStoredWithAWarningNamingTheFile) {
+    test::TempFolder folder;
+    const fs::path source = folder.path() / "source";
+    const fs::path nan = source / "A" / "B" / "Nan 90bpm.wav";
+    fs::create_directories(nan.parent_path());
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* sound = sf_open(nan.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sound, nullptr);
+        std::vector<float> samples(1000, 0.25f);
+        samples[10] = std::nanf("");
+        samples[20] = -INFINITY;
+        sf_writef_float(sound, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(sound);
+    }
+    const fs::path flac = source / "A" / "B" / "Cut 90bpm.flac";
+    writeSource(flac, 44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100);
+    fs::resize_file(flac, fs::file_size(flac) / 2);
+
+    const std::string library = folder.file("lib.zbk");
+    ToolRun run = runTool("build " + source.string() + " -o " + library, folder);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: " + nan.string() + " holds 2 sample values that are not numbers"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("warning: " + flac.string() + " ends early"), std::string::npos) << run.output;
+
+    const fs::path out = folder.path() / "out";
+    ASSERT_EQ(runTool("extract " + library + " " + out.string(), folder).status, 0);
+    const Audio stored = readAudio(out / "A" / "B" / "Nan 90bpm.wav");
+    ASSERT_EQ(stored.samples.size(), 1000u);
+    EXPECT_LE(std::abs(stored.samples[10]), 1); // silence, give or take the dither
+    EXPECT_LE(std::abs(stored.samples[20]), 1);
+    EXPECT_NEAR(stored.samples[30], 8192, 1);
+    const Audio cut = readAudio(out / "A" / "B" / "Cut 90bpm.wav");
+    EXPECT_GT(cut.info.frames, 0);
+    EXPECT_LT(cut.info.frames, 44100);
 }
 
 } // namespace

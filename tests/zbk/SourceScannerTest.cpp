@@ -29,7 +29,12 @@ TEST(SourceScanner, TempoFromTheName) {
                  {"2bpmx", 2},
                  {"version2 bpm", 2},
                  {"1234bpm", 0},
-                 {"Beat 0bpm", 0}};
+                 {"Beat 0bpm", 0},
+                 // A sign makes the number negative, a hyphen joining it to a word does not.
+                 {"-100bpm", -100},
+                 {"Kit -100 bpm", -100},
+                 {"Funk-96bpm", 96},
+                 {"0.001bpm", 0.001}};
     for (const auto& [name, tempo] : cases) {
         const std::optional<double> found = tempoFromName(name);
         EXPECT_EQ(found.value_or(0.0), tempo) << name;
@@ -91,6 +96,44 @@ TEST(SourceScanner, LimitsAndMissingTemposNameTheFolderOrFile) {
     EXPECT_FALSE(scanSourceTree(root, 98, tree, error));
     EXPECT_NE(error.find("at most 25"), std::string::npos) << error;
     EXPECT_FALSE(scanSourceTree(root / "missing", 98, tree, error));
+}
+
+TEST(SourceScanner, TemposOutsideWhatALibrarySampleMayHaveAreRefused) {
+    const struct {
+        const char* file;
+        const char* error; // empty: accepted
+    } cases[] = {
+        {"Neg -100bpm.wav", "Neg -100bpm.wav names a tempo of -100 bpm; a library sample has 24 to 960 bpm"},
+        {"Slow 0.001bpm.wav", "Slow 0.001bpm.wav names a tempo of 0.001 bpm"},
+        {"Zero 0bpm.wav", "names a tempo of 0 bpm"},
+        {"Fast 961bpm.wav", "names a tempo of 961 bpm"},
+        {"Low 24bpm.wav", ""},
+        {"High 960bpm.wav", ""},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        touch(folder.path() / "A" / "B" / c.file);
+        SourceTree tree;
+        std::string error;
+        // A default tempo never stands in for a wrong one in the name.
+        EXPECT_EQ(scanSourceTree(folder.path(), 120, tree, error), *c.error == 0) << c.file;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+TEST(SourceScanner, LongNamesAreCutWhereACharacterEnds) {
+    const struct {
+        std::string name, stored;
+    } cases[] = {
+        {std::string(22, 'a') + "\xC3\xA9" + "x", std::string(22, 'a')}, // two-byte é over the cut
+        {std::string(21, 'a') + "\xC3\xA9" + "xyz", std::string(21, 'a') + "\xC3\xA9"}, // é ends at 23
+        {std::string(20, 'a') + "\xE2\x82\xAC\xE2\x82\xAC", std::string(20, 'a') + "\xE2\x82\xAC"},
+        {std::string(22, 'a') + "\xF0\x9F\x8E\xB5", std::string(22, 'a')}, // a four-byte character
+        {std::string(30, 'b'), std::string(23, 'b')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedName(c.name), c.stored) << c.name;
+    }
 }
 
 } // namespace

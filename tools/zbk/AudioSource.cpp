@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/zbk/AudioSource.h"
 
+#include "content/ZbkRecords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,9 @@ namespace {
 
 // Longest source accepted: ten minutes at 192 kHz; a loop library holds nothing near that.
 constexpr sf_count_t kMaxFrames = 192000LL * 600;
+// The converter changes a rate by a factor of at most 256 either way.
+constexpr int kMinSourceRate = (kLibraryRate + 255) / 256;
+constexpr int kMaxSourceRate = kLibraryRate * 256;
 
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -45,6 +50,26 @@ std::int16_t toSixteenBits(double value, DitherNoise& noise) {
     return static_cast<std::int16_t>(std::fmax(-32768.0, std::fmin(32767.0, scaled)));
 }
 
+// The interleaved frames the header announces, read a block at a time, so that memory follows what the file
+// holds rather than what its header claims; fewer when the file ends early.
+template <typename Sample, typename ReadBlock>
+std::vector<Sample> readInterleaved(const SF_INFO& info, ReadBlock readBlock) {
+    constexpr sf_count_t kBlockFrames = 1 << 16;
+    std::vector<Sample> samples;
+    for (sf_count_t done = 0; done < info.frames;) {
+        const sf_count_t wanted = std::min(kBlockFrames, info.frames - done);
+        samples.resize(static_cast<std::size_t>((done + wanted) * info.channels));
+        const sf_count_t got =
+            std::max<sf_count_t>(readBlock(samples.data() + done * info.channels, wanted), 0);
+        done += got;
+        if (got < wanted) {
+            samples.resize(static_cast<std::size_t>(done * info.channels));
+            break;
+        }
+    }
+    return samples;
+}
+
 } // namespace
 
 bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std::string& error) {
@@ -64,22 +89,49 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
         error = file.string() + " holds no samples";
         return false;
     }
-    if (info.frames > kMaxFrames || info.samplerate <= 0) {
-        error = file.string() + " is too long, or its sample rate is not usable";
+    if (info.frames > kMaxFrames) {
+        error = file.string() + " is too long: " + std::to_string(info.frames) + " frames, at most " +
+                std::to_string(kMaxFrames) + " are read";
+        return false;
+    }
+    // Rate and size are checked before anything is sized by them.
+    const double ratio = info.samplerate > 0 ? static_cast<double>(kLibraryRate) / info.samplerate : 0.0;
+    if (!src_is_valid_ratio(ratio)) {
+        error = file.string() + " has a sample rate of " + std::to_string(info.samplerate) +
+                " Hz; sources of " + std::to_string(kMinSourceRate) + " to " +
+                std::to_string(kMaxSourceRate) + " Hz can be converted to " + std::to_string(kLibraryRate) +
+                " Hz";
+        return false;
+    }
+    const double convertedFrames = std::ceil(static_cast<double>(info.frames) * ratio);
+    if ((convertedFrames + 3) * info.channels > static_cast<double>(kMaxSampleValues)) {
+        error = file.string() + " is too long: at " + std::to_string(kLibraryRate) + " Hz it would have " +
+                std::to_string(static_cast<long long>(convertedFrames)) +
+                " frames, more than a sample may hold";
         return false;
     }
     audio.channels = info.channels;
     audio.sourceRate = info.samplerate;
-    const std::size_t frames = static_cast<std::size_t>(info.frames);
     audio.planes.assign(static_cast<std::size_t>(info.channels), {});
+    // A source that ends before its header says (a damaged or cut FLAC) is stored as far as it goes.
+    const auto checkLength = [&](sf_count_t read) {
+        if (read < info.frames) {
+            audio.warnings.push_back(file.string() + " ends early: " + std::to_string(read) + " of the " +
+                                     std::to_string(info.frames) +
+                                     " frames its header announces could be read (" +
+                                     sf_strerror(sound.get()) + "); the rest is missing from the library");
+        }
+    };
 
     if (isSixteenBitPcm(info.format) && info.samplerate == kLibraryRate) {
-        std::vector<short> interleaved(frames * static_cast<std::size_t>(info.channels));
-        const sf_count_t read = sf_readf_short(sound.get(), interleaved.data(), info.frames);
+        const std::vector<short> interleaved = readInterleaved<short>(
+            info, [&](short* out, sf_count_t count) { return sf_readf_short(sound.get(), out, count); });
+        const auto read = static_cast<sf_count_t>(interleaved.size()) / info.channels;
         if (read <= 0) {
             error = "cannot read the samples of " + file.string();
             return false;
         }
+        checkLength(read);
         for (int c = 0; c < info.channels; ++c) {
             auto& plane = audio.planes[static_cast<std::size_t>(c)];
             plane.resize(static_cast<std::size_t>(read));
@@ -91,17 +143,27 @@ bool readSourceAudio(const std::filesystem::path& file, SourceAudio& audio, std:
         return true;
     }
 
-    std::vector<float> samples(frames * static_cast<std::size_t>(info.channels));
     sf_command(sound.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    const sf_count_t read = sf_readf_float(sound.get(), samples.data(), info.frames);
+    std::vector<float> samples = readInterleaved<float>(
+        info, [&](float* out, sf_count_t count) { return sf_readf_float(sound.get(), out, count); });
+    const auto read = static_cast<sf_count_t>(samples.size()) / info.channels;
     if (read <= 0) {
         error = "cannot read the samples of " + file.string();
         return false;
     }
-    samples.resize(static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels));
+    checkLength(read);
+    // Values that are not numbers would turn into full-scale clicks (and spread through the converter).
+    const std::size_t invalid = static_cast<std::size_t>(
+        std::count_if(samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); }));
+    if (invalid > 0) {
+        std::replace_if(
+            samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); }, 0.0f);
+        audio.warnings.push_back(file.string() + " holds " + std::to_string(invalid) +
+                                 " sample values that are not numbers (NaN or infinite); they are stored as "
+                                 "silence");
+    }
     std::size_t outFrames = static_cast<std::size_t>(read);
     if (info.samplerate != kLibraryRate) {
-        const double ratio = static_cast<double>(kLibraryRate) / info.samplerate;
         outFrames = static_cast<std::size_t>(std::llround(static_cast<double>(read) * ratio));
         std::vector<float> converted((outFrames + 16) * static_cast<std::size_t>(info.channels));
         SRC_DATA data{};

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/zbk/LibraryBuilder.h"
 
+#include "content/Catalogue.h"
 #include "content/ZbkWriter.h"
+#include "tools/zbk/AtomicFile.h"
 #include "tools/zbk/AudioSource.h"
 
 #include <filesystem>
 #include <ostream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kuvaro::zbk {
@@ -23,10 +24,69 @@ void showProgress(std::ostream& out, std::size_t done, std::size_t total, const 
         << std::flush;
 }
 
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code code;
+    const std::filesystem::path inner = std::filesystem::weakly_canonical(path, code);
+    const std::filesystem::path outer = std::filesystem::weakly_canonical(folder, code);
+    if (code || outer.empty()) {
+        return false;
+    }
+    auto a = inner.begin();
+    for (auto b = outer.begin(); b != outer.end(); ++a, ++b) {
+        if (b->empty()) {
+            continue; // the trailing separator of a folder given as "dir/"
+        }
+        if (a == inner.end() || *a != *b) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+std::string replaceProblem(const std::filesystem::path& target, const std::string& output,
+                           const std::filesystem::path& sourceFolder) {
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(target, code);
+    if (!std::filesystem::exists(status)) {
+        return {};
+    }
+    const std::string named =
+        target == std::filesystem::path(output) ? output : output + " (a link to " + target.string() + ")";
+    if (!std::filesystem::is_regular_file(status)) {
+        return named + " exists and is not a file";
+    }
+    if (!sourceFolder.empty() && isInside(target, sourceFolder)) {
+        return named + " lies inside the source folder " + sourceFolder.string();
+    }
+    // Write permission by its bits as well: the super-user may write anything.
+    constexpr auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                              std::filesystem::perms::others_write;
+    if ((status.permissions() & writable) == std::filesystem::perms::none ||
+        ::access(target.c_str(), W_OK) != 0) {
+        return named + " is read-only";
+    }
+    if (!Catalogue().readContentDirectory(target.c_str())) {
+        return named + " is not a content library";
+    }
+    return {};
+}
 
 bool buildLibrary(const SourceTree& tree, const std::string& output, const BuildOptions& options,
                   std::string& error) {
+    // The temporary file comes first: a folder that cannot take the library fails the build before the
+    // sources are read, and a build stopped while reading leaves nothing behind.
+    AtomicFile file(output);
+    if (!options.force) {
+        if (const std::string problem = replaceProblem(file.target(), output, tree.root); !problem.empty()) {
+            error = problem + "; pass --force to replace it";
+            return false;
+        }
+    }
+    if (!file.open(error)) {
+        return false;
+    }
     ZbkWriter writer;
     const std::size_t total = tree.sampleCount();
     std::ostream* progress = total > kProgressThreshold ? options.progress : nullptr;
@@ -40,10 +100,16 @@ bool buildLibrary(const SourceTree& tree, const std::string& output, const Build
                     showProgress(*progress, done, total, sample.name);
                 }
                 SourceAudio audio;
-                if (!readSourceAudio(sample.file, audio, error)) {
-                    if (progress) {
-                        *progress << "\n";
+                const bool read = readSourceAudio(sample.file, audio, error);
+                if (progress && (!read || !audio.warnings.empty())) {
+                    *progress << "\n";
+                }
+                if (options.warnings) {
+                    for (const std::string& warning : audio.warnings) {
+                        *options.warnings << "kuvaro-zbk: warning: " << warning << "\n";
                     }
+                }
+                if (!read) {
                     return false;
                 }
                 ZbkSampleInfo info;
@@ -64,30 +130,11 @@ bool buildLibrary(const SourceTree& tree, const std::string& output, const Build
         *progress << "\n";
     }
 
-    const std::filesystem::path target(output);
-    std::string temporary =
-        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-        ("." + target.filename().string() + ".XXXXXX");
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file beside " + output;
-        return false;
-    }
-    // mkstemp makes the file private; a library is as readable as any other file the user writes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    std::error_code code;
-    if (!writer.write(temporary)) {
-        std::filesystem::remove(temporary, code);
+    if (!writer.write(file.temporaryPath())) {
         error = "cannot write " + output + " (is the disk full, or the library larger than 4 GiB?)";
         return false;
     }
-    std::filesystem::rename(temporary, target, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        error = "cannot move the library to " + output;
+    if (!file.commit(error)) {
         return false;
     }
     return true;

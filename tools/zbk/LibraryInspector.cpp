@@ -4,6 +4,7 @@
 #include "content/Catalogue.h"
 #include "content/ContentFile.h"
 #include "content/SampleAudio.h"
+#include "tools/zbk/AtomicFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -133,21 +134,9 @@ int verifyLibrary(const std::string& file, std::ostream& out, std::ostream& err)
             err << "kuvaro-zbk: " << where << ": " << what << "\n";
             ++problems;
         };
-        if (record.length <= 0) {
-            problem("length " + std::to_string(record.length) + " frames");
-            return;
-        }
-        if (record.sampleRate <= 0) {
-            problem("sample rate " + std::to_string(record.sampleRate) + " Hz");
-        }
-        if (!(record.tempo > 0.0f)) {
-            problem("tempo is not a positive number");
-        }
-        const std::uint64_t bytes = (static_cast<std::uint64_t>(record.length) + 3) *
-                                    static_cast<std::uint64_t>(record.channels()) * 2;
-        if (record.dataOffset + bytes > content.size()) {
-            problem("audio at byte " + std::to_string(record.dataOffset) +
-                    " runs past the end of the file (" + std::to_string(content.size()) + " bytes)");
+        // The plug-in's own verdict on the record, as its reader gave it.
+        if (const std::string fault = catalogue.sampleProblem(c, s, i); !fault.empty()) {
+            problem(fault);
             return;
         }
         LoadedSample entry{};
@@ -189,8 +178,12 @@ int extractLibrary(const std::string& file, const std::string& outDir, std::ostr
         LoadedSample entry{};
         entry.header = record;
         readSampleAudio(content, entry);
-        if (!entry.data || !writeWav(path, entry)) {
-            err << "kuvaro-zbk: cannot extract " << path.string() << "\n";
+        // Whole or not at all: a full disk leaves no truncated or empty file behind.
+        AtomicFile wav(path);
+        std::string error;
+        if (!entry.data || !wav.open(error) || !writeWav(wav.temporaryPath(), entry) || !wav.commit(error)) {
+            err << "kuvaro-zbk: cannot extract " << path.string() << (error.empty() ? "" : ": " + error)
+                << "\n";
             ++failed;
         } else {
             ++written;

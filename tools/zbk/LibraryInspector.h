@@ -9,7 +9,8 @@ namespace kuvaro::zbk {
 
 // Each returns the exit status: 0 on success, 1 when the file is refused or damaged.
 int listLibrary(const std::string& file, std::ostream& out, std::ostream& err);
-// Every check the plug-in's reader makes, and that every sample's audio lies within the file and reads back.
+// Every check the plug-in's reader makes, the same code reporting each sample whose audio it refuses, and
+// that every other sample's audio reads back.
 int verifyLibrary(const std::string& file, std::ostream& out, std::ostream& err);
 // Writes every sample as a 16-bit WAV file into outDir/<category>/<sub-category>/<name>.wav.
 int extractLibrary(const std::string& file, const std::string& outDir, std::ostream& out, std::ostream& err);

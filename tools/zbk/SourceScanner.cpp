@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/zbk/SourceScanner.h"
 
+#include "content/RecordName.h"
 #include "content/ZbkRecords.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace kuvaro::zbk {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kStoredNameLength = kNameSize - 1;
 constexpr const char* kAudioExtensions[] = {".wav",  ".wave", ".aif", ".aiff",
                                             ".aifc", ".flac", ".ogg", ".oga"};
 
@@ -76,7 +77,8 @@ std::string nameFor(const std::string& name, const fs::path& path, std::vector<s
     const std::string stored = storedName(name);
     if (stored != name) {
         warnings.push_back("the name of " + path.string() + " is longer than " +
-                           std::to_string(kStoredNameLength) + " characters; stored as \"" + stored + "\"");
+                           std::to_string(kMaxNameLength) + " bytes a record holds; stored as \"" + stored +
+                           "\"");
     }
     return stored;
 }
@@ -95,7 +97,8 @@ std::size_t SourceTree::sampleCount() const {
 
 std::optional<double> tempoFromName(const std::string& name) {
     // The first "NNN bpm" or "NNNbpm" (up to three digits, decimals allowed) not preceded by a digit or a
-    // dot.
+    // dot. A minus sign right before the number makes it negative, unless it joins the number to a word
+    // ("Funk-96bpm").
     const std::string text = lower(name);
     for (std::size_t at = text.find("bpm"); at != std::string::npos; at = text.find("bpm", at + 1)) {
         std::size_t end = at;
@@ -114,13 +117,22 @@ std::optional<double> tempoFromName(const std::string& name) {
                                 number.find('.', whole + 1) == std::string::npos &&
                                 (dot == std::string::npos || dot + 1 < number.size());
         if (wellFormed) {
+            const bool negative = start > 0 && text[start - 1] == '-' &&
+                                  (start == 1 || !std::isalnum(static_cast<unsigned char>(text[start - 2])));
             const double tempo = std::strtod(number.c_str(), nullptr);
-            if (tempo > 0.0 && std::isfinite(tempo)) {
-                return tempo;
-            }
+            return negative ? -tempo : tempo;
         }
     }
     return std::nullopt;
+}
+
+bool tempoInRange(double tempo) {
+    return tempo >= kMinRecordTempo && tempo <= kMaxRecordTempo;
+}
+
+std::string tempoRange() {
+    return std::to_string(static_cast<int>(kMinRecordTempo)) + " to " +
+           std::to_string(static_cast<int>(kMaxRecordTempo)) + " bpm";
 }
 
 bool caseInsensitiveLess(const std::string& a, const std::string& b) {
@@ -128,11 +140,12 @@ bool caseInsensitiveLess(const std::string& a, const std::string& b) {
 }
 
 std::string storedName(const std::string& name) {
-    return name.size() <= kStoredNameLength ? name : name.substr(0, kStoredNameLength);
+    return name.substr(0, storedNameLength(name));
 }
 
 bool scanSourceTree(const fs::path& root, double defaultTempo, SourceTree& tree, std::string& error) {
     tree = SourceTree{};
+    tree.root = root;
     std::error_code code;
     if (!fs::is_directory(root, code)) {
         error = root.string() + " is not a folder";
@@ -162,6 +175,13 @@ bool scanSourceTree(const fs::path& root, double defaultTempo, SourceTree& tree,
                 const std::optional<double> tempo = tempoFromName(stem);
                 if (!tempo && !(defaultTempo > 0.0)) {
                     error = file.string() + " has no tempo: name it with \"NNNbpm\" or pass --tempo BPM";
+                    return false;
+                }
+                if (tempo && !tempoInRange(*tempo)) {
+                    std::ostringstream shown;
+                    shown << *tempo;
+                    error = file.string() + " names a tempo of " + shown.str() +
+                            " bpm; a library sample has " + tempoRange();
                     return false;
                 }
                 sub.samples.push_back(

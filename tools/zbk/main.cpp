@@ -2,11 +2,12 @@
 // kuvaro-zbk: builds, lists, checks and unpacks content libraries, and installs one for the plug-in.
 #include "content/ContentFile.h"
 #include "platform/Registry.h"
+#include "tools/zbk/AtomicFile.h"
 #include "tools/zbk/LibraryBuilder.h"
 #include "tools/zbk/LibraryInspector.h"
 #include "tools/zbk/SourceScanner.h"
 
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace kuvaro::zbk;
 
 int usage(std::ostream& out, int status) {
-    out << "usage: kuvaro-zbk build SOURCE_DIR -o FILE [--scramble] [--tempo BPM]\n"
+    out << "usage: kuvaro-zbk build SOURCE_DIR -o FILE [--scramble] [--tempo BPM] [--force]\n"
            "       kuvaro-zbk list FILE\n"
            "       kuvaro-zbk verify FILE\n"
            "       kuvaro-zbk extract FILE OUT_DIR\n"
@@ -29,9 +30,11 @@ int usage(std::ostream& out, int status) {
            "  build    categories are the folders of SOURCE_DIR, sub-categories their folders, samples the\n"
            "           audio files in those (WAV, AIFF, FLAC, Ogg), in case-insensitive name order; a "
            "sample's\n"
-           "           tempo comes from \"NNNbpm\" in its name, else from --tempo\n"
+           "           tempo comes from \"NNNbpm\" in its name, else from --tempo; an existing FILE that is "
+           "not\n"
+           "           a content library, is read-only or lies in SOURCE_DIR is replaced only with --force\n"
            "  list     the library's tree with tempo, rate, length and channels\n"
-           "  verify   every check the plug-in makes, and that all audio lies within the file\n"
+           "  verify   every check the plug-in's reader makes, and that every sample's audio reads back\n"
            "  extract  every sample back as a 16-bit WAV file in the same folder tree\n"
            "  install  copies FILE into FOLDER as "
         << kuvaro::kContentFileName << " and makes FOLDER the plug-in's content folder\n";
@@ -48,6 +51,7 @@ int build(const std::vector<std::string>& args) {
     BuildOptions options;
     // A progress bar redraws its line, which only a terminal shows as intended.
     options.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+    options.warnings = &std::cerr;
     double tempo = 0.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" || args[i] == "--output") {
@@ -57,11 +61,13 @@ int build(const std::vector<std::string>& args) {
             output = args[i];
         } else if (args[i] == "--scramble") {
             options.scramble = true;
+        } else if (args[i] == "--force") {
+            options.force = true;
         } else if (args[i] == "--tempo") {
             char* end = nullptr;
             if (++i >= args.size() || (tempo = std::strtod(args[i].c_str(), &end), *end != 0) ||
-                !(tempo > 0) || !std::isfinite(tempo) || tempo > 999) {
-                return fail("--tempo needs a tempo in beats per minute (above 0, at most 999)");
+                !tempoInRange(tempo)) {
+                return fail("--tempo needs a tempo of " + tempoRange());
             }
         } else if (source.empty() && !args[i].starts_with("-")) {
             source = args[i];
@@ -93,17 +99,39 @@ int build(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Copies the whole of from over to; false with error set when a read or write fails.
+bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = in ? std::fopen(to.c_str(), "wb") : nullptr;
+    bool copied = in && out;
+    char buffer[1 << 16];
+    for (std::size_t n; copied && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        copied = std::fwrite(buffer, 1, n, out) == n;
+    }
+    copied = copied && !std::ferror(in);
+    if (out && std::fclose(out) != 0) {
+        copied = false;
+    }
+    if (in) {
+        std::fclose(in);
+    }
+    if (!copied) {
+        error = "cannot copy " + from + " to " + to + " (is the disk full?)";
+    }
+    return copied;
+}
+
 int install(const std::string& file, const std::string& folder) {
     if (verifyLibrary(file, std::cout, std::cerr) != 0) {
         return 1;
     }
     std::error_code code;
     fs::create_directories(folder, code);
-    const fs::path target = fs::path(folder) / kuvaro::kContentFileName;
-    if (!fs::equivalent(file, target, code)) {
-        fs::copy_file(file, target, fs::copy_options::overwrite_existing, code);
-        if (code) {
-            return fail("cannot copy " + file + " to " + target.string() + ": " + code.message());
+    AtomicFile target(fs::path(folder) / kuvaro::kContentFileName);
+    if (!fs::equivalent(file, target.target(), code)) {
+        std::string error;
+        if (!target.open(error) || !copyFile(file, target.temporaryPath(), error) || !target.commit(error)) {
+            return fail(error);
         }
     }
     std::string path = fs::absolute(folder).lexically_normal().string();
