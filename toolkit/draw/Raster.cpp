@@ -94,50 +94,59 @@ void fillPolygonScaled(Pixmap& picture, const CRect& clip, const CPoint* points,
     if (area.isEmpty()) {
         return;
     }
+    // The non-horizontal edges in doubled units (so the pixel centre is an integer), lower end first, in
+    // the order their lower ends are met; each row then looks only at the edges that span it.
+    struct Edge {
+        std::int64_t lowY, highY, lowX, highX;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<std::size_t>(count));
     int minY = points[0].y;
     int maxY = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
+    for (int i = 0; i < count; ++i) {
+        const CPoint& a = points[i];
+        const CPoint& b = points[(i + 1) % count];
+        minY = std::min(minY, a.y);
+        maxY = std::max(maxY, a.y);
+        if (a.y == b.y) {
+            continue;
+        }
+        const bool up = a.y < b.y;
+        const CPoint& low = up ? a : b;
+        const CPoint& high = up ? b : a;
+        edges.push_back({2LL * low.y, 2LL * high.y, 2LL * low.x, 2LL * high.x});
     }
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.lowY < r.lowY; });
+
     // Rows whose centre ((y + 0.5) × scale) lies within the polygon's span.
-    int firstRow = std::max(area.top, static_cast<int>(floorDiv(2LL * minY - scale, 2LL * scale)));
-    int lastRow = std::min(area.bottom - 1, static_cast<int>(floorDiv(2LL * maxY, 2LL * scale)) + 1);
+    const int firstRow = std::max(area.top, static_cast<int>(floorDiv(2LL * minY - scale, 2LL * scale)));
+    const int lastRow = std::min(area.bottom - 1, static_cast<int>(floorDiv(2LL * maxY, 2LL * scale)) + 1);
+    std::vector<const Edge*> active;
     std::vector<std::int64_t> crossings;
-    crossings.reserve(static_cast<std::size_t>(count));
+    active.reserve(edges.size());
+    crossings.reserve(edges.size());
+    std::size_t next = 0;
     for (int y = firstRow; y <= lastRow; ++y) {
-        // Doubled units keep the pixel centre an integer: sample row at 2Y = (2y + 1) × scale.
+        // Sample row at 2Y = (2y + 1) × scale; the half-open rule on y makes shared vertices count once.
         const std::int64_t sampleY = (2LL * y + 1) * scale;
+        while (next < edges.size() && edges[next].lowY <= sampleY) {
+            active.push_back(&edges[next++]);
+        }
+        std::erase_if(active, [sampleY](const Edge* e) { return e->highY <= sampleY; });
         crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const CPoint& a = points[i];
-            const CPoint& b = points[(i + 1) % count];
-            std::int64_t ay = 2LL * a.y;
-            std::int64_t by = 2LL * b.y;
-            if (ay == by) {
-                continue;
-            }
-            // Half-open rule on y so that shared vertices count once.
-            bool crosses = (ay <= sampleY && sampleY < by) || (by <= sampleY && sampleY < ay);
-            if (!crosses) {
-                continue;
-            }
+        for (const Edge* e : active) {
             // Crossing x in doubled units, times 256 for sub-unit precision, rounded down.
-            std::int64_t num = (2LL * a.x * (by - ay) + (sampleY - ay) * (2LL * b.x - 2LL * a.x)) * 256;
-            std::int64_t den = by - ay;
-            if (den < 0) {
-                num = -num;
-                den = -den;
-            }
-            crossings.push_back(floorDiv(num, den));
+            const std::int64_t num =
+                (e->lowX * (e->highY - e->lowY) + (sampleY - e->lowY) * (e->highX - e->lowX)) * 256;
+            crossings.push_back(floorDiv(num, e->highY - e->lowY));
         }
         std::sort(crossings.begin(), crossings.end());
         std::uint32_t* line = picture.row(y);
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
             // Pixel x is inside when its centre (2x + 1) × scale × 256 lies in [left, right).
-            std::int64_t unit = 2LL * scale * 256;
-            std::int64_t left = crossings[k] - scale * 256;
-            std::int64_t right = crossings[k + 1] - scale * 256;
+            const std::int64_t unit = 2LL * scale * 256;
+            const std::int64_t left = crossings[k] - scale * 256;
+            const std::int64_t right = crossings[k + 1] - scale * 256;
             std::int64_t x0 = floorDiv(left + unit - 1, unit);
             std::int64_t x1 = floorDiv(right + unit - 1, unit);
             x0 = std::max<std::int64_t>(x0, area.left);
