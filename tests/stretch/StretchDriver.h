@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include "stretch/TimeStretch.h"
+#include "stretch/StretchEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -38,13 +38,13 @@ inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
     return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(length) * timeRatio));
 }
 
-// Drives one run the way the loaded-sample conversion does: input blocks as the engine names them, zeros past
-// the end, D leading frames dropped, until N frames have come. Every call is checked against the buffer
-// bounds and the output range; the first breach ends the run and is kept in fault. wantedOverride stands for
-// a caller whose N differs from the engine's; with release false the run ends without stretchRelease and the
-// state block is handed to the caller in kept.
-inline StretchResult driveStretch(const Channels& input, const StretchRequest& request,
-                                  std::int64_t wantedOverride = -1,
+// Drives one run of the engine the way the loaded-sample conversion does: input blocks as the engine names
+// them, zeros past the end, D leading frames dropped, until N frames have come. Every call is checked against
+// the buffer bounds and the output range; the first breach ends the run and is kept in fault. wantedOverride
+// stands for a caller whose N differs from the engine's; with release false the run ends without
+// stretchRelease and the state block is handed to the caller in kept.
+inline StretchResult driveStretch(const StretchEngine& engine, const Channels& input,
+                                  const StretchRequest& request, std::int64_t wantedOverride = -1,
                                   std::vector<unsigned char>* kept = nullptr) {
     StretchResult result;
     const int channels = static_cast<int>(input.size());
@@ -56,7 +56,7 @@ inline StretchResult driveStretch(const Channels& input, const StretchRequest& r
         }
     }
     result.wanted = wantedOverride >= 0 ? wantedOverride : stretchedLength(length, request.timeRatio);
-    result.delay = stretchDelay(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
+    result.delay = engine.delay(request.timeRatio, request.pitchRatio, request.formantRatio, request.mode,
                                 request.sampleRate);
     if (result.delay < 0) {
         result.fault = "negative delay";
@@ -64,7 +64,7 @@ inline StretchResult driveStretch(const Channels& input, const StretchRequest& r
     }
     result.output.assign(channels, std::vector<float>(static_cast<std::size_t>(result.wanted), 0.0f));
 
-    std::vector<unsigned char> state(stretchStateSize(), 0);
+    std::vector<unsigned char> state(engine.stateSize(), 0);
     std::vector<std::vector<float>> buffers(channels, std::vector<float>(stretchBufferFrames));
     std::array<float*, stretchMaxChannels> pointers{};
     for (int c = 0; c < channels; ++c) {
@@ -86,7 +86,7 @@ inline StretchResult driveStretch(const Channels& input, const StretchRequest& r
             std::copy_n(input[c].begin() + std::min(inputPosition, length), n, buffers[c].begin());
             std::fill(buffers[c].begin() + n, buffers[c].begin() + inputCount, 0.0f);
         }
-        const int r = stretchProcess(request.timeRatio, request.pitchRatio, request.formantRatio,
+        const int r = engine.process(request.timeRatio, request.pitchRatio, request.formantRatio,
                                      request.mode, request.sampleRate, channels, 1, length, inputPosition,
                                      inputCount, pointers.data(), state.data());
         ++result.calls;
@@ -120,7 +120,7 @@ inline StretchResult driveStretch(const Channels& input, const StretchRequest& r
     if (kept) {
         *kept = std::move(state);
     } else {
-        stretchRelease(state.data());
+        engine.release(state.data());
     }
     return result;
 }
