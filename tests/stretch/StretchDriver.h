@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include "stretch/LoopFeed.h"
 #include "stretch/StretchEngine.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct StretchRequest {
     double formantRatio = 1.0;
     int mode = 3;
     float sampleRate = 44100.0f;
+    bool loop = false; // fed as the loaded-sample conversion feeds a loop: tail before, head after
 };
 
 struct StretchResult {
@@ -39,7 +41,7 @@ inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
 }
 
 // Drives one run of the engine the way the loaded-sample conversion does: input blocks as the engine names
-// them, zeros past the end, D leading frames dropped, until N frames have come. Every call is checked against
+// them, zeros past the end (for a loop: the loop round either side), D leading frames dropped, until N frames have come. Every call is checked against
 // the buffer bounds and the output range; the first breach ends the run and is kept in fault. wantedOverride
 // stands for a caller whose N differs from the engine's; with release false the run ends without
 // stretchRelease and the state block is handed to the caller in kept.
@@ -71,10 +73,13 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
         pointers[c] = buffers[c].data();
     }
 
+    const LoopFeed feed = loopFeedFor(length, request.sampleRate);
+    const int fedLength = request.loop ? static_cast<int>(feed.fedLength()) : length;
+    const std::int64_t skipped = result.delay + (request.loop ? feed.lead(request.timeRatio) : 0);
     int inputPosition = 0;
-    int inputCount = std::min(length, 4096);
-    std::int64_t writeOffset = -result.delay;
-    const int maxCalls = 64 + 8 * static_cast<int>((length + result.wanted) / 256);
+    int inputCount = std::min(fedLength, 4096);
+    std::int64_t writeOffset = -skipped;
+    const int maxCalls = 64 + 8 * static_cast<int>((fedLength + result.wanted) / 256);
     do {
         if (inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
             result.fault = "asked for input " + std::to_string(inputCount) + " frames at " +
@@ -82,12 +87,15 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
             break;
         }
         for (int c = 0; c < channels; ++c) {
-            const int n = std::clamp(length - inputPosition, 0, inputCount);
-            std::copy_n(input[c].begin() + std::min(inputPosition, length), n, buffers[c].begin());
+            const int n = std::clamp(fedLength - inputPosition, 0, inputCount);
+            for (int j = 0; j < n; ++j) {
+                const int fed = inputPosition + j;
+                buffers[c][j] = input[c][request.loop ? feed.sourceFrame(fed) : fed];
+            }
             std::fill(buffers[c].begin() + n, buffers[c].begin() + inputCount, 0.0f);
         }
         const int r = engine.process(request.timeRatio, request.pitchRatio, request.formantRatio,
-                                     request.mode, request.sampleRate, channels, 1, length, inputPosition,
+                                     request.mode, request.sampleRate, channels, 1, fedLength, inputPosition,
                                      inputCount, pointers.data(), state.data());
         ++result.calls;
         if (r < 0) {
@@ -111,7 +119,7 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
             }
         }
         result.produced += r;
-        writeOffset = result.produced - result.delay;
+        writeOffset = result.produced - skipped;
         if (result.calls > maxCalls) {
             result.fault = "no end after " + std::to_string(result.calls) + " calls";
             break;

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "stretch/LoopFeed.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kuvaro {
+
+std::int64_t LoopFeed::lead(double timeRatio) const {
+    return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(context) * timeRatio));
+}
+
+std::int64_t LoopFeed::sourceFrame(std::int64_t fed) const {
+    const std::int64_t r = (fed - context) % length;
+    return r < 0 ? r + length : r;
+}
+
+LoopFeed loopFeedFor(std::int64_t length, double sampleRate) {
+    const double rate = std::clamp(sampleRate, 8000.0, 192000.0);
+    return {length, length > 0 ? static_cast<std::int64_t>(std::ceil(8192.0 * rate / 44100.0)) : 0};
+}
+
+} // namespace kuvaro
