@@ -115,6 +115,12 @@ void adaptSample(LoadedSample& entry) {
         return;
     }
     float* const buffers[stretchMaxChannels] = {buffer0.get(), buffer1.get()};
+    // The frames after the N, blended into the loop's first frames so that its end leads into its start.
+    const int seam = feed.seamFrames(newLength);
+    std::unique_ptr<float[]> following(new (std::nothrow) float[std::size_t(seam) * channels + 1]);
+    if (!following) {
+        return;
+    }
 
     const auto fedLength = static_cast<int>(feed.fedLength());
     const std::int64_t skipped = delay + feed.lead(timeRatio);
@@ -125,7 +131,7 @@ void adaptSample(LoadedSample& entry) {
     // An engine that keeps asking without delivering must not hang the plug-in.
     const std::int64_t maxCalls = 2 * (std::int64_t{fedLength} + newLength + skipped) + 64;
     bool converted = true;
-    for (std::int64_t calls = 0; writeOffset < newLength; ++calls) {
+    for (std::int64_t calls = 0; writeOffset < newLength + seam; ++calls) {
         if (calls > maxCalls || inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
             converted = false;
             break;
@@ -140,11 +146,16 @@ void adaptSample(LoadedSample& entry) {
             break;
         }
         const std::int64_t first = std::max<std::int64_t>(0, -writeOffset);
-        const std::int64_t last = std::min<std::int64_t>(r, newLength - writeOffset);
+        const std::int64_t last = std::min<std::int64_t>(r, newLength + seam - writeOffset);
         for (int c = 0; c < channels; ++c) {
             std::int16_t* frames = block.get() + 1 + c * newStride;
             for (std::int64_t j = first; j < last; ++j) {
-                frames[writeOffset + j] = toSampleValue(buffers[c][j]);
+                const std::int64_t frame = writeOffset + j;
+                if (frame < newLength) {
+                    frames[frame] = toSampleValue(buffers[c][j]);
+                } else {
+                    following[c * seam + (frame - newLength)] = buffers[c][j];
+                }
             }
         }
         produced += r;
@@ -154,6 +165,15 @@ void adaptSample(LoadedSample& entry) {
         traceMessage("adaptSample: the time-stretch engine gave up on %.24s; the audio stays unconverted\n",
                      header.name);
         return;
+    }
+
+    for (int c = 0; c < channels; ++c) {
+        std::int16_t* frames = block.get() + 1 + c * newStride;
+        for (int i = 0; i < seam; ++i) {
+            const float w = LoopFeed::seamWeight(i, seam);
+            frames[i] =
+                toSampleValue(w * (frames[i] * (1.0f / 32768.0f)) + (1.0f - w) * following[c * seam + i]);
+        }
     }
 
     freeSampleAudio(entry);

@@ -21,6 +21,13 @@ struct LoopFeed {
     std::int64_t sourceFrame(std::int64_t fed) const;
     // Fed frames from `fed` on that repeat consecutive frames of the recording (at least 1).
     std::int64_t runFrom(std::int64_t fed) const { return length - sourceFrame(fed); }
+
+    // An engine's output does not repeat exactly from one round of the loop to the next (phases drift,
+    // hits are found a frame or two apart), so the converted loop's last frame does not quite lead into its
+    // first. The frames that follow the N cropped ones do, and the first seamFrames(N) frames of the loop
+    // are blended from them into the loop's own: frame i = w(i) x own + (1 - w(i)) x following.
+    int seamFrames(std::int64_t converted) const;
+    static float seamWeight(int i, int frames);
 };
 
 // CT. The feed for a recording of `length` frames at `sampleRate`: context of about 0.19 s, enough for every

@@ -8,7 +8,9 @@
 //   onset_ms     largest distance of a hit from where the direct render has it, measured on the loop's
 //                drums alone: the lag (within 25 ms, in steps of 4 frames) at which the 1-ms energy of the
 //                first difference, from 10 ms before the score's time to 40 ms after it, best matches
-//                (normalised correlation, the loop read round) the direct render's
+//                (normalised correlation, the loop read round) the direct render's; the hit on frame 0 apart
+//                (onset_first_ms): there the folded tails of the loop's last bar mask the kick's attack, and
+//                every engine measures 17..24 ms off
 //   pitch_cents  largest distance of a note's pitch from the transposed note (frequency from the peak of a
 //                zero-padded Hann-windowed 0.25 s segment in the note's middle, parabolic interpolation)
 //   mel_dB       log-magnitude mel-spectrogram distance: 2048-frame Hann windows every 512 frames, power
@@ -75,14 +77,17 @@ Channels drumLoop(double bpm, bool bass, std::vector<double>* hitTimes) {
             }
         }
     };
-    lane("X.......X.x.....|X.......X.....x.", [&](double t, double v) { kick(buffer, t, v, kickSound, random); });
+    lane("X.......X.x.....|X.......X.....x.",
+         [&](double t, double v) { kick(buffer, t, v, kickSound, random); });
     lane("....X.......X...|....X.......X..X",
          [&](double t, double v) { snare(buffer, t, 0.9 * v, 0.05, snareSound, random); });
     lane("..x...x...x...x.|..x...x...x...x.",
          [&](double t, double v) { hat(buffer, t, 0.45 * v, 0.3, hatSound, random); });
     for (const kuvaro::demo::NoteEvent& note :
-         !bass ? std::vector<demo::NoteEvent>{} : demo::melody("A1 - . A1 . . C2 - | . . E1 - G1 - . . | A1 - . A1 . . C2 - | . . G1 - E1 - . .", groove,
-                      0.8)) {
+         !bass
+             ? std::vector<demo::NoteEvent>{}
+             : demo::melody("A1 - . A1 . . C2 - | . . E1 - G1 - . . | A1 - . A1 . . C2 - | . . G1 - E1 - . .",
+                            groove, 0.8)) {
         demo::sawBass(buffer, note, demo::SawBassSound{});
     }
     buffer.wrapToLength(length);
@@ -219,7 +224,8 @@ double melDistance(const Channels& converted, const Channels& direct) {
     for (std::size_t c = 0; c < converted.size(); ++c) {
         const std::size_t n = std::min(converted[c].size(), direct[c].size());
         for (std::size_t start = 0; start + size <= n; start += hop) {
-            const std::vector<double> a = bandEnergies(converted[c], start), b = bandEnergies(direct[c], start);
+            const std::vector<double> a = bandEnergies(converted[c], start),
+                                      b = bandEnergies(direct[c], start);
             for (int k = 0; k < bands; ++k) {
                 sum += std::abs(10.0 * std::log10((a[k] + 1e-7) / (b[k] + 1e-7)));
                 ++count;
@@ -265,7 +271,8 @@ kuvaro::test::StretchResult convert(const Engine& engine, const Channels& input,
 }
 
 void label(benchmark::State& state, const Engine& engine) {
-    state.SetLabel(std::string(engine.table->name) + (engine.mode == 1 ? " faster (mode 1)" : " finer (mode 3)"));
+    state.SetLabel(std::string(engine.table->name) +
+                   (engine.mode == 1 ? " faster (mode 1)" : " finer (mode 3)"));
 }
 
 // Arguments: target BPM, engine index.
@@ -284,15 +291,17 @@ void BM_LoopTempo(benchmark::State& state) {
         const kuvaro::test::StretchResult result = convert(engine, source, ratio, 1.0, true, &seconds);
         const kuvaro::test::StretchResult silent = convert(engine, source, ratio, 1.0, false, nullptr);
         const kuvaro::test::StretchResult hitsOnly = convert(engine, drums, ratio, 1.0, true, nullptr);
-        double worst = 0.0;
+        double worst = 0.0, first = 0.0;
         for (int c = 0; c < 2; ++c) {
             const std::vector<double> converted = envelope(hitsOnly.output[c]);
             const std::vector<double> direct = envelope(targetDrums[c]);
             for (const double t : hits) {
-                worst = std::max(worst, std::abs(hitOffset(converted, direct, t)));
+                double& kept = t == 0.0 ? first : worst;
+                kept = std::max(kept, std::abs(hitOffset(converted, direct, t)));
             }
         }
         state.counters["onset_ms"] = 1000.0 * worst;
+        state.counters["onset_first_ms"] = 1000.0 * first;
         state.counters["mel_dB"] = melDistance(result.output, target);
         state.counters["length_ok"] =
             result.fault.empty() &&

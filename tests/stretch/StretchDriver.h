@@ -41,10 +41,10 @@ inline std::int64_t stretchedLength(std::int64_t length, double timeRatio) {
 }
 
 // Drives one run of the engine the way the loaded-sample conversion does: input blocks as the engine names
-// them, zeros past the end (for a loop: the loop round either side), D leading frames dropped, until N frames have come. Every call is checked against
-// the buffer bounds and the output range; the first breach ends the run and is kept in fault. wantedOverride
-// stands for a caller whose N differs from the engine's; with release false the run ends without
-// stretchRelease and the state block is handed to the caller in kept.
+// them, zeros past the end (for a loop: the loop round either side), D leading frames dropped, until N frames
+// have come. Every call is checked against the buffer bounds and the output range; the first breach ends the
+// run and is kept in fault. wantedOverride stands for a caller whose N differs from the engine's; with
+// release false the run ends without stretchRelease and the state block is handed to the caller in kept.
 inline StretchResult driveStretch(const StretchEngine& engine, const Channels& input,
                                   const StretchRequest& request, std::int64_t wantedOverride = -1,
                                   std::vector<unsigned char>* kept = nullptr) {
@@ -64,7 +64,9 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
         result.fault = "negative delay";
         return result;
     }
-    result.output.assign(channels, std::vector<float>(static_cast<std::size_t>(result.wanted), 0.0f));
+    const LoopFeed feed = loopFeedFor(length, request.sampleRate);
+    const int seam = request.loop ? feed.seamFrames(result.wanted) : 0;
+    result.output.assign(channels, std::vector<float>(static_cast<std::size_t>(result.wanted + seam), 0.0f));
 
     std::vector<unsigned char> state(engine.stateSize(), 0);
     std::vector<std::vector<float>> buffers(channels, std::vector<float>(stretchBufferFrames));
@@ -73,7 +75,6 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
         pointers[c] = buffers[c].data();
     }
 
-    const LoopFeed feed = loopFeedFor(length, request.sampleRate);
     const int fedLength = request.loop ? static_cast<int>(feed.fedLength()) : length;
     const std::int64_t skipped = result.delay + (request.loop ? feed.lead(request.timeRatio) : 0);
     int inputPosition = 0;
@@ -113,7 +114,7 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
                     result.fault = "output value " + std::to_string(v);
                 }
                 const std::int64_t frame = writeOffset + j;
-                if (frame >= 0 && frame < result.wanted) {
+                if (frame >= 0 && frame < result.wanted + seam) {
                     result.output[c][frame] = v;
                 }
             }
@@ -124,7 +125,15 @@ inline StretchResult driveStretch(const StretchEngine& engine, const Channels& i
             result.fault = "no end after " + std::to_string(result.calls) + " calls";
             break;
         }
-    } while (writeOffset < result.wanted);
+    } while (writeOffset < result.wanted + seam);
+    // A loop's first frames blended with those that follow the N, as the loaded-sample conversion does.
+    for (auto& channel : result.output) {
+        for (int i = 0; i < seam; ++i) {
+            const float w = LoopFeed::seamWeight(i, seam);
+            channel[i] = w * channel[i] + (1.0f - w) * channel[result.wanted + i];
+        }
+        channel.resize(static_cast<std::size_t>(result.wanted));
+    }
     if (kept) {
         *kept = std::move(state);
     } else {
