@@ -25,7 +25,7 @@ float LoopFeed::seamWeight(int i, int frames) {
 }
 
 LoopFeed loopFeedFor(std::int64_t length, double sampleRate) {
-    const double rate = std::clamp(sampleRate, 8000.0, 192000.0);
+    const double rate = std::isnan(sampleRate) ? 44100.0 : std::clamp(sampleRate, 8000.0, 192000.0);
     return {length, length > 0 ? static_cast<std::int64_t>(std::ceil(8192.0 * rate / 44100.0)) : 0};
 }
 
