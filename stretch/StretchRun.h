@@ -51,4 +51,49 @@ int giveSilence(StretchRun& run, float* const* buffers);
 // CT. The output frames the caller may take now: at most one buffer, and no more than are left of N.
 int frameRoom(const StretchRun& run, std::int64_t available);
 
+// CT. One stretchProcess call of an engine whose state block is State: State has `run` and
+//   bool start(const StretchSettings&)  the engine for a run of run.length > 0 frames (false: none)
+//   int step(float* const* buffers)     the call's work while Reading or Converting; output frames
+//   void stop(StretchPhase next)        frees the engine and sets the phase
+// Checks the call, refuses what does not fit the run (a block that was never a state is left alone, a run
+// that strays is over), ends a run of no frames at once, gives silence once the engine is done, and turns a
+// throw into a refused, finished run.
+template <typename State>
+int runStretchCall(State& st, const StretchSettings& settings, int channels, int inputLength,
+                   int& inputPosition, int& inputCount, float* const* buffers) {
+    const StretchPhase before = st.run.phase;
+    const StretchCall call =
+        checkStretchCall(st.run, settings, channels, inputLength, inputPosition, inputCount, buffers);
+    if (call == StretchCall::Refuse) {
+        if (before == StretchPhase::Reading || before == StretchPhase::Converting) {
+            st.stop(StretchPhase::Failed);
+        } else if (before == StretchPhase::NotStarted || before == StretchPhase::Done) {
+            st.run.phase = StretchPhase::Failed;
+        }
+        return -1;
+    }
+    int produced = 0;
+    try {
+        if (call == StretchCall::Start) {
+            if (st.run.length == 0) {
+                st.run.phase = StretchPhase::Done;
+            } else if (!st.start(settings)) {
+                st.run.phase = StretchPhase::Failed;
+                return -1;
+            } else {
+                st.run.phase = StretchPhase::Reading;
+            }
+        }
+        produced = st.run.phase == StretchPhase::Done
+                       ? (call == StretchCall::Start ? 0 : giveSilence(st.run, buffers))
+                       : st.step(buffers);
+    } catch (...) {
+        st.stop(StretchPhase::Failed);
+        return -1;
+    }
+    inputPosition = st.run.nextPosition;
+    inputCount = st.run.nextCount;
+    return produced;
+}
+
 } // namespace kuvaro

@@ -6,7 +6,6 @@
 #include "stretch/own/OwnStretcher.h"
 
 #include <algorithm>
-#include <new>
 
 namespace kuvaro {
 namespace {
@@ -16,13 +15,18 @@ using own::OwnStretcher;
 struct OwnState {
     StretchRun run;
     OwnStretcher* stretcher;
-};
 
-void finish(OwnState& st, StretchPhase next) {
-    delete st.stretcher;
-    st.stretcher = nullptr;
-    st.run.phase = next;
-}
+    bool start(const StretchSettings& settings) {
+        stretcher = new OwnStretcher(settings, run.channels, run.length);
+        return true;
+    }
+    int step(float* const* buffers);
+    void stop(StretchPhase next) {
+        delete stretcher;
+        stretcher = nullptr;
+        run.phase = next;
+    }
+};
 
 int convert(OwnState& st, float* const* buffers) {
     const int count = frameRoom(st.run, stretchBufferFrames);
@@ -30,7 +34,7 @@ int convert(OwnState& st, float* const* buffers) {
     clampStretchOutput(buffers, st.run.channels, count);
     st.run.delivered += count;
     if (st.run.delivered >= st.run.wanted) {
-        finish(st, StretchPhase::Done);
+        st.stop(StretchPhase::Done);
     }
     askFor(st.run, st.run.length, 0);
     return count;
@@ -51,6 +55,10 @@ int read(OwnState& st, float* const* buffers) {
     return convert(st, buffers);
 }
 
+int OwnState::step(float* const* buffers) {
+    return run.phase == StretchPhase::Reading ? read(*this, buffers) : convert(*this, buffers);
+}
+
 std::size_t ownStateSize() {
     return sizeof(OwnState);
 }
@@ -66,52 +74,9 @@ int ownProcess(double timeRatio, double pitchRatio, double formantRatio, int str
     if (!state || !channelBuffers || !channelBuffers[0]) {
         return -1;
     }
-    auto& st = *static_cast<OwnState*>(state);
-    const StretchSettings settings =
-        stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate);
-    const StretchPhase before = st.run.phase;
-    const StretchCall call =
-        checkStretchCall(st.run, settings, channels, inputLength, inputPosition, inputCount, channelBuffers);
-    if (call == StretchCall::Refuse) {
-        // A block that was never a state is left alone; a run that strays is over.
-        if (before == StretchPhase::Reading || before == StretchPhase::Converting) {
-            finish(st, StretchPhase::Failed);
-        } else if (before == StretchPhase::NotStarted || before == StretchPhase::Done) {
-            st.run.phase = StretchPhase::Failed;
-        }
-        return -1;
-    }
-    int produced = 0;
-    try {
-        if (call == StretchCall::Start) {
-            st.stretcher = nullptr;
-            if (st.run.length == 0) {
-                st.run.phase = StretchPhase::Done;
-                inputPosition = st.run.nextPosition;
-                inputCount = st.run.nextCount;
-                return 0;
-            }
-            st.stretcher = new OwnStretcher(settings, st.run.channels, st.run.length);
-            st.run.phase = StretchPhase::Reading;
-        }
-        switch (st.run.phase) {
-        case StretchPhase::Reading:
-            produced = read(st, channelBuffers);
-            break;
-        case StretchPhase::Converting:
-            produced = convert(st, channelBuffers);
-            break;
-        default:
-            produced = giveSilence(st.run, channelBuffers);
-            break;
-        }
-    } catch (const std::bad_alloc&) {
-        finish(st, StretchPhase::Failed);
-        return -1;
-    }
-    inputPosition = st.run.nextPosition;
-    inputCount = st.run.nextCount;
-    return produced;
+    return runStretchCall(*static_cast<OwnState*>(state),
+                          stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate),
+                          channels, inputLength, inputPosition, inputCount, channelBuffers);
 }
 
 void ownRelease(void* state) {
@@ -120,7 +85,7 @@ void ownRelease(void* state) {
     }
     auto& st = *static_cast<OwnState*>(state);
     if (st.run.phase == StretchPhase::Reading || st.run.phase == StretchPhase::Converting) {
-        finish(st, StretchPhase::Done);
+        st.stop(StretchPhase::Done);
     }
 }
 

@@ -20,6 +20,14 @@ struct StretchState {
     StretchRun run;
     int emptyCalls; // calls in a row without output once all input is in
     RubberBandStretcher* stretcher;
+
+    bool start(const StretchSettings& settings);
+    int step(float* const* buffers);
+    void stop(StretchPhase next) {
+        delete stretcher;
+        stretcher = nullptr;
+        run.phase = next;
+    }
 };
 
 // After the last input a stretcher without threads has everything it needs; output that still has not come
@@ -70,12 +78,6 @@ RubberBandStretcher* createStretcher(const Settings& s, int channels) {
     }
 }
 
-void releaseStretcher(StretchState& st, StretchPhase next) {
-    delete st.stretcher;
-    st.stretcher = nullptr;
-    st.run.phase = next;
-}
-
 int blockFrom(const StretchState& st, int position) {
     return std::min(stretchBufferFrames, st.run.length - position);
 }
@@ -119,7 +121,7 @@ int convert(StretchState& st, float* const* buffers, int frames) {
     const bool allIn = end >= st.run.length;
     st.emptyCalls = (allIn && produced == 0) ? st.emptyCalls + 1 : 0;
     if (st.run.delivered >= st.run.wanted || stretcher.available() < 0 || st.emptyCalls > maxEmptyCalls) {
-        releaseStretcher(st, StretchPhase::Done);
+        st.stop(StretchPhase::Done);
         askFor(st.run, end, 0);
     } else if (allIn || stretcher.available() > 0) {
         askFor(st.run, end, 0);
@@ -127,6 +129,22 @@ int convert(StretchState& st, float* const* buffers, int frames) {
         askFor(st.run, end, feedFrom(st, end));
     }
     return produced;
+}
+
+bool StretchState::start(const StretchSettings& settings) {
+    emptyCalls = 0;
+    stretcher = createStretcher(settings, run.channels);
+    return stretcher != nullptr;
+}
+
+// The caller pads the input past the end with zeros; the stretcher must only see the recording.
+int StretchState::step(float* const* buffers) {
+    const int frames = recordedFrames(run);
+    if (run.phase == StretchPhase::Reading) {
+        study(*this, buffers, frames);
+        return 0;
+    }
+    return convert(*this, buffers, frames);
 }
 
 std::size_t rubberBandStateSize() {
@@ -144,59 +162,9 @@ int rubberBandProcess(double timeRatio, double pitchRatio, double formantRatio, 
     if (!state || !channelBuffers || !channelBuffers[0]) {
         return -1;
     }
-    auto& st = *static_cast<StretchState*>(state);
-    const Settings settings =
-        stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate);
-    const StretchPhase before = st.run.phase;
-    const StretchCall call =
-        checkStretchCall(st.run, settings, channels, inputLength, inputPosition, inputCount, channelBuffers);
-    if (call == StretchCall::Refuse) {
-        // A block that was never a state is left alone; a run that strays is over.
-        if (before == StretchPhase::Reading || before == StretchPhase::Converting) {
-            releaseStretcher(st, StretchPhase::Failed);
-        } else if (before == StretchPhase::NotStarted || before == StretchPhase::Done) {
-            st.run.phase = StretchPhase::Failed;
-        }
-        return -1;
-    }
-    int produced = 0;
-    try {
-        if (call == StretchCall::Start) {
-            st.emptyCalls = 0;
-            st.stretcher = nullptr;
-            if (st.run.length == 0) {
-                st.run.phase = StretchPhase::Done;
-                inputPosition = st.run.nextPosition;
-                inputCount = st.run.nextCount;
-                return 0;
-            }
-            st.stretcher = createStretcher(settings, st.run.channels);
-            if (!st.stretcher) {
-                st.run.phase = StretchPhase::Failed;
-                return -1;
-            }
-            st.run.phase = StretchPhase::Reading;
-        }
-        // The caller pads the input past the end with zeros; the stretcher must only see the recording.
-        const int frames = recordedFrames(st.run);
-        switch (st.run.phase) {
-        case StretchPhase::Reading:
-            study(st, channelBuffers, frames);
-            break;
-        case StretchPhase::Converting:
-            produced = convert(st, channelBuffers, frames);
-            break;
-        default:
-            produced = giveSilence(st.run, channelBuffers);
-            break;
-        }
-    } catch (...) {
-        releaseStretcher(st, StretchPhase::Failed);
-        return -1;
-    }
-    inputPosition = st.run.nextPosition;
-    inputCount = st.run.nextCount;
-    return produced;
+    return runStretchCall(*static_cast<StretchState*>(state),
+                          stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate),
+                          channels, inputLength, inputPosition, inputCount, channelBuffers);
 }
 
 void rubberBandRelease(void* state) {
@@ -205,7 +173,7 @@ void rubberBandRelease(void* state) {
     }
     auto& st = *static_cast<StretchState*>(state);
     if (st.run.phase == StretchPhase::Reading || st.run.phase == StretchPhase::Converting) {
-        releaseStretcher(st, StretchPhase::Done);
+        st.stop(StretchPhase::Done);
     }
 }
 
