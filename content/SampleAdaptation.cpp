@@ -3,6 +3,7 @@
 
 #include "content/SampleAudio.h"
 #include "core/record/Trace.h"
+#include "stretch/LoopFeed.h"
 #include "stretch/TimeStretch.h"
 
 #include <algorithm>
@@ -29,6 +30,21 @@ std::int16_t toSampleValue(float v) {
     }
     scaled = std::clamp(scaled, -32768.0f, 32767.0f);
     return static_cast<std::int16_t>(std::nearbyint(scaled));
+}
+
+// Fed frames position .. position + count - 1 of the recording played round as a loop, each run of
+// consecutive recording frames copied by fetchBlock; zeros past the fed length.
+void fetchLooped(const LoopFeed& feed, std::int64_t position, float* out, const std::int16_t* channelData,
+                 int count) {
+    int j = 0;
+    while (j < count && position + j < feed.fedLength()) {
+        const std::int64_t fed = position + j;
+        const auto run =
+            static_cast<int>(std::min({feed.runFrom(fed), feed.fedLength() - fed, std::int64_t{count - j}}));
+        fetchBlock(feed.sourceFrame(fed), out + j, channelData, feed.length, run);
+        j += run;
+    }
+    std::fill(out + j, out + count, 0.0f);
 }
 
 struct FreeState {
@@ -83,7 +99,10 @@ void adaptSample(LoadedSample& entry) {
     const int channels = header.channels();
     const std::int32_t length = header.length;
     const std::int64_t newLength = adaptedLength(length, timeRatio);
-    if (newLength > std::int64_t{INT32_MAX} - 3) {
+    // Every sample may be played as a loop: the engine hears it going round, so that the converted audio
+    // wraps without a step.
+    const LoopFeed feed = loopFeedFor(length, sampleRate);
+    if (newLength > std::int64_t{INT32_MAX} - 3 || feed.fedLength() > INT32_MAX) {
         return;
     }
     const std::int64_t oldStride = std::int64_t{length} + 3;
@@ -96,43 +115,65 @@ void adaptSample(LoadedSample& entry) {
         return;
     }
     float* const buffers[stretchMaxChannels] = {buffer0.get(), buffer1.get()};
+    // The frames after the N, blended into the loop's first frames so that its end leads into its start.
+    const int seam = feed.seamFrames(newLength);
+    std::unique_ptr<float[]> following(new (std::nothrow) float[std::size_t(seam) * channels + 1]);
+    if (!following) {
+        return;
+    }
 
+    const auto fedLength = static_cast<int>(feed.fedLength());
+    const std::int64_t skipped = delay + feed.lead(timeRatio);
     int inputPosition = 0;
-    int inputCount = std::min(length, 4096);
+    int inputCount = std::min(fedLength, 4096);
     std::int64_t produced = 0;
-    std::int64_t writeOffset = -delay;
+    std::int64_t writeOffset = -skipped;
     // An engine that keeps asking without delivering must not hang the plug-in.
-    const std::int64_t maxCalls = 2 * (std::int64_t{length} + newLength + delay) + 64;
+    const std::int64_t maxCalls = 2 * (std::int64_t{fedLength} + newLength + skipped) + 64;
     bool converted = true;
-    for (std::int64_t calls = 0; writeOffset < newLength; ++calls) {
+    for (std::int64_t calls = 0; writeOffset < newLength + seam; ++calls) {
         if (calls > maxCalls || inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
             converted = false;
             break;
         }
         for (int c = 0; c < channels; ++c) {
-            fetchBlock(inputPosition, buffers[c], entry.data + c * oldStride, length, inputCount);
+            fetchLooped(feed, inputPosition, buffers[c], entry.data + c * oldStride, inputCount);
         }
         const int r = stretchProcess(timeRatio, pitchRatio, formantRatio, mode, sampleRate, channels, 1,
-                                     length, inputPosition, inputCount, buffers, state.get());
+                                     fedLength, inputPosition, inputCount, buffers, state.get());
         if (r < 0 || r > stretchBufferFrames) {
             converted = false;
             break;
         }
         const std::int64_t first = std::max<std::int64_t>(0, -writeOffset);
-        const std::int64_t last = std::min<std::int64_t>(r, newLength - writeOffset);
+        const std::int64_t last = std::min<std::int64_t>(r, newLength + seam - writeOffset);
         for (int c = 0; c < channels; ++c) {
             std::int16_t* frames = block.get() + 1 + c * newStride;
             for (std::int64_t j = first; j < last; ++j) {
-                frames[writeOffset + j] = toSampleValue(buffers[c][j]);
+                const std::int64_t frame = writeOffset + j;
+                if (frame < newLength) {
+                    frames[frame] = toSampleValue(buffers[c][j]);
+                } else {
+                    following[c * seam + (frame - newLength)] = buffers[c][j];
+                }
             }
         }
         produced += r;
-        writeOffset = produced - delay;
+        writeOffset = produced - skipped;
     }
     if (!converted) {
         traceMessage("adaptSample: the time-stretch engine gave up on %.24s; the audio stays unconverted\n",
                      header.name);
         return;
+    }
+
+    for (int c = 0; c < channels; ++c) {
+        std::int16_t* frames = block.get() + 1 + c * newStride;
+        for (int i = 0; i < seam; ++i) {
+            const float w = LoopFeed::seamWeight(i, seam);
+            frames[i] =
+                toSampleValue(w * (frames[i] * (1.0f / 32768.0f)) + (1.0f - w) * following[c * seam + i]);
+        }
     }
 
     freeSampleAudio(entry);

@@ -18,9 +18,10 @@ void fetchBlock(std::int64_t position, float* out, const std::int16_t* channelDa
 std::int64_t adaptedLength(std::int32_t length, double timeRatio);
 
 // OFF. Converts the entry's audio (as read from the file) to the key's tempo and pitch through the
-// time-stretch engine; with the key's tempo equal to the recording's and no transposition, or when the
-// conversion cannot run, the audio stays as it is. Owns one engine state for the run, so conversions of
-// different entries may run on different threads.
+// time-stretch engine, fed as a loop (stretch/LoopFeed.h) so that the converted audio wraps seamlessly; with
+// the key's tempo equal to the recording's and no transposition, or when the conversion cannot run, the audio
+// stays as it is. Owns one engine state for the run, so conversions of different entries may run on different
+// threads.
 void adaptSample(LoadedSample& entry);
 
 // OFF. adaptSample for each entry, several at a time on worker threads (one engine state per conversion),

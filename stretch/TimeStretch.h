@@ -22,10 +22,12 @@
 //     stretchRelease(state);
 //     free state;
 //
-// The engine studies the whole recording first and then converts it, so it asks for the input twice, each
-// time from frame 0; calls of the study pass return 0 frames. Runs on different threads with different state
-// blocks are independent; one state block must not be used by two threads at once. All operations are CT:
-// any thread but the audio thread (they allocate and take time), one run's calls on one thread at a time.
+// The engines read the whole recording before they give output: Rubber Band studies it and then asks for it
+// a second time from frame 0, ours reads it once; calls that only read return 0 frames. Which engine fills
+// these operations is chosen at build time (stretch/StretchEngine.h). Runs on different threads with
+// different state blocks are independent; one state block must not be used by two threads at once. All
+// operations are CT: any thread but the audio thread (they allocate and take time), one run's calls on one
+// thread at a time.
 
 namespace kuvaro {
 
@@ -78,7 +80,7 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 // ends the run with -1. Output values lie within -1 .. 0.9999. After discarding D frames exactly N =
 // inputLength * timeRatio (clamped; rounded to nearest, halves to even) frames line up with the input;
 // should the engine end short of N, the rest up to N is silence, and calls after N deliver silence too.
-// The 32-bit Windows build has no engine: its first call writes one trace line and returns -1.
+// A build without an engine (KUVARO_STRETCH=none) writes one trace line at the first call and returns -1.
 int stretchProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
                    float sampleRate, int channels, int origin, int inputLength, int& inputPosition,
                    int& inputCount, float* const channelBuffers[stretchMaxChannels], void* state);

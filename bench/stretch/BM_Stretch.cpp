@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Preparing one 8-second stereo loop at R = 0.8 and +3 semitones, in both stretch modes: through the adapter
-// (driven as the loaded-sample conversion drives it), through Rubber Band called directly, and through the
-// rubberband command-line program on the same audio as a WAV file. The counter "s_per_audio_s" is seconds of
-// preparation per second of recording.
+// on each engine (driven as the loaded-sample conversion drives it), through Rubber Band called directly, and
+// through the rubberband command-line program on the same audio as a WAV file. The counter "s_per_audio_s" is
+// seconds of preparation per second of recording.
 #include "stretch/SignalMeasures.h"
 #include "stretch/StretchDriver.h"
 
@@ -64,11 +64,15 @@ void reportRate(benchmark::State& state) {
         seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Second argument: the engine (0 ours, 1 Rubber Band).
 void BM_AdapterPrepare(benchmark::State& state) {
     const kuvaro::test::StretchRequest request{timeRatio, pitchRatio, 1.0, static_cast<int>(state.range(0)),
                                                static_cast<float>(rate)};
+    const kuvaro::StretchEngine& engine =
+        state.range(1) == 0 ? kuvaro::ownStretchEngine : kuvaro::rubberBandStretchEngine;
+    state.SetLabel(engine.name);
     for (auto _ : state) {
-        const kuvaro::test::StretchResult result = kuvaro::test::driveStretch(loop(), request);
+        const kuvaro::test::StretchResult result = kuvaro::test::driveStretch(engine, loop(), request);
         if (!result.fault.empty() || result.refused) {
             state.SkipWithError(("adapter run failed: " + result.fault).c_str());
             break;
@@ -191,7 +195,13 @@ void configure(benchmark::internal::Benchmark* b) {
     b->ComputeStatistics("min", fastest);
 }
 
-BENCHMARK(BM_AdapterPrepare)->Apply(configure);
+BENCHMARK(BM_AdapterPrepare)
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_EngineDirect)->Apply(configure);
 BENCHMARK(BM_RubberbandProgram)->Apply(configure);
 

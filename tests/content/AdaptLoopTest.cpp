@@ -6,8 +6,10 @@
 
 #include "FakeTimeStretch.h"
 #include "SampleFrames.h"
+#include "stretch/LoopFeed.h"
 #include "stretch/TimeStretch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -95,12 +97,29 @@ TEST(AdaptSample, OutputAfterTheDelayLinesUpWithTheInput) {
         EXPECT_EQ(entry.sample.header.lengthFloat, static_cast<float>(n));
         EXPECT_EQ(fake::releases, 1);
         EXPECT_LE(fake::maxInputRequest, stretchBufferFrames);
+        // The engine is fed the loop with its context either side; frame j of the result is the fake's
+        // output frame j + lead, which repeats fed frame floor((j + lead) / ratio).
+        const LoopFeed feed = loopFeedFor(c.length, 44100.0);
+        EXPECT_GT(feed.context, 0);
         for (int ch = 0; ch < 2; ++ch) {
             const std::vector<std::int16_t>& source = ch == 0 ? left : right;
             const std::vector<std::int16_t> block = entry.channel(ch);
+            const auto convertedFrame = [&](std::int64_t j) {
+                const auto fed =
+                    static_cast<std::int64_t>(std::floor(static_cast<double>(j + feed.lead(ratio)) / ratio));
+                return source[static_cast<std::size_t>(feed.sourceFrame(fed))];
+            };
+            // The first frames are blended with those that follow the N, so that the end leads into them.
+            const int seam = feed.seamFrames(n);
             for (std::int64_t j = 0; j < n; ++j) {
-                const auto from = static_cast<std::size_t>(std::floor(static_cast<double>(j) / ratio));
-                const std::int16_t expected = from < source.size() ? source[from] : 0;
+                std::int16_t expected = convertedFrame(j);
+                if (j < seam) {
+                    const float w = LoopFeed::seamWeight(static_cast<int>(j), seam);
+                    const float v = w * (expected * (1.0f / 32768.0f)) +
+                                    (1.0f - w) * (convertedFrame(j + n) * (1.0f / 32768.0f));
+                    expected = static_cast<std::int16_t>(
+                        std::nearbyint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
+                }
                 ASSERT_EQ(block[j + 1], expected)
                     << "frame " << j << " channel " << ch << " delay " << c.delay;
             }

@@ -13,12 +13,14 @@ namespace {
 constexpr double rate = 44100.0;
 
 struct Variant {
+    const StretchEngine* engine;
     int mode;
     int channels;
 };
 
 std::string variantName(const testing::TestParamInfo<Variant>& info) {
-    return "mode" + std::to_string(info.param.mode) + (info.param.channels == 2 ? "Stereo" : "Mono");
+    return std::string(info.param.engine->name) + "Mode" + std::to_string(info.param.mode) +
+           (info.param.channels == 2 ? "Stereo" : "Mono");
 }
 
 // Stereo runs carry the signal on the left and the same signal at half level on the right.
@@ -45,7 +47,8 @@ TEST_P(StretchQuality, ClicksLandOnTheNewBeat) {
         StretchRequest request;
         request.timeRatio = 120.0 / bpm;
         request.mode = GetParam().mode;
-        const StretchResult result = runStretch(withChannels(clicks, GetParam().channels), request);
+        const StretchResult result =
+            runStretch(*GetParam().engine, withChannels(clicks, GetParam().channels), request);
         ASSERT_FALSE(result.refused);
         EXPECT_EQ(result.produced - result.delay,
                   stretchedLength(static_cast<int>(clicks.size()), 120.0 / bpm));
@@ -76,7 +79,8 @@ TEST_P(StretchQuality, TransposedToneHasTheNewPitch) {
         request.timeRatio = k.timeRatio;
         request.pitchRatio = std::pow(2.0, k.semitones / 12.0);
         request.mode = GetParam().mode;
-        const StretchResult result = runStretch(withChannels(a440, GetParam().channels), request);
+        const StretchResult result =
+            runStretch(*GetParam().engine, withChannels(a440, GetParam().channels), request);
         ASSERT_FALSE(result.refused);
         const std::size_t n = result.output[0].size();
         EXPECT_EQ(static_cast<std::int64_t>(n), stretchedLength(static_cast<int>(a440.size()), k.timeRatio));
@@ -103,10 +107,12 @@ TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
         const double newF0 = f0 * request.pitchRatio;
         request.formantRatio = 1.0;
         const double moved = envelopeDeviation(
-            runStretch(withChannels(voice, GetParam().channels), request).output[0], rate, newF0);
+            runStretch(*GetParam().engine, withChannels(voice, GetParam().channels), request).output[0], rate,
+            newF0);
         request.formantRatio = 1.0 / request.pitchRatio;
         const double kept = envelopeDeviation(
-            runStretch(withChannels(voice, GetParam().channels), request).output[0], rate, newF0);
+            runStretch(*GetParam().engine, withChannels(voice, GetParam().channels), request).output[0], rate,
+            newF0);
         EXPECT_GT(moved, 0.5);
         // The faster engine estimates the envelope from its short window, so it keeps it less closely.
         const double bound = GetParam().mode == 1 ? 0.7 : 0.5;
@@ -119,20 +125,35 @@ TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
 // Any other formant ratio moves the envelope by that factor against the output's pitch: here the pitch stays
 // (the levels are taken at the recording's harmonics) and the formants go up a fourth, as the finer engine
 // can do.
-TEST(StretchFormants, FormantRatioAloneMovesTheEnvelope) {
+class StretchFormants : public testing::TestWithParam<const StretchEngine*> {};
+
+TEST_P(StretchFormants, FormantRatioAloneMovesTheEnvelope) {
     constexpr double f0 = 140.0;
     const double up = std::pow(2.0, 5.0 / 12.0);
     const std::vector<float> voice = vowel(f0, static_cast<int>(rate * 1.5), rate);
     const StretchRequest request{1.0, 1.0, up, 3, static_cast<float>(rate)};
-    const std::vector<float> out = runStretch(Channels{voice}, request).output[0];
+    const std::vector<float> out = runStretch(*GetParam(), Channels{voice}, request).output[0];
     const double againstMoved = envelopeDeviation(out, rate, f0, up);
     const double againstOriginal = envelopeDeviation(out, rate, f0);
     EXPECT_LT(againstMoved, 0.5 * againstOriginal) << againstMoved << " vs " << againstOriginal;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StretchQuality,
-                         testing::Values(Variant{1, 1}, Variant{1, 2}, Variant{3, 1}, Variant{3, 2}),
-                         variantName);
+std::vector<Variant> variants() {
+    std::vector<Variant> out;
+    for (const StretchEngine* engine : testedEngines) {
+        for (const Variant v :
+             {Variant{engine, 1, 1}, Variant{engine, 1, 2}, Variant{engine, 3, 1}, Variant{engine, 3, 2}}) {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StretchQuality, testing::ValuesIn(variants()), variantName);
+INSTANTIATE_TEST_SUITE_P(Engines, StretchFormants, testing::ValuesIn(testedEngines),
+                         [](const testing::TestParamInfo<const StretchEngine*>& info) {
+                             return std::string(info.param->name);
+                         });
 
 } // namespace
 } // namespace kuvaro::test

@@ -12,6 +12,8 @@
 namespace kuvaro::test {
 namespace {
 
+class StretchRelease : public testing::TestWithParam<const StretchEngine*> {};
+
 // Bytes the C heap holds right now. Sanitizer builds keep a heap of their own that mallinfo2 does not see;
 // there the runs still happen and the leak checker judges them at exit.
 std::int64_t heapInUse() {
@@ -34,42 +36,47 @@ const Channels& loop() {
 // The caller only frees the state block, so the engine must be gone once a run has delivered its N frames,
 // and stretchRelease must free it when the caller stops sooner. A run that stops early without it does
 // hold the engine: the measure sees what a leak would be.
-TEST(StretchRelease, NoRunLeavesItsEngineBehind) {
+TEST_P(StretchRelease, NoRunLeavesItsEngineBehind) {
     const bool counted = heapIsCounted();
     constexpr std::int64_t noise = 16 * 1024;
     for (const int mode : {1, 3}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const StretchRequest request{0.8, 1.19, 1.0 / 1.19, mode, 44100.0f};
-        runStretch(loop(), request);
+        runStretch(*GetParam(), loop(), request);
 
         std::vector<unsigned char> state;
         std::int64_t before = heapInUse();
-        runStretch(loop(), request, -1, &state);
+        runStretch(*GetParam(), loop(), request, -1, &state);
         if (counted) {
             EXPECT_LT(heapInUse() - before, noise) << "a completed run kept its engine";
         }
 
         const std::int64_t early = stretchedLength(176400, 0.8) / 3;
         before = heapInUse();
-        runStretch(loop(), request, early, &state);
+        runStretch(*GetParam(), loop(), request, early, &state);
         if (counted) {
             EXPECT_GT(heapInUse() - before, 100 * 1024)
                 << "a run stopped early holds its engine until released";
         }
-        stretchRelease(state.data());
+        GetParam()->release(state.data());
         if (counted) {
             EXPECT_LT(heapInUse() - before, noise)
                 << "stretchRelease left " << heapInUse() - before << " bytes";
         }
-        stretchRelease(state.data());
+        GetParam()->release(state.data());
 
         before = heapInUse();
-        runStretch(loop(), request, early);
+        runStretch(*GetParam(), loop(), request, early);
         if (counted) {
             EXPECT_LT(heapInUse() - before, noise) << "released after an early stop";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StretchRelease, testing::ValuesIn(testedEngines),
+                         [](const testing::TestParamInfo<const StretchEngine*>& info) {
+                             return std::string(info.param->name);
+                         });
 
 } // namespace
 } // namespace kuvaro::test

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The stand-in of builds without a time-stretch engine, built here on its own.
-#include "stretch/TimeStretch.h"
+#include "stretch/StretchEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,16 @@ namespace {
 TEST(StretchUnavailable, ConversionIsRefusedWithOneTraceLine) {
     std::vector<float> left(stretchBufferFrames, 0.25f), right(stretchBufferFrames, 0.25f);
     const std::array<float*, stretchMaxChannels> buffers{left.data(), right.data()};
-    std::vector<unsigned char> state(stretchStateSize(), 0);
+    const StretchEngine& engine = noStretchEngine;
+    std::vector<unsigned char> state(engine.stateSize(), 0);
     int position = 0, count = 4096;
-    EXPECT_EQ(stretchDelay(0.8, 1.19, 1.0, 3, 44100.0f), 0);
+    EXPECT_EQ(engine.delay(0.8, 1.19, 1.0, 3, 44100.0f), 0);
 
     testing::internal::CaptureStderr();
-    const int r = stretchProcess(0.8, 1.19, 1.0, 3, 44100.0f, 2, 1, 20000, position, count, buffers.data(),
+    const int r = engine.process(0.8, 1.19, 1.0, 3, 44100.0f, 2, 1, 20000, position, count, buffers.data(),
                                  state.data());
     const std::string trace = testing::internal::GetCapturedStderr();
-    stretchRelease(state.data());
+    engine.release(state.data());
 
     EXPECT_EQ(r, -1);
     EXPECT_NE(trace.find("stretchProcess(): no time-stretch engine in this build"), std::string::npos)

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "stretch/own/PhaseVocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kuvaro::own {
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+constexpr float twoPi = 2.0f * pi;
+// A spectral peak must stand above this share of the frame's strongest bin (80 dB down).
+constexpr float peakFloor = 1e-8f;
+// The outline that formant correction moves keeps detail down to about this width.
+constexpr double envelopeResolutionHz = 350.0;
+// Output frames one render call may ask for at most, beyond the frames of one window.
+constexpr int maxRender = 16384;
+
+float wrapPhase(float phase) {
+    return phase - twoPi * std::nearbyint(phase / twoPi);
+}
+
+float bandWeight(double f, const BandSettings& band) {
+    double w = 1.0;
+    const double half = 0.5 * band.fadeHz;
+    if (band.lowHz > 0.0) {
+        if (f <= band.lowHz - half) {
+            return 0.0f;
+        }
+        if (f < band.lowHz + half) {
+            w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (f - (band.lowHz - half)) / band.fadeHz);
+        }
+    }
+    if (band.highHz > 0.0) {
+        if (f >= band.highHz + half) {
+            return 0.0f;
+        }
+        if (f > band.highHz - half) {
+            w *= 0.5 + 0.5 * std::cos(std::numbers::pi * (f - (band.highHz - half)) / band.fadeHz);
+        }
+    }
+    return static_cast<float>(w);
+}
+
+} // namespace
+
+PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vector<float>>& input,
+                           const TimeMap& map, double sampleRate, double formantFactor)
+    : input_(input), map_(map), channels_(static_cast<int>(input.size())), size_(band.fftSize),
+      hop_(band.fftSize / 4), bins_(band.fftSize / 2 + 1), fft_(band.fftSize), formantFactor_(formantFactor),
+      window_(size_), weight_(bins_), frame_(size_), re_(channels_, std::vector<float>(bins_)),
+      im_(channels_, std::vector<float>(bins_)), refRe_(bins_), refIm_(bins_), prevRe_(bins_), prevIm_(bins_),
+      power_(bins_), theta_(bins_, 0.0f), prevTheta_(bins_, 0.0f), gains_(bins_, 1.0f), extraRe_(bins_),
+      extraIm_(bins_), owner_(bins_, -1), frameIndex_(-(band.fftSize / 2) / (band.fftSize / 4) + 1) {
+    for (int n = 0; n < size_; ++n) {
+        window_[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / size_));
+    }
+    firstBin_ = bins_;
+    lastBin_ = -1;
+    for (int k = 0; k < bins_; ++k) {
+        weight_[k] = bandWeight(k * sampleRate / size_, band);
+        if (weight_[k] > 0.0f) {
+            firstBin_ = std::min(firstBin_, k);
+            lastBin_ = std::max(lastBin_, k);
+        }
+    }
+    if (std::abs(std::log(formantFactor)) > 1e-6) {
+        envelope_ = std::make_unique<SpectralEnvelope>(size_, sampleRate, envelopeResolutionHz);
+    }
+    std::int64_t ring = 1;
+    while (ring < 2 * size_ + maxRender) {
+        ring *= 2;
+    }
+    ringMask_ = ring - 1;
+    ring_.assign(channels_, std::vector<float>(static_cast<std::size_t>(ring), 0.0f));
+    peaks_.reserve(bins_);
+    rotRe_.reserve(bins_);
+    rotIm_.reserve(bins_);
+}
+
+void PhaseVocoder::render(float* const* out, std::int64_t first, int count) {
+    const std::int64_t end = first + count;
+    while (frameIndex_ * hop_ - size_ / 2 < end) {
+        synthesiseFrame();
+        ++frameIndex_;
+    }
+    for (int c = 0; c < channels_; ++c) {
+        float* ring = ring_[c].data();
+        for (std::int64_t j = first; j < end; ++j) {
+            out[c][j - first] += ring[j & ringMask_];
+            ring[j & ringMask_] = 0.0f;
+        }
+    }
+    flushed_ = end;
+}
+
+void PhaseVocoder::analyse(std::int64_t centre) {
+    const auto length = static_cast<std::int64_t>(input_[0].size());
+    const int half = size_ / 2;
+    std::fill(refRe_.begin(), refRe_.end(), 0.0f);
+    std::fill(refIm_.begin(), refIm_.end(), 0.0f);
+    std::fill(power_.begin(), power_.end(), 0.0f);
+    for (int c = 0; c < channels_; ++c) {
+        const float* x = input_[c].data();
+        // Rotated by half a window, so that phases are measured from the frame's centre.
+        for (int n = 0; n < size_; ++n) {
+            const std::int64_t i = centre - half + n;
+            frame_[(n + half) & (size_ - 1)] = i >= 0 && i < length ? x[i] * window_[n] : 0.0f;
+        }
+        fft_.forward(frame_.data(), re_[c].data(), im_[c].data());
+        const float* re = re_[c].data();
+        const float* im = im_[c].data();
+        for (int k = 0; k < bins_; ++k) {
+            refRe_[k] += re[k];
+            refIm_[k] += im[k];
+            power_[k] += re[k] * re[k] + im[k] * im[k];
+        }
+    }
+}
+
+void PhaseVocoder::findPeaks() {
+    peaks_.clear();
+    const int from = std::max(0, firstBin_ - 2);
+    const int to = std::min(bins_ - 1, lastBin_ + 2);
+    float strongest = 0.0f;
+    for (int k = from; k <= to; ++k) {
+        strongest = std::max(strongest, power_[k]);
+    }
+    const float floor = strongest * peakFloor;
+    if (!(strongest > 0.0f)) {
+        return;
+    }
+    for (int k = from; k <= to; ++k) {
+        const float p = power_[k];
+        if (p <= floor) {
+            continue;
+        }
+        const bool above = k < 1 || p > power_[k - 1];
+        const bool notBelow = k + 1 >= bins_ || p >= power_[k + 1];
+        if (above && notBelow) {
+            peaks_.push_back(k);
+        }
+    }
+    // Each bin belongs to the peak on its side of the lowest bin between two peaks.
+    if (peaks_.empty()) {
+        return;
+    }
+    int k = from;
+    for (std::size_t i = 0; i < peaks_.size(); ++i) {
+        int boundary = to + 1;
+        if (i + 1 < peaks_.size()) {
+            boundary = peaks_[i];
+            for (int b = peaks_[i] + 1; b < peaks_[i + 1]; ++b) {
+                if (power_[b] < power_[boundary]) {
+                    boundary = b;
+                }
+            }
+            boundary += 1;
+        }
+        for (; k < boundary; ++k) {
+            owner_[k] = static_cast<int>(i);
+        }
+    }
+}
+
+void PhaseVocoder::synthesiseFrame() {
+    const std::int64_t outputCentre = frameIndex_ * hop_;
+    const double position = map_.toInput(static_cast<double>(outputCentre));
+    const auto centre = static_cast<std::int64_t>(std::llround(position));
+    bool reset = !started_;
+    const std::vector<double>& starts = map_.rigidStarts();
+    while (nextReset_ < starts.size() && starts[nextReset_] <= position) {
+        reset = true;
+        ++nextReset_;
+    }
+    analyse(centre);
+    findPeaks();
+    const int from = std::max(0, firstBin_ - 2);
+    const int to = std::min(bins_ - 1, lastBin_ + 2);
+    rotRe_.assign(peaks_.size(), 1.0f);
+    rotIm_.assign(peaks_.size(), 0.0f);
+    if (reset || peaks_.empty()) {
+        std::fill(theta_.begin(), theta_.end(), 0.0f);
+    } else {
+        // The phase advance of a peak comes from the previous frame when it is near enough for the phase
+        // difference to be unambiguous, else from a second spectrum one hop before this one.
+        const double step = static_cast<double>(centre) - lastCentre_;
+        const bool extra = step < 1.0 || step > size_ / 2;
+        if (extra) {
+            const auto length = static_cast<std::int64_t>(input_[0].size());
+            const int half = size_ / 2;
+            for (int n = 0; n < size_; ++n) {
+                const std::int64_t i = centre - hop_ - half + n;
+                float v = 0.0f;
+                if (i >= 0 && i < length) {
+                    for (int c = 0; c < channels_; ++c) {
+                        v += input_[c][i];
+                    }
+                }
+                frame_[(n + half) & (size_ - 1)] = v * window_[n];
+            }
+            fft_.forward(frame_.data(), extraRe_.data(), extraIm_.data());
+        }
+        const float delta = extra ? static_cast<float>(hop_) : static_cast<float>(step);
+        const float binStep = twoPi / static_cast<float>(size_);
+        for (std::size_t i = 0; i < peaks_.size(); ++i) {
+            const int p = peaks_[i];
+            const float now = std::atan2(refIm_[p], refRe_[p]);
+            const float before = std::atan2(prevIm_[p], prevRe_[p]);
+            const float back = extra ? std::atan2(extraIm_[p], extraRe_[p]) : before;
+            const float expected = binStep * static_cast<float>(p);
+            const float omega = expected + wrapPhase(now - back - expected * delta) / delta;
+            const float synthesis = before + prevTheta_[p] + omega * static_cast<float>(hop_);
+            const float theta = wrapPhase(synthesis - now);
+            rotRe_[i] = std::cos(theta);
+            rotIm_[i] = std::sin(theta);
+            theta_[p] = theta;
+        }
+        for (int k = from; k <= to; ++k) {
+            theta_[k] = theta_[peaks_[owner_[k]]];
+        }
+    }
+    // Bins 0 and N / 2 stay real.
+    if (!peaks_.empty() && !reset) {
+        theta_[0] = 0.0f;
+        theta_[bins_ - 1] = 0.0f;
+    }
+    if (envelope_) {
+        envelope_->shiftGains(power_.data(), formantFactor_, gains_.data());
+    }
+    for (int c = 0; c < channels_; ++c) {
+        float* re = re_[c].data();
+        float* im = im_[c].data();
+        for (int k = 0; k < bins_; ++k) {
+            const float g = weight_[k] * gains_[k];
+            if (g == 0.0f) {
+                re[k] = im[k] = 0.0f;
+                continue;
+            }
+            float cr = 1.0f, ci = 0.0f;
+            if (!reset && !peaks_.empty() && k > 0 && k < bins_ - 1) {
+                const int o = owner_[k];
+                cr = rotRe_[o];
+                ci = rotIm_[o];
+            }
+            const float r = re[k] * cr - im[k] * ci;
+            const float i = re[k] * ci + im[k] * cr;
+            re[k] = r * g;
+            im[k] = i * g;
+        }
+    }
+    addToOutput(outputCentre);
+    std::swap(prevRe_, refRe_);
+    std::swap(prevIm_, refIm_);
+    std::swap(prevTheta_, theta_);
+    lastCentre_ = static_cast<double>(centre);
+    started_ = true;
+}
+
+void PhaseVocoder::addToOutput(std::int64_t centre) {
+    const int half = size_ / 2;
+    // Hann windows at a quarter-window hop overlap to 1.5; the inverse transform scales by the size.
+    const float scale = 1.0f / (1.5f * static_cast<float>(size_));
+    for (int c = 0; c < channels_; ++c) {
+        fft_.inverse(re_[c].data(), im_[c].data(), frame_.data());
+        float* ring = ring_[c].data();
+        for (int n = 0; n < size_; ++n) {
+            const std::int64_t j = centre - half + n;
+            if (j >= flushed_) {
+                ring[j & ringMask_] += frame_[(n + half) & (size_ - 1)] * window_[n] * scale;
+            }
+        }
+    }
+}
+
+} // namespace kuvaro::own

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Where each input instant goes in the output: a monotonic piecewise-linear map whose average slope is the
+// time ratio, with stretches of slope 1 around onsets, so that a hit keeps its own shape and lands exactly
+// at its onset times the ratio. Outside its knots the map goes on at the time ratio.
+#pragma once
+
+#include <vector>
+
+namespace kuvaro::own {
+
+class TimeMap {
+public:
+    // onsets: input positions in frames, ascending, within 0 .. length. before, after: frames of slope 1 each
+    // side of an onset, shortened where onsets crowd so that the rest keeps a sensible slope.
+    TimeMap(double timeRatio, double length, const std::vector<double>& onsets, double before, double after);
+
+    double toOutput(double input) const;
+    double toInput(double output) const;
+
+    // The input position from which an onset's span of slope 1 begins, one per onset, ascending.
+    const std::vector<double>& rigidStarts() const { return rigidStarts_; }
+
+private:
+    struct Knot {
+        double input, output;
+    };
+    static double through(const std::vector<Knot>& knots, double x, double slope, bool forward);
+
+    double ratio_;
+    std::vector<Knot> knots_;
+    std::vector<double> rigidStarts_;
+};
+
+} // namespace kuvaro::own
