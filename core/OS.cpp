@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/OS.h"
 
+#include "core/ParameterText.h"
 #include "core/record/SlotParameters.h"
 #include "core/record/Trace.h"
 
@@ -82,8 +83,12 @@ float OS::getParameter(std::int32_t index) {
     return index >= 0 && index < kParameterCount ? currentProgram->value(index) : 0.0f;
 }
 
-void OS::getParameterDisplay(std::int32_t, char* text) {
-    text[0] = 0;
+void OS::getParameterDisplay(std::int32_t index, char* text) {
+    parameterDisplay(index, getParameter(index), text);
+}
+
+void OS::getParameterLabel(std::int32_t index, char* label) {
+    parameterLabel(index, label);
 }
 
 void OS::getParameterName(std::int32_t index, char* text) {

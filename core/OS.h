@@ -27,7 +27,9 @@ public:
     // Parameters (CT; getParameter also RT).
     void setParameter(std::int32_t index, float value) override;
     float getParameter(std::int32_t index) override;
+    // The value's text and its unit (CT): see core/ParameterText.h.
     void getParameterDisplay(std::int32_t index, char* text) override;
+    void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;
 
     // Audio (RT).
