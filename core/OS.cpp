@@ -65,10 +65,10 @@ OS::~OS() {
     contentLibrary.writeContentPath();
 }
 
+// On the audio thread: no host call from here. Program 0's own values come back, so the host has nothing to
+// update.
 void OS::onProgramChange(void* owner, int program) {
-    OS* self = static_cast<OS*>(owner);
-    self->setProgram(program);
-    self->updateDisplay();
+    static_cast<OS*>(owner)->setProgram(program);
 }
 
 // --- parameters ---
@@ -166,6 +166,7 @@ std::int32_t OS::getChunk(void** data, bool) {
 }
 
 std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
+    const ParameterValues before = parameterValues();
     guard.enter();
     contentLibrary.locateContent();
     contentLibrary.releaseSlotSamples();
@@ -179,7 +180,28 @@ std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
     if (editorOpen()) {
         programRevision_.fetch_add(1, std::memory_order_relaxed);
     }
+    tellHostOfRestoredState(before);
     return byteSize;
+}
+
+OS::ParameterValues OS::parameterValues() const {
+    ParameterValues values;
+    for (std::int32_t index = 0; index < kParameterCount; ++index) {
+        values[static_cast<std::size_t>(index)] = currentProgram->value(index);
+    }
+    return values;
+}
+
+void OS::tellHostOfRestoredState(const ParameterValues& before) {
+    // Hosts that keep their own copy of the values learn each one that changed, as after an edit; the rest
+    // re-read what they show on updateDisplay.
+    for (std::int32_t index = 0; index < kParameterCount; ++index) {
+        const float value = currentProgram->value(index);
+        if (std::memcmp(&value, &before[static_cast<std::size_t>(index)], sizeof value) != 0) {
+            callHost(audioMasterAutomate, index, 0, nullptr, value);
+        }
+    }
+    updateDisplay();
 }
 
 // --- life cycle ---
