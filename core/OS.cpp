@@ -2,6 +2,7 @@
 #include "core/OS.h"
 
 #include "core/ParameterText.h"
+#include "core/record/AudioThreads.h"
 #include "core/record/SlotParameters.h"
 #include "core/record/Trace.h"
 
@@ -63,6 +64,7 @@ OS::~OS() {
     traceMessage("OS::~OS()\n");
     contentLibrary.releaseSlotSamples();
     contentLibrary.writeContentPath();
+    traceFlush();
 }
 
 // On the audio thread: no host call from here. Program 0's own values come back, so the host has nothing to
@@ -103,6 +105,7 @@ void OS::getParameterName(std::int32_t index, char* text) {
 // --- audio ---
 
 void OS::process(float**, float** outputs, std::int32_t frames) {
+    markAudioThread();
     if (!outputs || frames <= 0) {
         return;
     }
@@ -122,6 +125,7 @@ void OS::processReplacing(float** inputs, float** outputs, std::int32_t frames) 
 }
 
 std::int32_t OS::processEvents(VstEvents* events) {
+    markAudioThread();
     return soundEngine.processEvents(events);
 }
 
