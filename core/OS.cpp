@@ -47,6 +47,7 @@ OS::OS(audioMasterCallback audioMaster)
     }
     contentLibrary.setOwner(this);
     contentLibrary.readContentPath();
+    contentLibrary.setSampleCacheFolder(SampleCache::folderFromEnvironment());
 
     setSampleRate(44100.0f);
     soundEngine.reset();

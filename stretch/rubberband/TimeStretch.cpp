@@ -228,6 +228,12 @@ int silence(StretchState& st, float* const* buffers) {
 
 } // namespace
 
+const char* stretchEngineVersion() {
+    // The library's version and ours of the options and the feeding above: raise the number with every
+    // change to them.
+    return "rubberband " RUBBERBAND_VERSION " / 1";
+}
+
 std::size_t stretchStateSize() {
     return sizeof(StretchState);
 }

@@ -8,6 +8,10 @@ namespace kuvaro {
 // This build has no time-stretch engine: every run is refused at its first call, and the caller keeps the
 // recording's audio at its own tempo and pitch.
 
+const char* stretchEngineVersion() {
+    return "none";
+}
+
 std::size_t stretchStateSize() {
     return sizeof(int);
 }
