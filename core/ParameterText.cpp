@@ -122,29 +122,9 @@ void parameterDisplay(std::int32_t index, float value, char* text) {
 }
 
 void parameterLabel(std::int32_t index, char* text) {
-    text[0] = 0;
-    if (index < 0 || index >= kParameterCount) {
-        return;
-    }
-    switch (static_cast<SlotParam>(index % kParamsPerSlot)) {
-    case Start:
-    case End:
-    case Reson:
-        copyText(text, "%");
-        break;
-    case Attac:
-    case Relea:
-        copyText(text, "ms");
-        break;
-    case Volum:
-        copyText(text, "dB");
-        break;
-    case Cutof:
-        copyText(text, "Hz");
-        break;
-    default:
-        break;
-    }
+    static constexpr const char* kLabels[kParamsPerSlot] = {"%", "%", "ms", "dB", "ms", "", "", "",
+                                                            "",  "",  "Hz", "%",  "",   "", ""};
+    copyText(text, index >= 0 && index < kParameterCount ? kLabels[index % kParamsPerSlot] : "");
 }
 
 } // namespace kuvaro

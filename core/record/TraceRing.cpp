@@ -8,24 +8,31 @@ namespace kuvaro {
 
 static_assert((TraceRing::kLines & (TraceRing::kLines - 1)) == 0, "positions wrap by masking");
 
-bool TraceRing::push(const char* line) {
-    std::size_t position = writePosition_.load(std::memory_order_relaxed);
-    Cell* cell = nullptr;
+TraceRing::Cell* TraceRing::claim(std::atomic<std::size_t>& next, std::size_t lag, std::size_t& position) {
+    position = next.load(std::memory_order_relaxed);
     for (;;) {
         const std::size_t index = position % kLines;
-        cell = &cells_[index];
-        const std::size_t sequence = cell->turn.load(std::memory_order_acquire) + index;
-        const auto lead = static_cast<std::ptrdiff_t>(sequence - position);
+        Cell& cell = cells_[index];
+        const std::size_t sequence = cell.turn.load(std::memory_order_acquire) + index;
+        const auto lead = static_cast<std::ptrdiff_t>(sequence - (position + lag));
         if (lead == 0) {
-            if (writePosition_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                break;
+            if (next.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                return &cell;
             }
         } else if (lead < 0) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
-            return false;
+            return nullptr;
         } else {
-            position = writePosition_.load(std::memory_order_relaxed);
+            position = next.load(std::memory_order_relaxed);
         }
+    }
+}
+
+bool TraceRing::push(const char* line) {
+    std::size_t position = 0;
+    Cell* cell = claim(writePosition_, 0, position);
+    if (!cell) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
     }
     const std::size_t length = std::min(std::strlen(line), kLineSize - 1);
     std::memcpy(cell->line, line, length);
@@ -35,22 +42,10 @@ bool TraceRing::push(const char* line) {
 }
 
 bool TraceRing::pop(char* out) {
-    std::size_t position = readPosition_.load(std::memory_order_relaxed);
-    Cell* cell = nullptr;
-    for (;;) {
-        const std::size_t index = position % kLines;
-        cell = &cells_[index];
-        const std::size_t sequence = cell->turn.load(std::memory_order_acquire) + index;
-        const auto lead = static_cast<std::ptrdiff_t>(sequence - (position + 1));
-        if (lead == 0) {
-            if (readPosition_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                break;
-            }
-        } else if (lead < 0) {
-            return false;
-        } else {
-            position = readPosition_.load(std::memory_order_relaxed);
-        }
+    std::size_t position = 0;
+    Cell* cell = claim(readPosition_, 1, position);
+    if (!cell) {
+        return false;
     }
     std::memcpy(out, cell->line, kLineSize);
     cell->turn.store(position + kLines - position % kLines, std::memory_order_release);

@@ -31,6 +31,10 @@ private:
         char line[kLineSize]{};
     };
 
+    // The cell whose turn it is at next's position (a writer's lag 0: free; a reader's lag 1: filled), with
+    // next moved on past it; null when the ring is full (writer) or empty (reader).
+    Cell* claim(std::atomic<std::size_t>& next, std::size_t lag, std::size_t& position);
+
     Cell cells_[kLines];
     std::atomic<std::size_t> writePosition_{0};
     std::atomic<std::size_t> readPosition_{0};
