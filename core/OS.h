@@ -33,7 +33,7 @@ public:
     void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;
 
-    // Audio (RT).
+    // Audio (RT). The calling thread counts as an audio thread from then on: no trace I/O there.
     void process(float** inputs, float** outputs, std::int32_t frames) override;
     void processReplacing(float** inputs, float** outputs, std::int32_t frames) override;
     std::int32_t processEvents(VstEvents* events) override;
