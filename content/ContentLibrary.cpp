@@ -8,6 +8,7 @@
 #include "core/record/Trace.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kuvaro {
 
@@ -27,6 +28,10 @@ void ContentLibrary::setOwner(AudioEffectX* owner) {
 
 void ContentLibrary::setErrorBox(ErrorBox box) {
     errorBox_ = box;
+}
+
+void ContentLibrary::setSampleCacheFolder(std::filesystem::path folder, std::uint64_t sizeLimit) {
+    sampleCache_.setFolder(std::move(folder), sizeLimit);
 }
 
 void ContentLibrary::stopHeldSlotVoices(int slot) {

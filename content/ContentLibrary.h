@@ -9,6 +9,7 @@
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
 #include "content/LoadedSampleTable.h"
+#include "content/SampleCache.h"
 #include "core/record/AudioGuard.h"
 #include "core/record/Program.h"
 
@@ -34,6 +35,11 @@ public:
     void setOwner(AudioEffectX* owner);
     // CT. Where the two error messages go; the platform's error box by default.
     void setErrorBox(ErrorBox box);
+    // CT, while nothing converts. The folder in which converted audio is kept between runs (see
+    // SampleCache), with its size limit; none (the default) converts every time.
+    void setSampleCacheFolder(std::filesystem::path folder,
+                              std::uint64_t sizeLimit = SampleCache::kDefaultSizeLimit);
+    const SampleCache& sampleCache() const { return sampleCache_; }
 
     // Slot selection (CT; each holds the guard around its changes).
     // Out-of-range numbers (beyond 0..47, 0..24, 0..63, 0..23; -1 for the three indices is in range) show the
@@ -86,6 +92,7 @@ private:
     ErrorBox errorBox_;
     Catalogue catalogue_;
     LoadedSampleTable table_;
+    SampleCache sampleCache_;
     FileDialog locateDialog_;
     int browseCategory_ = 0;
     int browseSubCategory_ = 0;

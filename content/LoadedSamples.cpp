@@ -81,7 +81,7 @@ void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count
                          key.category, key.subCategory, key.sample);
         }
     }
-    adaptSamples(entries, count);
+    adaptSamples(entries, count, sampleCache_.forContent(path, catalogue_));
     setEditorCursor(0);
 }
 

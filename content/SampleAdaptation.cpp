@@ -69,7 +69,7 @@ std::int64_t adaptedLength(std::int32_t length, double timeRatio) {
     return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(length) * timeRatio));
 }
 
-void adaptSample(LoadedSample& entry) {
+void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
     const SlotSelection& key = entry.key;
     SampleRecord& header = entry.header;
     const double timeRatio = static_cast<double>(header.tempo) / static_cast<double>(key.tempo);
@@ -87,6 +87,17 @@ void adaptSample(LoadedSample& entry) {
                      timeRatio, static_cast<double>(shift), header.sampleRate);
         return;
     }
+    const std::int32_t length = header.length;
+    const std::int64_t newLength = adaptedLength(length, timeRatio);
+    // Every sample may be played as a loop: the engine hears it going round, so that the converted audio
+    // wraps without a step.
+    const LoopFeed feed = loopFeedFor(length, sampleRate);
+    if (newLength > std::int64_t{INT32_MAX} - 3 || feed.fedLength() > INT32_MAX) {
+        return;
+    }
+    if (cache.fetch && cache.fetch(cache.owner, cache.content, entry, newLength)) {
+        return;
+    }
     const double pitchRatio = std::pow(2.0, static_cast<double>(shift) / 12.0);
     const double formantRatio = key.inversePitch ? std::pow(2.0, -static_cast<double>(shift) / 12.0) : 1.0;
     const int mode = key.stretchMode;
@@ -97,14 +108,6 @@ void adaptSample(LoadedSample& entry) {
         return;
     }
     const int channels = header.channels();
-    const std::int32_t length = header.length;
-    const std::int64_t newLength = adaptedLength(length, timeRatio);
-    // Every sample may be played as a loop: the engine hears it going round, so that the converted audio
-    // wraps without a step.
-    const LoopFeed feed = loopFeedFor(length, sampleRate);
-    if (newLength > std::int64_t{INT32_MAX} - 3 || feed.fedLength() > INT32_MAX) {
-        return;
-    }
     const std::int64_t oldStride = std::int64_t{length} + 3;
     const std::int64_t newStride = newLength + 3;
     std::unique_ptr<std::int16_t[]> block(allocateSampleBlock(std::uint64_t(newStride) * channels));
@@ -187,9 +190,12 @@ void adaptSample(LoadedSample& entry) {
     header.lengthFloat = static_cast<float>(newLength);
     entry.block = block.release();
     entry.data = entry.block + 1;
+    if (cache.keep) {
+        cache.keep(cache.owner, cache.content, entry);
+    }
 }
 
-void adaptSamples(LoadedSample* const* entries, std::size_t count) {
+void adaptSamples(LoadedSample* const* entries, std::size_t count, const ConversionCache& cache) {
     if (count == 0) {
         return;
     }
@@ -197,7 +203,7 @@ void adaptSamples(LoadedSample* const* entries, std::size_t count) {
     const auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             if (entries[i]->data) {
-                adaptSample(*entries[i]);
+                adaptSample(*entries[i], cache);
             }
         }
     };

@@ -2,6 +2,7 @@
 // Offline conversion of a loaded sample to the tempo and pitch its key asks for.
 #pragma once
 
+#include "content/ConversionCache.h"
 #include "content/LoadedSample.h"
 
 #include <cstddef>
@@ -21,11 +22,11 @@ std::int64_t adaptedLength(std::int32_t length, double timeRatio);
 // time-stretch engine, fed as a loop (stretch/LoopFeed.h) so that the converted audio wraps seamlessly; with
 // the key's tempo equal to the recording's and no transposition, or when the conversion cannot run, the audio
 // stays as it is. Owns one engine state for the run, so conversions of different entries may run on different
-// threads.
-void adaptSample(LoadedSample& entry);
+// threads. The cache is asked first and given what was converted.
+void adaptSample(LoadedSample& entry, const ConversionCache& cache = {});
 
 // OFF. adaptSample for each entry, several at a time on worker threads (one engine state per conversion),
 // with the same result as one after the other.
-void adaptSamples(LoadedSample* const* entries, std::size_t count);
+void adaptSamples(LoadedSample* const* entries, std::size_t count, const ConversionCache& cache = {});
 
 } // namespace kuvaro

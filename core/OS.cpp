@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/OS.h"
 
+#include "core/ParameterText.h"
+#include "core/record/AudioThreads.h"
 #include "core/record/SlotParameters.h"
 #include "core/record/Trace.h"
 
@@ -45,6 +47,7 @@ OS::OS(audioMasterCallback audioMaster)
     }
     contentLibrary.setOwner(this);
     contentLibrary.readContentPath();
+    contentLibrary.setSampleCacheFolder(SampleCache::folderFromEnvironment());
 
     setSampleRate(44100.0f);
     soundEngine.reset();
@@ -62,12 +65,13 @@ OS::~OS() {
     traceMessage("OS::~OS()\n");
     contentLibrary.releaseSlotSamples();
     contentLibrary.writeContentPath();
+    traceFlush();
 }
 
+// On the audio thread: no host call from here. Program 0's own values come back, so the host has nothing to
+// update.
 void OS::onProgramChange(void* owner, int program) {
-    OS* self = static_cast<OS*>(owner);
-    self->setProgram(program);
-    self->updateDisplay();
+    static_cast<OS*>(owner)->setProgram(program);
 }
 
 // --- parameters ---
@@ -82,8 +86,12 @@ float OS::getParameter(std::int32_t index) {
     return index >= 0 && index < kParameterCount ? currentProgram->value(index) : 0.0f;
 }
 
-void OS::getParameterDisplay(std::int32_t, char* text) {
-    text[0] = 0;
+void OS::getParameterDisplay(std::int32_t index, char* text) {
+    parameterDisplay(index, getParameter(index), text);
+}
+
+void OS::getParameterLabel(std::int32_t index, char* label) {
+    parameterLabel(index, label);
 }
 
 void OS::getParameterName(std::int32_t index, char* text) {
@@ -98,6 +106,7 @@ void OS::getParameterName(std::int32_t index, char* text) {
 // --- audio ---
 
 void OS::process(float**, float** outputs, std::int32_t frames) {
+    markAudioThread();
     if (!outputs || frames <= 0) {
         return;
     }
@@ -117,6 +126,7 @@ void OS::processReplacing(float** inputs, float** outputs, std::int32_t frames) 
 }
 
 std::int32_t OS::processEvents(VstEvents* events) {
+    markAudioThread();
     return soundEngine.processEvents(events);
 }
 
@@ -161,6 +171,7 @@ std::int32_t OS::getChunk(void** data, bool) {
 }
 
 std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
+    const ParameterValues before = parameterValues();
     guard.enter();
     contentLibrary.locateContent();
     contentLibrary.releaseSlotSamples();
@@ -174,7 +185,28 @@ std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
     if (editorOpen()) {
         programRevision_.fetch_add(1, std::memory_order_relaxed);
     }
+    tellHostOfRestoredState(before);
     return byteSize;
+}
+
+OS::ParameterValues OS::parameterValues() const {
+    ParameterValues values;
+    for (std::int32_t index = 0; index < kParameterCount; ++index) {
+        values[static_cast<std::size_t>(index)] = currentProgram->value(index);
+    }
+    return values;
+}
+
+void OS::tellHostOfRestoredState(const ParameterValues& before) {
+    // Hosts that keep their own copy of the values learn each one that changed, as after an edit; the rest
+    // re-read what they show on updateDisplay.
+    for (std::int32_t index = 0; index < kParameterCount; ++index) {
+        const float value = currentProgram->value(index);
+        if (std::memcmp(&value, &before[static_cast<std::size_t>(index)], sizeof value) != 0) {
+            callHost(audioMasterAutomate, index, 0, nullptr, value);
+        }
+    }
+    updateDisplay();
 }
 
 // --- life cycle ---

@@ -11,6 +11,7 @@
 #include "engine/SoundEngine.h"
 #include "vst/AudioEffect.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,12 @@ public:
     // Parameters (CT; getParameter also RT).
     void setParameter(std::int32_t index, float value) override;
     float getParameter(std::int32_t index) override;
+    // The value's text and its unit (CT): see core/ParameterText.h.
     void getParameterDisplay(std::int32_t index, char* text) override;
+    void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;
 
-    // Audio (RT).
+    // Audio (RT). The calling thread counts as an audio thread from then on: no trace I/O there.
     void process(float** inputs, float** outputs, std::int32_t frames) override;
     void processReplacing(float** inputs, float** outputs, std::int32_t frames) override;
     std::int32_t processEvents(VstEvents* events) override;
@@ -41,6 +44,8 @@ public:
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;
     std::int32_t getChunk(void** data, bool isPreset) override;
+    // Restores the program; then, on the calling thread, reports every value that changed to the host
+    // (audioMasterAutomate) and asks it to update its display.
     std::int32_t setChunk(void* data, std::int32_t byteSize, bool isPreset) override;
 
     // Life cycle (CT).
@@ -60,7 +65,8 @@ public:
     virtual void setEditorCursor(int kind);
 
     // Program files in the VST 2 program layout with an opaque chunk (CT). The caller picked the name; saving
-    // appends ".fxp" when the name lacks it. Both report whether the file was written or applied.
+    // appends ".fxp" when the name lacks it; loading applies the chunk through setChunk, which tells the
+    // host. Both report whether the file was written or applied.
     bool saveProgramFile(const char* fileName);
     bool loadProgramFile(const char* fileName);
 
@@ -81,7 +87,11 @@ protected:
     AudioGuard guard;
 
 private:
+    using ParameterValues = std::array<float, kParameterCount>;
+
     static void onProgramChange(void* owner, int program);
+    ParameterValues parameterValues() const;
+    void tellHostOfRestoredState(const ParameterValues& before); // CT, never the audio thread
     // The program's name as hosts see it (':' shown as '-'), cut to fit size bytes with its NUL.
     void programNameForHost(char* text, std::size_t size) const;
     static ContentHooks contentHooks(OS* self);

@@ -5,7 +5,7 @@
 // Coordinates are window pixels, rectangles (left, top, right, bottom). Constants only: any thread.
 #pragma once
 
-#include "core/record/Program.h"
+#include "core/record/SlotParameters.h"
 #include "resources/BitmapIds.h"
 #include "toolkit/CGeometry.h"
 
@@ -153,11 +153,6 @@ struct MenuLayout {
     int entryCount; // entries in the list, separators included
     Panel panel;
 };
-
-inline constexpr const char* kQuantizeEntries[] = {"off", "-", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32"};
-inline constexpr const char* kFilterTypeEntries[] = {"low", "high", "band", "notch"};
-inline constexpr const char* kSlopeEntries[] = {"12db", "24db"};
-inline constexpr const char* kOutputEntries[] = {"1+2", "3+4", "5+6", "7+8"};
 
 constexpr MenuLayout kMenus[] = {
     {Quant, {196, 274, 229, 291}, kQuantizeEntries, 8, Panel::upper},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // MIDI intake, the block loop in control ticks, and the dispatch of queued events.
 #include "engine/BlockFloatMode.h"
+#include "engine/ParameterRange.h"
 #include "engine/SoundEngine.h"
 #include "vst/VstTypes.h"
 
@@ -183,7 +184,7 @@ void SoundEngine::applySlotMarkerController(int controller, float value) {
     const float v = value * 0.9921875f;
     float start = program_.param(slot, Start);
     float end = program_.param(slot, End);
-    if (movesStart && program_.param(slot, Lock) >= 0.5f) {
+    if (movesStart && keepsLength(program_.param(slot, Lock))) {
         end = v + end - start;
         start = v;
         if (end > 1.0f) {

@@ -31,7 +31,7 @@ struct VoiceView {
 class SoundEngine {
 public:
     // Called on the audio thread when a program change 0 is dispatched; the owner re-applies the program
-    // (setProgram) and asks the host to update its display.
+    // (setProgram).
     using ProgramChangeHandler = void (*)(void* owner, int program);
 
     SoundEngine(Program& program, const LoadedSampleTable& samples, AudioGuard& guard);

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The control tick for all voices: envelope, target gain and filter coefficients.
-#include "engine/ParameterRange.h"
 #include "engine/SoundEngine.h"
+#include "engine/TickFormulas.h"
 
 namespace kuvaro {
 
 namespace {
 
-// A segment lasts 10 to 8010 ticks, cubic in the parameter; the controller can only shorten it.
 float segmentStep(float parameter, float controller) {
-    const float p = clampedTo(parameter, 0.0f, 1.0f);
-    return 1.0f / (p * p * p * controller * 8000.0f + 10.0f);
+    return 1.0f / segmentTicks(parameter, controller);
 }
 
 } // namespace
@@ -56,9 +54,7 @@ void SoundEngine::tickVoices() {
             break;
         }
 
-        // level / (4 - 3 level): 0 to 0, 0.5 to 0.2, 1 to 1.
-        const float level = voice.level;
-        const float curve = 1.0f + 4.0f * (level - 1.0f) / (3.0f * (1.0f - level) + 1.0f);
+        const float curve = gainCurve(voice.level);
         const float expression = controllers_.ccExpression[ch];
         const float volume = controllers_.ccVolume[ch];
         voice.targetGain =
@@ -67,7 +63,7 @@ void SoundEngine::tickVoices() {
         if (voice.filterOn) {
             const float cutoff = controllers_.ccCutoff[ch] * program_.param(slot, Cutof);
             const float resonance = controllers_.ccResonance[ch] * program_.param(slot, Reson);
-            voice.filter.setCutoff(cutoff * cutoff * cutoff * 22050.0f);
+            voice.filter.setCutoff(cutoffHz(cutoff));
             voice.filter.setResonance(resonance);
             voice.filter.setNoise(0.3f * controllers_.ccResonance[ch] * program_.param(slot, Reson));
         }

@@ -63,14 +63,14 @@ void SoundEngine::noteOn(int channel, int note, float velocity) {
     voice.velocity = velocity;
     voice.sample = sample;
 
-    const bool reverse = program_.param(slot, Rever) >= 0.5f;
+    const bool reverse = playsReversed(program_.param(slot, Rever));
     setUpPositions(voice, static_cast<float>(sample->header.length),
                    clampedTo(program_.param(slot, Start), 0.0f, 1.0f),
                    clampedTo(program_.param(slot, End), 0.0f, 1.0f), reverse);
 
-    voice.oneShot = program_.param(slot, PbMde) == 1.0f;
-    voice.outIndex = truncatedIndex(2.0f * program_.param(slot, Outpu), 6);
-    voice.filterOn = program_.param(slot, FltAc) > 0.5f;
+    voice.oneShot = playsOnce(program_.param(slot, PbMde));
+    voice.outIndex = firstOutputOfPair(program_.param(slot, Outpu));
+    voice.filterOn = filterSwitchedOn(program_.param(slot, FltAc));
 
     const bool stereo = sample->header.stereo();
     voice.filter.setUp(stereo ? 2 : 1, program_.param(slot, FltTp), program_.param(slot, FltSl));

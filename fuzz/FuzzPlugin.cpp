@@ -52,6 +52,8 @@ std::string makeFolder() {
     std::filesystem::create_directories(pattern + "/config");
     ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     ::setenv("KUVARO_CONTENT_PATH", (pattern + "/").c_str(), 1);
+    // Each input converts afresh, and nothing reaches the user's cache folder.
+    ::setenv("KUVARO_CACHE", "off", 1);
     ::unsetenv("DISPLAY");
     return pattern;
 }

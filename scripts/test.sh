@@ -15,6 +15,8 @@ jobs=${KUVARO_JOBS:-$(nproc)}
 export KUVARO_JOBS=$jobs
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Every run converts afresh: no converted audio is kept between runs (or taken from an earlier one).
+export KUVARO_CACHE=off
 
 echo "== checked build and the whole suite"
 bash scripts/configure-checked.sh build-test

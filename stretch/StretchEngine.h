@@ -11,6 +11,10 @@ namespace kuvaro {
 
 struct StretchEngine {
     const char* name;
+    // What stretchEngineVersion gives for this engine: its name, its library's version where it has one,
+    // and the revision of its settings and of how the caller feeds it. Raise the revision with every change
+    // that could change the converted audio, so that cached conversions are not reused.
+    const char* version;
     std::size_t (*stateSize)();
     int (*delay)(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate);
     int (*process)(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,

@@ -9,6 +9,10 @@ const StretchEngine& chosen = KUVARO_STRETCH_ENGINE;
 
 } // namespace
 
+const char* stretchEngineVersion() {
+    return chosen.version;
+}
+
 std::size_t stretchStateSize() {
     return chosen.stateSize();
 }

@@ -42,6 +42,11 @@ inline constexpr int stretchBufferFrames = 8192;
 inline constexpr double stretchMinTimeRatio = 0.1;
 inline constexpr double stretchMaxTimeRatio = 16.0;
 
+// Any thread. Names the engine and the revision of its settings, at most 31 characters. Output kept from a
+// conversion is reused only while this text stays the same, so it changes whenever a change of the engine
+// or of how it is driven could change the output.
+const char* stretchEngineVersion();
+
 // CT. Size in bytes of one state block. The caller allocates it, fills it with zeros before the first call of
 // a run (a zeroed block means "not yet started") and frees it after stretchRelease.
 std::size_t stretchStateSize();

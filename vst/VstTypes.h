@@ -148,6 +148,7 @@ enum VstPlugCategory : std::int32_t {
 };
 
 constexpr std::int32_t kVstMaxProgNameLen = 24;
+// Parameter names, value texts and labels: at most this many characters, then the NUL.
 constexpr std::int32_t kVstMaxParamStrLen = 8;
 constexpr std::int32_t kVstMaxVendorStrLen = 64;
 constexpr std::int32_t kVstMaxProductStrLen = 64;

@@ -18,6 +18,13 @@ inline constexpr float kSlotDefaults[kDefaultedParams] = {
     0.0f, 1.0f, 0.0f, 0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 5.0f / 7.0f,
 };
 
+// The texts of the editor's menus for the menu parameters, in entry order. The quantize menu's "-" is a
+// separator, not a choice: its seven choices are "off" and the six grids.
+inline constexpr const char* kQuantizeEntries[] = {"off", "-", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32"};
+inline constexpr const char* kFilterTypeEntries[] = {"low", "high", "band", "notch"};
+inline constexpr const char* kSlopeEntries[] = {"12db", "24db"};
+inline constexpr const char* kOutputEntries[] = {"1+2", "3+4", "5+6", "7+8"};
+
 inline void writeSlotDefaults(Program& program, int slot) {
     for (int p = 0; p < kDefaultedParams; ++p) {
         program.setParam(slot, static_cast<SlotParam>(p), kSlotDefaults[p]);

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Settings as a small INI-style text file: "[key path]" sections with "name=value" lines, in
-// $XDG_CONFIG_HOME/KUVARO/settings.ini (default ~/.config). Rewritten through a temporary file and a rename
-// so that a crash never leaves it half-written.
+// $XDG_CONFIG_HOME/KUVARO/settings.ini (default ~/.config). Rewritten whole (replaceFileWhole), so that a
+// crash never leaves it half-written.
 #include "platform/Registry.h"
+
+#include "platform/UserFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kuvaro {
@@ -65,21 +65,6 @@ bool makeFolder(const std::string& folder) {
     }
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool writeEntries(const std::string& folder, const std::vector<Entry>& entries) {
     std::string text, section;
     bool first = true;
@@ -91,18 +76,8 @@ bool writeEntries(const std::string& folder, const std::vector<Entry>& entries) 
         }
         text += entry.name + "=" + entry.value + "\n";
     }
-    std::string temporary = folder + "/settings.ini.XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written ||
-        ::rename(temporary.c_str(), (folder + "/settings.ini").c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const FilePiece piece{text.data(), text.size()};
+    return replaceFileWhole(folder + "/settings.ini", &piece, 1);
 }
 
 // Names and values are single lines; a key path holding ']' or a line break would not read back.

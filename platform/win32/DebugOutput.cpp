@@ -5,6 +5,10 @@
 
 namespace kuvaro {
 
+bool debugOutputWanted() {
+    return true;
+}
+
 void debugOutput(const char* line) {
     OutputDebugStringA(line);
 }

@@ -91,6 +91,6 @@ void ownRelease(void* state) {
 
 } // namespace
 
-const StretchEngine ownStretchEngine{"own", &ownStateSize, &ownDelay, &ownProcess, &ownRelease};
+const StretchEngine ownStretchEngine{"own", "own / 1", &ownStateSize, &ownDelay, &ownProcess, &ownRelease};
 
 } // namespace kuvaro

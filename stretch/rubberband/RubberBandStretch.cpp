@@ -179,7 +179,9 @@ void rubberBandRelease(void* state) {
 
 } // namespace
 
-const StretchEngine rubberBandStretchEngine{"rubberband", &rubberBandStateSize, &rubberBandDelay,
-                                            &rubberBandProcess, &rubberBandRelease};
+// Revision 2: the loop is fed round.
+const StretchEngine rubberBandStretchEngine{"rubberband",         "rubberband " RUBBERBAND_VERSION " / 2",
+                                            &rubberBandStateSize, &rubberBandDelay,
+                                            &rubberBandProcess,   &rubberBandRelease};
 
 } // namespace kuvaro

@@ -26,6 +26,6 @@ void noRelease(void*) {}
 
 } // namespace
 
-const StretchEngine noStretchEngine{"none", &noStateSize, &noDelay, &noProcess, &noRelease};
+const StretchEngine noStretchEngine{"none", "none", &noStateSize, &noDelay, &noProcess, &noRelease};
 
 } // namespace kuvaro

@@ -230,6 +230,7 @@ TEST(Catalogue, RecordCountsBeyondTheTablesAreRefusedByTheirOwnBound) {
     };
     TempFolder folder;
     const std::string path = folder.file("KUVARO-DEMO.zbk");
+    test::ScopedEnvironment traced("KUVARO_TRACE", "1"); // the reason is read from the trace
     for (const auto& c : cases) {
         writeBytes(path, directoryOf(c.sampleCounts));
         auto catalogue = std::make_unique<Catalogue>();

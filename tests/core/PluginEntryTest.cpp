@@ -36,12 +36,12 @@ TEST_F(PluginTest, NamesAndLabels) {
     for (const auto& [index, name] : names) {
         EXPECT_EQ(plugin.text(effGetParamName, index), name) << index;
     }
-    for (const int index : {0, 3, 719}) {
+    // Value texts and labels: see PluginTextTest; outside the parameters every text is empty.
+    for (const int index : {720, -1}) {
+        EXPECT_EQ(plugin.text(effGetParamName, index), "");
         EXPECT_EQ(plugin.text(effGetParamDisplay, index), "");
         EXPECT_EQ(plugin.text(effGetParamLabel, index), "");
     }
-    EXPECT_EQ(plugin.text(effGetParamName, 720), "");
-    EXPECT_EQ(plugin.text(effGetParamName, -1), "");
 }
 
 TEST_F(PluginTest, CanDoIsWholeStringAndCaseSensitive) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/record/ProgramFile.h"
 #include "PluginObjectFixture.h"
+#include "RecordingHost.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,29 @@ TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
     EXPECT_STREQ(plugin.program().name, "short");
     EXPECT_EQ(plugin.program().value(0), 0.6f);
     EXPECT_EQ(plugin.program().value(1), 1.0f);
+}
+
+TEST(ProgramFileHost, LoadedFileIsReportedToTheHostAndAFailedOneIsNot) {
+    test::TempFolder folder;
+    test::ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("no-content")};
+    test::RecordingHost host;
+    PlayerPlugin plugin{test::RecordingHost::callback};
+    plugin.setParameter(40, 0.5f);
+    ASSERT_TRUE(plugin.saveProgramFile(folder.file("song").c_str()));
+    plugin.setParameter(40, 0.75f);
+    host.clear();
+
+    ASSERT_TRUE(plugin.loadProgramFile(folder.file("song.fxp").c_str()));
+    EXPECT_EQ(host.calls(audioMasterUpdateDisplay).size(), 1u);
+    const std::vector<test::HostCall> automated = host.calls(audioMasterAutomate);
+    ASSERT_EQ(automated.size(), 1u);
+    EXPECT_EQ(automated[0].index, 40);
+    EXPECT_EQ(automated[0].value, 0.5f);
+
+    host.clear();
+    EXPECT_FALSE(plugin.loadProgramFile(folder.file("missing.fxp").c_str()));
+    EXPECT_TRUE(host.all().empty());
 }
 
 } // namespace

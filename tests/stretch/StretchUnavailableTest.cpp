@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The stand-in of builds without a time-stretch engine, built here on its own.
 #include "stretch/StretchEngine.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ TEST(StretchUnavailable, ConversionIsRefusedWithOneTraceLine) {
     int position = 0, count = 4096;
     EXPECT_EQ(engine.delay(0.8, 1.19, 1.0, 3, 44100.0f), 0);
 
+    test::ScopedEnvironment wanted{"KUVARO_TRACE", "1"};
     testing::internal::CaptureStderr();
     const int r = engine.process(0.8, 1.19, 1.0, 3, 44100.0f, 2, 1, 20000, position, count, buffers.data(),
                                  state.data());

@@ -34,15 +34,19 @@ private:
     std::filesystem::path path_;
 };
 
-// Sets an environment variable for the life of the object and restores the old value.
+// Sets (or unsets) an environment variable for the life of the object and restores the old value.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    // Unsets it.
+    explicit ScopedEnvironment(const char* name) : name_(name) {
         if (const char* old = std::getenv(name)) {
             old_ = old;
             hadOld_ = true;
         }
-        ::setenv(name, value.c_str(), 1);
+        ::unsetenv(name);
     }
     ~ScopedEnvironment() {
         if (hadOld_) {
