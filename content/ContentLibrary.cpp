@@ -259,10 +259,10 @@ void ContentLibrary::restoreProgram(const void* data, std::size_t size) {
 // it is; without content nothing converts, and the stored tempos are left for a later session.
 void ContentLibrary::boundRestoredTempos(Program& program) const {
     for (SlotSelection& selection : program.selections) {
-        const SampleRecord* record = selection.isLoadable()
-                                         ? catalogue_.sample(selection.category, selection.subCategory,
-                                                             selection.sample)
-                                         : nullptr;
+        const SampleRecord* record =
+            selection.isLoadable()
+                ? catalogue_.sample(selection.category, selection.subCategory, selection.sample)
+                : nullptr;
         if (record && selection.tempo != record->tempo) {
             const float bounded = boundedSlotTempo(selection.tempo);
             if (bounded != selection.tempo) {

@@ -79,8 +79,8 @@ public:
     // One attempt at reading the content file from ContentPath, without the error box or the dialog, for a
     // thread that must not wait for the user. True when the content is read (now or before).
     bool tryContentPath();
-    void readContentPath();  // construction: "ContentPath" from the settings store
-    void writeContentPath(); // destruction: written back when the content was loaded and not cancelled
+    void readContentPath();     // construction: "ContentPath" from the settings store
+    void writeContentPath();    // destruction: written back when the content was loaded and not cancelled
     bool contentLoaded() const; // any thread
     bool locateCancelled() const;
     const char* contentPath() const;

@@ -22,7 +22,8 @@ void copyProgramBytes(Program& program, const void* data, std::size_t size) {
     auto* record = reinterpret_cast<unsigned char*>(&program);
     std::memmove(record, bytes, covered(0, offsetof(Program, values)));
     for (int index = 0; index < kParameterCount; ++index) {
-        const std::size_t offset = offsetof(Program, values) + sizeof(float) * static_cast<std::size_t>(index);
+        const std::size_t offset =
+            offsetof(Program, values) + sizeof(float) * static_cast<std::size_t>(index);
         const std::size_t count = covered(offset, offset + sizeof(float));
         if (count == 0) {
             break;

@@ -118,9 +118,9 @@ static_assert(std::atomic_ref<float>::required_alignment <= alignof(float));
 constexpr std::size_t kProgramSize = sizeof(Program);
 
 // Copies min(size, kProgramSize) bytes of a stored program over program, each byte to its place: the name and
-// the selections byte for byte, every parameter value as one whole float (a value the bytes cover only in part
-// keeps its other bytes), so that a thread reading values meanwhile never meets a torn one. data may be the
-// program itself.
+// the selections byte for byte, every parameter value as one whole float (a value the bytes cover only in
+// part keeps its other bytes), so that a thread reading values meanwhile never meets a torn one. data may be
+// the program itself.
 void copyProgramBytes(Program& program, const void* data, std::size_t size);
 
 } // namespace kuvaro

@@ -137,8 +137,8 @@ TEST_F(SlotSelectionTest, AssigningCutsHeldNotesAndResetsParameters) {
     EXPECT_EQ(program.param(40, Volum), kSlotDefaults[Volum]);
     // The sample is read again before the guard is taken; then, under it, the held note is cut, the old
     // holder goes (its last release stops its voices and frees its audio) and the new one takes its place.
-    EXPECT_EQ(log, (std::vector<std::string>{"cursor 1", "cursor 0", "held 40", "stop " + index + " with audio",
-                                             "held 40"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 1", "cursor 0", "held 40",
+                                             "stop " + index + " with audio", "held 40"}));
     EXPECT_EQ(content.samples().findLoadedSample(program.selections[40])->refCount, 1);
 }
 
