@@ -95,7 +95,8 @@ private:
     // The one way slot operations load samples: plans what releasing `released` and then acquiring
     // `acquired` will load, reads and converts that with the wait cursor shown and without the guard, then
     // runs `change` (which makes the releases and acquisitions, acquiring through acquirePrepared) under the
-    // guard, and frees whatever was prepared and not taken once the guard is left.
+    // guard, and frees whatever was prepared and not taken once the guard is left. Never nested: `change`
+    // calls no operation that prepares.
     template <typename Change>
     void prepareThenChange(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
                            Change&& change) {
