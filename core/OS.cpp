@@ -145,6 +145,8 @@ std::int32_t OS::getProgram() {
 }
 
 void OS::setProgramName(char* name) {
+    // The name is state: it changes in turn with restores and copies of it.
+    const auto hold = contentLibrary.exclusive();
     std::snprintf(currentProgram->name, sizeof currentProgram->name, "%s", name);
 }
 
@@ -158,6 +160,7 @@ bool OS::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
         return false;
     }
     // Hosts hand over buffers of kVstMaxProgNameLen bytes.
+    const auto hold = contentLibrary.exclusive();
     programNameForHost(text, kVstMaxProgNameLen);
     return true;
 }
