@@ -91,7 +91,7 @@ void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
     }
     ContentFile file(path);
     if (!file.isOpen()) {
-        traceMessage("ContentLibrary::loadSampleData: cannot open %s\n", path);
+        traceMessage("ContentLibrary::prepareSamples: cannot open %s\n", path);
         return;
     }
     setEditorCursor(1);

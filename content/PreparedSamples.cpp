@@ -42,7 +42,7 @@ void PreparedSamples::prepare(ContentFile& file, const Catalogue& catalogue) {
             readSampleAudio(file, entry);
             read[readCount++] = &entry;
         } else {
-            traceMessage("ContentLibrary::loadSampleData: %d/%d/%d names no sample of the content file\n",
+            traceMessage("PreparedSamples::prepare: %d/%d/%d names no sample of the content file\n",
                          key.category, key.subCategory, key.sample);
         }
     }
