@@ -82,7 +82,8 @@ public:
     VstIntPtr vendorSpecific(std::int32_t a, VstIntPtr b, void* pointer, float value) override;
     std::int32_t canDo(char* text) override;
 
-    // 0 the normal arrow, 1 the wait cursor; sample loading shows the wait cursor in an open editor.
+    // 0 the normal arrow, 1 the wait cursor; sample loading shows the wait cursor in an open editor. CT, on
+    // the thread that loads: a host thread, the editor's, or the worker of a resume made on another thread.
     virtual void setEditorCursor(int kind);
 
     // Program files in the VST 2 program layout with an opaque chunk (CT). The caller picked the name; saving
