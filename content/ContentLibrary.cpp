@@ -8,6 +8,7 @@
 #include "core/record/Trace.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace kuvaro {
@@ -52,17 +53,18 @@ void ContentLibrary::setEditorCursor(int kind) {
     }
 }
 
-void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int sample) {
-    if (!validSlot(slot) || category < -1 || category >= kMaxCategories || subCategory < -1 ||
-        subCategory >= kMaxSubCategories || sample < -1 || sample >= kMaxSamples) {
-        showError(errorBox_, "error", "index: %d, Category: %d, SubCategory: %d, Sample: %d", slot, category,
-                  subCategory, sample);
-        return;
-    }
-    // The emptying form is called without the guard; entering it again when the caller holds it is free.
-    AudioGuardScope scope(guard_);
-    stopHeldSlotVoices(slot);
-    SlotSelection& selection = program_.selections[slot];
+std::unique_lock<std::recursive_mutex> ContentLibrary::exclusive() const {
+    return std::unique_lock<std::recursive_mutex>(operations_);
+}
+
+bool ContentLibrary::validAssignment(int slot, int category, int subCategory, int sample) {
+    return validSlot(slot) && category >= -1 && category < kMaxCategories && subCategory >= -1 &&
+           subCategory < kMaxSubCategories && sample >= -1 && sample < kMaxSamples;
+}
+
+SlotSelection ContentLibrary::assignedSelection(const SlotSelection& current, int category, int subCategory,
+                                                int sample) const {
+    SlotSelection selection = current;
     selection.category = static_cast<std::int8_t>(category);
     selection.subCategory = static_cast<std::int8_t>(subCategory);
     selection.sample = static_cast<std::int8_t>(sample);
@@ -73,6 +75,21 @@ void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int 
     selection.fineTune = 0;
     selection.stretchMode = 1;
     selection.inversePitch = 0;
+    return selection;
+}
+
+void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int sample) {
+    if (!validAssignment(slot, category, subCategory, sample)) {
+        showError(errorBox_, "error", "index: %d, Category: %d, SubCategory: %d, Sample: %d", slot, category,
+                  subCategory, sample);
+        return;
+    }
+    const auto hold = exclusive();
+    // The emptying form is called without the guard; entering it again when the caller holds it is free.
+    AudioGuardScope scope(guard_);
+    stopHeldSlotVoices(slot);
+    SlotSelection& selection = program_.selections[slot];
+    selection = assignedSelection(selection, category, subCategory, sample);
     writeSlotDefaults(program_, slot);
 }
 
@@ -81,6 +98,7 @@ void ContentLibrary::copySlot(int from, int to) {
         traceMessage("ContentLibrary::copySlot(%d, %d) ignored: no such slot\n", from, to);
         return;
     }
+    const auto hold = exclusive();
     AudioGuardScope scope(guard_);
     if (const LoadedSample* sample = table_.findLoadedSample(program_.selections[to])) {
         stopSampleVoices(*sample);
@@ -96,12 +114,16 @@ void ContentLibrary::placeSample(int slot, int category, int subCategory, int sa
         setSlotSample(slot, category, subCategory, sample); // shows the error box
         return;
     }
-    AudioGuardScope scope(guard_);
+    const auto hold = exclusive();
     const SlotSelection previous = program_.selections[slot];
-    setSlotSample(slot, -1, -1, -1);
-    releaseSample(previous);
-    setSlotSample(slot, category, subCategory, sample);
-    acquireSample(program_.selections[slot]);
+    const SlotSelection placed = assignedSelection(previous, category, subCategory, sample);
+    const bool valid = validAssignment(slot, category, subCategory, sample);
+    prepareThenChange({&previous, 1}, {&placed, valid ? 1u : 0u}, [&] {
+        setSlotSample(slot, -1, -1, -1);
+        releaseSample(previous);
+        setSlotSample(slot, category, subCategory, sample);
+        acquirePrepared(program_.selections[slot]);
+    });
 }
 
 void ContentLibrary::placeSlotCopy(int slot, int from) {
@@ -109,36 +131,51 @@ void ContentLibrary::placeSlotCopy(int slot, int from) {
         traceMessage("ContentLibrary::placeSlotCopy(%d, %d) ignored: no such slot\n", slot, from);
         return;
     }
-    AudioGuardScope scope(guard_);
+    const auto hold = exclusive();
     const SlotSelection previous = program_.selections[slot];
-    setSlotSample(slot, -1, -1, -1);
-    releaseSample(previous);
-    copySlot(from, slot);
-    acquireSample(program_.selections[slot]);
+    // Emptied first, a slot copied onto itself copies the empty selection.
+    const SlotSelection copied =
+        from == slot ? assignedSelection(previous, -1, -1, -1) : program_.selections[from];
+    prepareThenChange({&previous, 1}, {&copied, 1}, [&] {
+        setSlotSample(slot, -1, -1, -1);
+        releaseSample(previous);
+        copySlot(from, slot);
+        acquirePrepared(program_.selections[slot]);
+    });
 }
 
 void ContentLibrary::selectSubCategory(int category, int subCategory) {
-    AudioGuardScope scope(guard_);
-    for (int slot = kBrowseBankFirst; slot < kBrowseBankFirst + kBankSize; ++slot) {
-        releaseSample(program_.selections[slot]);
-        setSlotSample(slot, -1, -1, -1);
+    const auto hold = exclusive();
+    const SubCategoryRecord* record =
+        catalogue_.category(category) ? catalogue_.subCategory(category, subCategory) : nullptr;
+    SlotSelection assigned[kBankSize];
+    std::size_t assignedCount = 0;
+    for (int i = 0; record && i < record->sampleCount && i < kBankSize; ++i) {
+        assigned[assignedCount++] =
+            assignedSelection(program_.selections[kBrowseBankFirst + i], category, subCategory, i);
     }
-    if (!catalogue_.category(category)) {
-        return;
-    }
-    browseCategory_ = category;
-    browseSubCategory_ = subCategory;
-    const SubCategoryRecord* record = catalogue_.subCategory(category, subCategory);
-    if (!record) {
-        return;
-    }
-    for (int i = 0; i < record->sampleCount; ++i) {
-        setSlotSample(kBrowseBankFirst + i, category, subCategory, i);
-        acquireSample(program_.selections[kBrowseBankFirst + i]);
-    }
+    prepareThenChange({program_.selections + kBrowseBankFirst, kBankSize}, {assigned, assignedCount}, [&] {
+        for (int slot = kBrowseBankFirst; slot < kBrowseBankFirst + kBankSize; ++slot) {
+            releaseSample(program_.selections[slot]);
+            setSlotSample(slot, -1, -1, -1);
+        }
+        if (!catalogue_.category(category)) {
+            return;
+        }
+        browseCategory_.store(category, std::memory_order_relaxed);
+        browseSubCategory_.store(subCategory, std::memory_order_relaxed);
+        if (!record) {
+            return;
+        }
+        for (int i = 0; i < record->sampleCount; ++i) {
+            setSlotSample(kBrowseBankFirst + i, category, subCategory, i);
+            acquirePrepared(program_.selections[kBrowseBankFirst + i]);
+        }
+    });
 }
 
 void ContentLibrary::selectFirstCategory() {
+    const auto hold = exclusive();
     int first = -1;
     for (int c = 0; c < kMaxCategories; ++c) {
         const CategoryRecord* record = catalogue_.category(c);
@@ -150,6 +187,7 @@ void ContentLibrary::selectFirstCategory() {
 }
 
 void ContentLibrary::clearUserBank() {
+    const auto hold = exclusive();
     AudioGuardScope scope(guard_);
     for (int slot = kUserBankFirst; slot < kUserBankFirst + kBankSize; ++slot) {
         releaseSample(program_.selections[slot]);
@@ -158,6 +196,7 @@ void ContentLibrary::clearUserBank() {
 }
 
 void ContentLibrary::releaseSlotSamples() {
+    const auto hold = exclusive();
     for (const SlotSelection& selection : program_.selections) {
         if (selection.category != -1) {
             releaseSample(selection);
@@ -166,30 +205,14 @@ void ContentLibrary::releaseSlotSamples() {
 }
 
 void ContentLibrary::acquireSlotSamples() {
-    // As acquireSample slot by slot, but the samples that need loading are read in one go and converted side
-    // by side: each conversion has an engine state of its own, so the result is the same.
-    AudioGuardScope scope(guard_);
-    LoadedSample* pending[kSlotCount];
-    std::size_t pendingCount = 0;
-    for (const SlotSelection& selection : program_.selections) {
-        if (!selection.isLoadable()) {
-            continue;
+    // The samples that need loading are read in one go and converted side by side: each conversion has an
+    // engine state of its own, so the result is that of acquiring slot by slot.
+    const auto hold = exclusive();
+    prepareThenChange({}, program_.selections, [&] {
+        for (const SlotSelection& selection : program_.selections) {
+            acquirePrepared(selection);
         }
-        LoadedSample* entry = table_.findLoadedSample(selection);
-        if (!entry) {
-            entry = table_.claimLoadedSample(selection);
-        }
-        if (!entry) {
-            traceMessage("ContentLibrary::acquireSlotSamples: every loaded sample is in use\n");
-            continue;
-        }
-        if (entry->refCount == 0) {
-            entry->key = selection;
-            pending[pendingCount++] = entry;
-        }
-        ++entry->refCount;
-    }
-    loadSamples(pending, pendingCount);
+    });
 }
 
 void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode,
@@ -197,15 +220,63 @@ void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTu
     if (!validSlot(slot)) {
         return;
     }
-    AudioGuardScope scope(guard_);
-    SlotSelection& selection = program_.selections[slot];
-    releaseSample(selection);
-    selection.tempo = tempo;
-    selection.transpose = transpose;
-    selection.fineTune = fineTune;
-    selection.stretchMode = stretchMode;
-    selection.inversePitch = inversePitch ? 1 : 0;
-    acquireSample(selection);
+    const auto hold = exclusive();
+    const SlotSelection previous = program_.selections[slot];
+    SlotSelection retuned = previous;
+    retuned.tempo = tempo;
+    retuned.transpose = transpose;
+    retuned.fineTune = fineTune;
+    retuned.stretchMode = stretchMode;
+    retuned.inversePitch = inversePitch ? 1 : 0;
+    prepareThenChange({&previous, 1}, {&retuned, 1}, [&] {
+        SlotSelection& selection = program_.selections[slot];
+        releaseSample(selection);
+        selection = retuned;
+        acquirePrepared(selection);
+    });
+}
+
+void ContentLibrary::restoreProgram(const void* data, std::size_t size) {
+    const auto hold = exclusive();
+    locateContent();
+    // The selections the bytes leave the program with, worked out on a copy so that what they need can be
+    // prepared before the guard is taken.
+    Program restored{};
+    std::memcpy(restored.selections, program_.selections, sizeof restored.selections);
+    if (data) {
+        copyProgramBytes(restored, data, size);
+    }
+    boundRestoredTempos(restored);
+    prepareThenChange(program_.selections, restored.selections, [&] {
+        releaseSlotSamples();
+        if (data) {
+            copyProgramBytes(program_, data, size);
+        }
+        boundRestoredTempos(program_);
+        for (const SlotSelection& selection : program_.selections) {
+            acquirePrepared(selection);
+        }
+    });
+}
+
+// A chunk is 4 KB from anywhere: a tempo far from the recording's would have the stretch engine work for
+// minutes. The recording's own tempo needs no conversion and is what assigning the sample writes, whatever
+// it is; without content nothing converts, and the stored tempos are left for a later session.
+void ContentLibrary::boundRestoredTempos(Program& program) const {
+    for (SlotSelection& selection : program.selections) {
+        const SampleRecord* record =
+            selection.isLoadable()
+                ? catalogue_.sample(selection.category, selection.subCategory, selection.sample)
+                : nullptr;
+        if (record && selection.tempo != record->tempo) {
+            const float bounded = boundedSlotTempo(selection.tempo);
+            if (bounded != selection.tempo) {
+                traceMessage("ContentLibrary::restoreProgram: tempo %g bounded to %g\n",
+                             static_cast<double>(selection.tempo), static_cast<double>(bounded));
+                selection.tempo = bounded;
+            }
+        }
+    }
 }
 
 } // namespace kuvaro

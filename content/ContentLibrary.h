@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The content side of the plug-in: the catalogue read from the content file, the loaded-sample table, the
 // slots' sample selections and the two banks, and where the content file is.
-// Thread tags: CT host/editor thread only (never two at once); OFF parts take the guard themselves.
+//
+// Thread tags: CT any thread but the audio thread. Operations called on different threads take turns (each
+// holds the library's lock), so the host's threads, the editor and a worker may all use it. Every slot
+// operation reads and converts the samples it is about to load first, while blocks go on rendering, and holds
+// the guard only to change selections, entries and voices and to swap the prepared audio in.
 #pragma once
 
 #include "content/Catalogue.h"
@@ -10,8 +14,14 @@
 #include "content/FileDialog.h"
 #include "content/LoadedSampleTable.h"
 #include "content/SampleCache.h"
+#include "content/PreparedSamples.h"
 #include "core/record/AudioGuard.h"
 #include "core/record/Program.h"
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <span>
 
 class AudioEffectX;
 
@@ -41,6 +51,9 @@ public:
                               std::uint64_t sizeLimit = SampleCache::kDefaultSizeLimit);
     const SampleCache& sampleCache() const { return sampleCache_; }
 
+    // CT. Keeps the operations of other threads out while the caller runs several in a row; they nest.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> exclusive() const;
+
     // Slot selection (CT; each holds the guard around its changes).
     // Out-of-range numbers (beyond 0..47, 0..24, 0..63, 0..23; -1 for the three indices is in range) show the
     // error box and change nothing.
@@ -56,6 +69,11 @@ public:
     // The editor's tempo and pitch change: releases the slot's sample, writes the settings into its selection
     // and acquires the sample prepared for them.
     void retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode, bool inversePitch);
+    // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
+    // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
+    // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample
+    // writes); without content nothing is converted, and tempos stay as they are.
+    void restoreProgram(const void* data, std::size_t size);
 
     // Loaded samples (CT; the guard is held while entries, audio and voices change).
     LoadedSample* acquireSample(const SlotSelection& selection);
@@ -64,40 +82,66 @@ public:
 
     // Content location and settings (CT).
     bool locateContent();
-    void readContentPath();  // construction: "ContentPath" from the settings store
-    void writeContentPath(); // destruction: written back when the content was loaded and not cancelled
-    bool contentLoaded() const;
+    // One attempt at reading the content file from ContentPath, without the error box or the dialog, for a
+    // thread that must not wait for the user. True when the content is read (now or before).
+    bool tryContentPath();
+    void readContentPath();     // construction: "ContentPath" from the settings store
+    void writeContentPath();    // destruction: written back when the content was loaded and not cancelled
+    bool contentLoaded() const; // any thread
     bool locateCancelled() const;
     const char* contentPath() const;
 
     // For the editor (any thread once the content is read): names and counts, and the browse position (the
     // category and sub-category last chosen with selectSubCategory).
     const Catalogue& catalogue() const { return catalogue_; }
-    int browseCategory() const { return browseCategory_; }
-    int browseSubCategory() const { return browseSubCategory_; }
+    int browseCategory() const { return browseCategory_.load(std::memory_order_relaxed); }
+    int browseSubCategory() const { return browseSubCategory_.load(std::memory_order_relaxed); }
 
 private:
-    void loadSampleData(LoadedSample& entry);
-    // Reads the entries' audio and converts it, under the guard with the wait cursor shown.
-    void loadSamples(LoadedSample* const* entries, std::size_t count);
+    // The one way slot operations load samples: plans what releasing `released` and then acquiring
+    // `acquired` will load, reads and converts that with the wait cursor shown and without the guard, then
+    // runs `change` (which makes the releases and acquisitions, acquiring through acquirePrepared) under the
+    // guard, and frees whatever was prepared and not taken once the guard is left. Never nested: `change`
+    // calls no operation that prepares.
+    template <typename Change>
+    void prepareThenChange(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
+                           Change&& change) {
+        prepareSamples(released, acquired);
+        {
+            AudioGuardScope scope(guard_);
+            change();
+        }
+        prepared_.clear();
+    }
+    void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired);
+    // Under the guard: acquireSample with the audio prepared for the selection.
+    LoadedSample* acquirePrepared(const SlotSelection& selection);
+    // The selection setSlotSample writes over current (whose unused bytes stay).
+    SlotSelection assignedSelection(const SlotSelection& current, int category, int subCategory,
+                                    int sample) const;
+    static bool validAssignment(int slot, int category, int subCategory, int sample);
+    void boundRestoredTempos(Program& program) const;
+    bool readContentDirectory(); // under the guard, from ContentPath
     bool contentFilePath(char* path) const;
     void stopHeldSlotVoices(int slot);
     void stopSampleVoices(const LoadedSample& sample);
     void setEditorCursor(int kind);
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
+    mutable std::recursive_mutex operations_;
     Program& program_;
     AudioGuard& guard_;
     ContentHooks hooks_;
+    PreparedSamples prepared_;
     ErrorBox errorBox_;
     Catalogue catalogue_;
     LoadedSampleTable table_;
     SampleCache sampleCache_;
     FileDialog locateDialog_;
-    int browseCategory_ = 0;
-    int browseSubCategory_ = 0;
+    std::atomic<int> browseCategory_{0};
+    std::atomic<int> browseSubCategory_{0};
     char contentPath_[kFolderTextSize] = {};
-    bool contentLoaded_ = false;
+    std::atomic<bool> contentLoaded_{false};
     bool locateCancelled_ = false;
     // The folder came from KUVARO_CONTENT_PATH: it is not the user's setting and is not written back.
     bool pathFromEnvironment_ = false;

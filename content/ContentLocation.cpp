@@ -11,7 +11,7 @@
 namespace kuvaro {
 
 bool ContentLibrary::contentLoaded() const {
-    return contentLoaded_;
+    return contentLoaded_.load();
 }
 
 bool ContentLibrary::locateCancelled() const {
@@ -36,21 +36,34 @@ bool ContentLibrary::contentFilePath(char* path) const {
     return true;
 }
 
+bool ContentLibrary::readContentDirectory() {
+    char path[kFolderTextSize];
+    if (contentFilePath(path) && catalogue_.readContentDirectory(path)) {
+        contentLoaded_.store(true);
+    }
+    return contentLoaded_.load();
+}
+
+bool ContentLibrary::tryContentPath() {
+    const auto hold = exclusive();
+    if (contentLoaded_.load() || locateCancelled_) {
+        return contentLoaded_.load();
+    }
+    AudioGuardScope scope(guard_);
+    return readContentDirectory();
+}
+
 bool ContentLibrary::locateContent() {
+    const auto hold = exclusive();
     if (locateCancelled_) {
         return false;
     }
-    if (contentLoaded_) {
+    if (contentLoaded_.load()) {
         return true;
     }
     AudioGuardScope scope(guard_);
     // Every failed attempt brings the box and the dialog again, until the file is read or the user cancels.
-    for (;;) {
-        char path[kFolderTextSize];
-        if (contentFilePath(path) && catalogue_.readContentDirectory(path)) {
-            contentLoaded_ = true;
-            return true;
-        }
+    while (!readContentDirectory()) {
         showError(errorBox_, "KUVARO critical error",
                   "Couldn't locate KUVARO-DEMO.ZBK-file!\nPlease locate the file manually.");
         locateDialog_.setFolder("");
@@ -65,6 +78,7 @@ bool ContentLibrary::locateContent() {
         contentPath_[separator ? separator - contentPath_ + 1 : 0] = 0;
         pathFromEnvironment_ = false;
     }
+    return true;
 }
 
 void ContentLibrary::readContentPath() {
@@ -88,7 +102,7 @@ void ContentLibrary::readContentPath() {
 }
 
 void ContentLibrary::writeContentPath() {
-    if (contentLoaded_ && !locateCancelled_ && !pathFromEnvironment_) {
+    if (contentLoaded_.load() && !locateCancelled_ && !pathFromEnvironment_) {
         writeRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_);
     }
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The loaded-sample table's users: acquiring, loading and releasing shared prepared samples.
+// The loaded-sample table's users: acquiring, preparing and releasing shared prepared samples.
 #include "content/ContentFile.h"
 #include "content/ContentLibrary.h"
-#include "content/SampleAdaptation.h"
 #include "content/SampleAudio.h"
 #include "core/record/Trace.h"
 
@@ -13,6 +12,16 @@ const LoadedSampleTable& ContentLibrary::samples() const {
 }
 
 LoadedSample* ContentLibrary::acquireSample(const SlotSelection& selection) {
+    if (!selection.isLoadable()) {
+        return nullptr;
+    }
+    const auto hold = exclusive();
+    LoadedSample* entry = nullptr;
+    prepareThenChange({}, {&selection, 1}, [&] { entry = acquirePrepared(selection); });
+    return entry;
+}
+
+LoadedSample* ContentLibrary::acquirePrepared(const SlotSelection& selection) {
     if (!selection.isLoadable()) {
         return nullptr;
     }
@@ -28,7 +37,7 @@ LoadedSample* ContentLibrary::acquireSample(const SlotSelection& selection) {
     }
     if (entry->refCount == 0) {
         entry->key = selection;
-        loadSampleData(*entry);
+        prepared_.take(*entry);
     }
     ++entry->refCount;
     return entry;
@@ -38,6 +47,7 @@ void ContentLibrary::releaseSample(const SlotSelection& selection) {
     if (selection.category == -1) {
         return;
     }
+    const auto hold = exclusive();
     AudioGuardScope scope(guard_);
     LoadedSample* entry = table_.findLoadedSample(selection);
     if (!entry) {
@@ -50,13 +60,29 @@ void ContentLibrary::releaseSample(const SlotSelection& selection) {
     }
 }
 
-void ContentLibrary::loadSampleData(LoadedSample& entry) {
-    LoadedSample* entries[] = {&entry};
-    loadSamples(entries, 1);
-}
-
-void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count) {
-    if (!catalogue_.held() || count == 0) {
+// A sample is loaded when an acquisition finds no entry holding its selection: none holds it now, or the
+// releases before take its holders to 0 (the last release frees the audio, and the acquisition reads it
+// again).
+void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
+                                    std::span<const SlotSelection> acquired) {
+    prepared_.clear();
+    if (!catalogue_.held()) {
+        return;
+    }
+    for (const SlotSelection& selection : acquired) {
+        if (!selection.isLoadable() || prepared_.planned(selection)) {
+            continue;
+        }
+        const LoadedSample* entry = table_.findLoadedSample(selection);
+        std::int32_t holders = entry ? entry->refCount : 0;
+        for (const SlotSelection& gone : released) {
+            holders -= sameKey(gone, selection) ? 1 : 0;
+        }
+        if (holders <= 0) {
+            prepared_.plan(selection);
+        }
+    }
+    if (prepared_.count() == 0) {
         return;
     }
     char path[kFolderTextSize];
@@ -65,23 +91,11 @@ void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count
     }
     ContentFile file(path);
     if (!file.isOpen()) {
-        traceMessage("ContentLibrary::loadSampleData: cannot open %s\n", path);
+        traceMessage("ContentLibrary::prepareSamples: cannot open %s\n", path);
         return;
     }
-    AudioGuardScope scope(guard_);
     setEditorCursor(1);
-    for (std::size_t i = 0; i < count; ++i) {
-        LoadedSample& entry = *entries[i];
-        const SlotSelection& key = entry.key;
-        if (const SampleRecord* record = catalogue_.sample(key.category, key.subCategory, key.sample)) {
-            entry.header = *record;
-            readSampleAudio(file, entry);
-        } else {
-            traceMessage("ContentLibrary::loadSampleData: %d/%d/%d names no sample of the content file\n",
-                         key.category, key.subCategory, key.sample);
-        }
-    }
-    adaptSamples(entries, count, sampleCache_.forContent(path, catalogue_));
+    prepared_.prepare(file, catalogue_, sampleCache_.forContent(path, catalogue_));
     setEditorCursor(0);
 }
 

@@ -19,9 +19,14 @@
 namespace kuvaro {
 namespace {
 
-// The engine's range of time ratios; outside it the output would not have the length asked for.
-constexpr double kMinTimeRatio = stretchMinTimeRatio;
-constexpr double kMaxTimeRatio = stretchMaxTimeRatio;
+// The conversions the instrument asks for: a recording taken anywhere in the editor's tempo range (60..240)
+// and the shift the editor offers (12 semitones and 50 cents either way). Beyond them the engine's work grows
+// much faster than its output (a time ratio of 16 costs over a hundred times what 1.25 does), and a 4 KB
+// state could keep the host waiting for minutes.
+constexpr double kLowestTimeRatio = 0.25;
+constexpr double kHighestTimeRatio = 4.0;
+constexpr float kLargestShift = 12.5f;
+static_assert(kLowestTimeRatio >= stretchMinTimeRatio && kHighestTimeRatio <= stretchMaxTimeRatio);
 
 std::int16_t toSampleValue(float v) {
     float scaled = v * 32768.0f;
@@ -81,8 +86,8 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
         return;
     }
     const float sampleRate = static_cast<float>(header.sampleRate);
-    if (!(timeRatio >= kMinTimeRatio && timeRatio <= kMaxTimeRatio) || !(sampleRate > 0.0f) ||
-        !std::isfinite(shift)) {
+    if (!(timeRatio >= kLowestTimeRatio && timeRatio <= kHighestTimeRatio) || !(sampleRate > 0.0f) ||
+        !(std::abs(shift) <= kLargestShift)) {
         traceMessage("adaptSample: %.24s left unconverted: time ratio %g, shift %g, rate %d\n", header.name,
                      timeRatio, static_cast<double>(shift), header.sampleRate);
         return;

@@ -55,17 +55,28 @@ OS::OS(audioMasterCallback audioMaster)
 
     contentLibrary.clearUserBank();
 
-    curProgram = 0;
+    programNumber_.store(0);
     for (std::int32_t index = 0; index < kParameterCount; ++index) {
         setParameter(index, currentProgram->value(index));
     }
 }
 
 OS::~OS() {
+    // The worker may be filling the browse bank: it finishes before anything it uses goes.
+    worker_.stop();
     traceMessage("OS::~OS()\n");
     contentLibrary.releaseSlotSamples();
     contentLibrary.writeContentPath();
     traceFlush();
+}
+
+VstIntPtr OS::dispatcher(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr, float opt) {
+    // Not before the host's last call, not on the audio path, and not before a state that decides the slots
+    // anyway.
+    if (opcode != effClose && opcode != effProcessEvents && opcode != effSetChunk && onCreatingThread()) {
+        completeDeferredResume();
+    }
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 // On the audio thread: no host call from here. Program 0's own values come back, so the host has nothing to
@@ -133,18 +144,24 @@ std::int32_t OS::processEvents(VstEvents* events) {
 // --- program and state ---
 
 void OS::setProgram(std::int32_t program) {
-    curProgram = program;
+    programNumber_.store(program, std::memory_order_relaxed);
     for (std::int32_t index = 0; index < kParameterCount; ++index) {
         setParameter(index, currentProgram->value(index));
     }
 }
 
+std::int32_t OS::getProgram() {
+    return programNumber_.load(std::memory_order_relaxed);
+}
+
 void OS::setProgramName(char* name) {
+    // The name is state: it changes in turn with restores and copies of it.
+    const auto hold = contentLibrary.exclusive();
     std::snprintf(currentProgram->name, sizeof currentProgram->name, "%s", name);
 }
 
 void OS::getProgramName(char* name) {
-    getProgramNameIndexed(0, curProgram, name);
+    getProgramNameIndexed(0, getProgram(), name);
 }
 
 bool OS::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
@@ -153,6 +170,7 @@ bool OS::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
         return false;
     }
     // Hosts hand over buffers of kVstMaxProgNameLen bytes.
+    const auto hold = contentLibrary.exclusive();
     programNameForHost(text, kVstMaxProgNameLen);
     return true;
 }
@@ -166,22 +184,26 @@ void OS::programNameForHost(char* text, std::size_t size) const {
 }
 
 std::int32_t OS::getChunk(void** data, bool) {
-    *data = currentProgram;
+    // The host reads the chunk on its own time, while MIDI controllers and program changes go on writing
+    // values and other threads may change slots: it gets a copy taken with every value read whole.
+    const auto hold = contentLibrary.exclusive();
+    std::memcpy(chunkImage_.name, currentProgram->name, sizeof chunkImage_.name);
+    for (std::int32_t index = 0; index < kParameterCount; ++index) {
+        chunkImage_.values[index] = currentProgram->value(index);
+    }
+    std::memcpy(chunkImage_.selections, currentProgram->selections, sizeof chunkImage_.selections);
+    *data = &chunkImage_;
     return static_cast<std::int32_t>(kProgramSize);
 }
 
 std::int32_t OS::setChunk(void* data, std::int32_t byteSize, bool) {
-    const ParameterValues before = parameterValues();
-    guard.enter();
-    contentLibrary.locateContent();
-    contentLibrary.releaseSlotSamples();
-    if (data && byteSize > 0) {
-        std::memcpy(currentProgram, data,
-                    std::min<std::size_t>(static_cast<std::size_t>(byteSize), kProgramSize));
+    ParameterValues before;
+    {
+        const auto hold = contentLibrary.exclusive();
+        before = parameterValues();
+        contentLibrary.restoreProgram(data, byteSize > 0 ? static_cast<std::size_t>(byteSize) : 0);
+        stateRestored_.store(true);
     }
-    stateRestored_ = true;
-    guard.leave();
-    contentLibrary.acquireSlotSamples();
     if (editorOpen()) {
         programRevision_.fetch_add(1, std::memory_order_relaxed);
     }
@@ -212,13 +234,18 @@ void OS::tellHostOfRestoredState(const ParameterValues& before) {
 // --- life cycle ---
 
 void OS::setSampleRate(float rate) {
-    traceMessage("OS::setSampleRate(%f)\n", rate);
+    // The trace is file output: only on a thread that may block.
+    const bool traced = onCreatingThread();
+    if (traced) {
+        traceMessage("OS::setSampleRate(%f)\n", rate);
+    }
     // A rate that is not a positive finite number would make every step and tick length meaningless.
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        traceMessage("OS::setSampleRate ignored an unusable rate\n");
+        if (traced) {
+            traceMessage("OS::setSampleRate ignored an unusable rate\n");
+        }
         return;
     }
-    AudioGuardScope scope(guard);
     AudioEffectX::setSampleRate(rate);
     soundEngine.setSampleRate(rate);
 }
@@ -226,18 +253,57 @@ void OS::setSampleRate(float rate) {
 void OS::suspend() {}
 
 void OS::resume() {
-    traceMessage("OS::resume()\n");
-    {
-        AudioGuardScope scope(guard);
-        soundEngine.zeroVoices();
+    const bool creating = onCreatingThread();
+    if (creating) {
+        traceMessage("OS::resume()\n");
     }
-    // Once the host has restored a state, the browse bank is the state's: filling it from the content (or
-    // emptying it when there is none) would throw away the restored slots.
-    if (!contentLibrary.contentLoaded() && !stateRestored_) {
-        contentLibrary.locateContent();
-        contentLibrary.selectFirstCategory();
+    soundEngine.requestVoiceReset();
+    if (creating) {
+        const auto hold = contentLibrary.exclusive();
+        resumeContent(true);
+        resumesSettled_.store(resumeRequests_.load());
+    } else if (!contentLibrary.contentLoaded() && !stateRestored_.load()) {
+        resumeRequests_.fetch_add(1);
+        worker_.wake();
     }
     wantEvents(1);
+}
+
+void OS::resumeContent(bool mayAskUser) {
+    locateNeedsUser_.store(false);
+    // Once the host has restored a state, the browse bank is the state's: filling it from the content (or
+    // emptying it when there is none) would throw away the restored slots.
+    if (contentLibrary.contentLoaded() || stateRestored_.load()) {
+        return;
+    }
+    if (!mayAskUser && !contentLibrary.tryContentPath() && !contentLibrary.locateCancelled()) {
+        locateNeedsUser_.store(true);
+        return;
+    }
+    contentLibrary.locateContent(); // at once when read or cancelled
+    contentLibrary.selectFirstCategory();
+}
+
+void OS::resumeInBackground(void* owner) {
+    OS* self = static_cast<OS*>(owner);
+    const auto hold = self->contentLibrary.exclusive();
+    const std::uint32_t requested = self->resumeRequests_.load();
+    if (requested != self->resumesSettled_.load()) {
+        self->resumeContent(false);
+        self->resumesSettled_.store(requested);
+    }
+}
+
+void OS::completeDeferredResume() {
+    if (resumeRequests_.load() == resumesSettled_.load() && !locateNeedsUser_.load()) {
+        return;
+    }
+    const auto hold = contentLibrary.exclusive();
+    const std::uint32_t requested = resumeRequests_.load();
+    if (requested != resumesSettled_.load() || locateNeedsUser_.load()) {
+        resumeContent(true);
+        resumesSettled_.store(requested);
+    }
 }
 
 void OS::setEditorOpen(bool open) {

@@ -18,6 +18,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 } // namespace
 
 bool OS::saveProgramFile(const char* fileName) {
+    // Voices change only under the guard, and only one thread at a time does guarded work.
+    const auto hold = contentLibrary.exclusive();
     AudioGuardScope scope(guard);
     soundEngine.stopAllVoices();
     const std::string path = programFileName(fileName);
@@ -64,6 +66,7 @@ bool OS::loadProgramFile(const char* fileName) {
     if (!chunk || std::fread(chunk.get(), 1, chunkSize, file.get()) != chunkSize) {
         return false;
     }
+    const auto hold = contentLibrary.exclusive();
     {
         AudioGuardScope scope(guard);
         soundEngine.stopAllVoices();

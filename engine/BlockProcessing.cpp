@@ -43,7 +43,7 @@ std::int32_t SoundEngine::processEvents(const VstEvents* events) {
             queued.value = static_cast<float>(data2) / 127.0f;
             queue_.commitEvent();
             if (data1 == 120 || data1 >= 123) {
-                zeroVoices();
+                requestVoiceReset();
             } else if (data1 == 121) {
                 controllers_.resetAll();
             }
@@ -62,6 +62,11 @@ std::int32_t SoundEngine::processEvents(const VstEvents* events) {
             queue_.commitEvent();
         }
     }
+    // The reset is due at once; while guarded work is under way the next block that renders does it first.
+    if (voiceResetRequested_.load(std::memory_order_relaxed) && guard_.beginBlock()) {
+        applyVoiceReset();
+        guard_.endBlock();
+    }
     return 1;
 }
 
@@ -69,6 +74,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
     if (!guard_.beginBlock()) {
         return;
     }
+    applyVoiceReset();
+    sampleRate_ = sampleRate();
+    rateFactor_ = 44100.0f / sampleRate_;
     {
         BlockFloatMode floatMode;
         drainKeyboardNotes();

@@ -38,21 +38,31 @@ void SoundEngine::setSampleRate(float rate) {
     if (std::isnan(rate)) {
         return;
     }
-    sampleRate_ = rate < kLowestRate ? kLowestRate : (rate > kHighestRate ? kHighestRate : rate);
-    rateFactor_ = 44100.0f / sampleRate_;
+    hostRate_.store(rate < kLowestRate ? kLowestRate : (rate > kHighestRate ? kHighestRate : rate),
+                    std::memory_order_relaxed);
 }
 
 float SoundEngine::sampleRate() const {
-    return sampleRate_;
+    return hostRate_.load(std::memory_order_relaxed);
 }
 
 float SoundEngine::rateFactor() const {
-    return rateFactor_;
+    return 44100.0f / sampleRate();
 }
 
 void SoundEngine::zeroVoices() {
     voices_.zeroAll();
     publishVoiceViews();
+}
+
+void SoundEngine::requestVoiceReset() {
+    voiceResetRequested_.store(true, std::memory_order_release);
+}
+
+void SoundEngine::applyVoiceReset() {
+    if (voiceResetRequested_.exchange(false, std::memory_order_acquire)) {
+        zeroVoices();
+    }
 }
 
 void SoundEngine::keyboardNote(int note, float velocity) {

@@ -40,11 +40,17 @@ public:
 
     // resetEngine without the sample rate: queue reset, voices zeroed, controller values 1.0, tickCountdown
     // 0.
-    void reset();                   // OFF
-    void setSampleRate(float rate); // OFF: host rate and rateFactor = 44100 / rate
+    void reset(); // OFF
+    // Any thread, never waits: the host rate (bounded to what a tick can work with) that blocks from the next
+    // one on render at. The getters give the rate last set and rateFactor = 44100 / that rate.
+    void setSampleRate(float rate);
     float sampleRate() const;
     float rateFactor() const;
-    void zeroVoices(); // OFF (resume) and RT (all-notes-off controllers)
+    void zeroVoices(); // OFF
+    // Any thread, never waits: every voice goes Idle before the next block renders anything (resume, and the
+    // all-notes-off controllers, which processEvents applies at once unless guarded work is under way). The
+    // audio thread does the zeroing inside its block bracket, so it never meets a guarded voice stop.
+    void requestVoiceReset();
 
     std::int32_t processEvents(const VstEvents* events);      // RT, returns 1
     void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
@@ -78,6 +84,7 @@ public:
 
 private:
     void applySlotMarkerController(int controller, float value);
+    void applyVoiceReset(); // RT, inside the block bracket
     void drainKeyboardNotes();
     void renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames);
     void publishVoiceViews();
@@ -89,8 +96,11 @@ private:
     void* programChangeOwner_ = nullptr;
 
     ControllerScales controllers_;
+    std::atomic<float> hostRate_{44100.0f};
+    // The rate the block in hand renders at, taken from hostRate_ when it begins (RT).
     float sampleRate_ = 44100.0f;
     float rateFactor_ = 1.0f;
+    std::atomic<bool> voiceResetRequested_{false};
     VoiceBank voices_;
     float tickCountdown_ = 0.0f;
     EventQueue queue_;

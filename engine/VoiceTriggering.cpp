@@ -78,13 +78,14 @@ void SoundEngine::noteOn(int channel, int note, float velocity) {
     // The step is the recorded rate over the host rate, so content recorded at any rate keeps its pitch
     // and length; at equal rates the direct kernels step by exactly one frame.
     const std::int32_t recordedRate = sample->header.sampleRate;
-    const bool direct = static_cast<float>(recordedRate) == sampleRate_;
+    const float hostRate = sampleRate();
+    const bool direct = static_cast<float>(recordedRate) == hostRate;
     if (direct) {
         voice.step = 1.0f;
     } else if (recordedRate == 44100 || recordedRate <= 0) {
-        voice.step = rateFactor_;
+        voice.step = 44100.0f / hostRate;
     } else {
-        voice.step = static_cast<float>(recordedRate) / sampleRate_;
+        voice.step = static_cast<float>(recordedRate) / hostRate;
     }
     voice.render = chooseKernel(KernelChoice{reverse, stereo, !direct, voice.filterOn != 0});
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The one exclusion between user-interface work on samples, voices and the program, and block rendering.
+// It keeps the two sides apart, not two threads of the user-interface side: guarded work is done by one
+// thread at a time (the content library's lock keeps the host's threads, the editor and the worker apart).
 #pragma once
 
 #include <atomic>

@@ -79,6 +79,14 @@ constexpr SlotSelection emptySelection() {
     return SlotSelection{-1, -1, -1, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}};
 }
 
+// The tempos the editor lets a slot be prepared for; a restored state is held to them as well.
+inline constexpr float kLowestSlotTempo = 60.0f;
+inline constexpr float kHighestSlotTempo = 240.0f;
+
+// The tempo bounded to kLowestSlotTempo..kHighestSlotTempo; one that is no number becomes 120, the tempo of
+// an empty selection.
+float boundedSlotTempo(float tempo);
+
 // Selections are compared as keys in all 24 bytes.
 inline bool sameKey(const SlotSelection& a, const SlotSelection& b) {
     return std::memcmp(&a, &b, sizeof(SlotSelection)) == 0;
@@ -108,5 +116,11 @@ static_assert(offsetof(Program, selections) == 2912);
 static_assert(std::atomic_ref<float>::required_alignment <= alignof(float));
 
 constexpr std::size_t kProgramSize = sizeof(Program);
+
+// Copies min(size, kProgramSize) bytes of a stored program over program, each byte to its place: the name and
+// the selections byte for byte, every parameter value as one whole float (a value the bytes cover only in
+// part keeps its other bytes), so that a thread reading values meanwhile never meets a torn one. data may be
+// the program itself.
+void copyProgramBytes(Program& program, const void* data, std::size_t size);
 
 } // namespace kuvaro

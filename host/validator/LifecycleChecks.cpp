@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Creation and destruction, several instances at once, process before resume, suspend and resume with notes
-// held, and the editor while blocks render.
+// held, resume on another thread than the one that created the instance, and the editor while blocks render.
 #include "host/validator/EditorWindow.h"
 #include "host/validator/PluginRig.h"
+#include "host/validator/RealtimeBracket.h"
 #include "host/validator/ValidatorModules.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace kuvaro::host {
 namespace {
@@ -151,6 +154,100 @@ void checkSuspendResume(ValidatorContext& context) {
                                                      : "a new note after the resume stays silent");
 }
 
+// An instance created on this thread and started without its resume, which a second thread then makes as a
+// host's audio thread does: first and later resumes inside the realtime bracket, blocks between them.
+// `meanwhile` runs on this thread at the same time.
+template <typename Meanwhile>
+bool resumeOnAnotherThread(PluginRig& rig, const std::string& path, RunStats& run, Meanwhile&& meanwhile) {
+    if (!rig.create(path)) {
+        return false;
+    }
+    rig.plugin().open();
+    rig.setSampleRate(44100.0f);
+    rig.setBlockSize(512);
+    std::thread audio([&] {
+        for (int resume = 0; resume < 2; ++resume) {
+            {
+                RealtimeScope realtime;
+                rig.resume();
+            }
+            run.add(rig.renderBlocks(8, 512));
+        }
+    });
+    meanwhile();
+    audio.join();
+    // The creating thread's next call: what the resumes left to it is done before it returns.
+    rig.plugin().dispatch(effEditIdle);
+    return true;
+}
+
+void checkResumeOnAnotherThread(ValidatorContext& context) {
+    CheckReporter& report = *context.report;
+    const char* check = "lifecycle.resume-on-another-thread";
+    report.begin(check);
+    const std::string& path = context.options.pluginPath;
+    std::string why;
+    RunStats run;
+
+    PluginRig plain;
+    if (!resumeOnAnotherThread(plain, path, run, [] {})) {
+        report.fail(check, plain.error());
+        return;
+    }
+    std::string found = "no note sounds with this content";
+    if (context.hasSound()) {
+        plain.noteOn(context.soundingNotes.front());
+        const RunStats after = plain.renderBlocks(8, 512);
+        run.add(after);
+        if (after.silentBlocks == after.blocks) {
+            report.fail(check, "after resumes on another thread and a call on the creating one, note " +
+                                   std::to_string(context.soundingNotes.front()) + " stays silent");
+            return;
+        }
+        found = "the content was read and note " + std::to_string(context.soundingNotes.front()) + " sounds";
+    }
+
+    // A state restored on the creating thread while the other thread resumes is the state that stays.
+    PluginRig fresh;
+    if (!fresh.create(path)) {
+        report.fail(check, fresh.error());
+        return;
+    }
+    const std::vector<unsigned char> state = fresh.chunk();
+    PluginRig restoring;
+    resumeOnAnotherThread(restoring, path, run,
+                          [&] { restoring.setChunk(state.data(), static_cast<std::int32_t>(state.size())); });
+    if (restoring.chunk() != state) {
+        report.fail(check, "a state restored while another thread resumed was changed afterwards");
+        return;
+    }
+
+    // Without content: the error box and the dialog are the creating thread's; there, without a display, none
+    // comes up and the call returns.
+    if (!context.options.contentDir.empty()) {
+        const std::string empty = context.runFolder + "/resume-without-content/";
+        std::filesystem::create_directories(empty);
+        const std::string previous =
+            std::getenv("KUVARO_CONTENT_PATH") ? std::getenv("KUVARO_CONTENT_PATH") : "";
+        ::setenv("KUVARO_CONTENT_PATH", empty.c_str(), 1);
+        PluginRig missing;
+        const bool created = resumeOnAnotherThread(missing, path, run, [] {});
+        ::setenv("KUVARO_CONTENT_PATH", previous.c_str(), 1);
+        if (!created) {
+            report.fail(check, missing.error());
+            return;
+        }
+        missing.noteOn(36);
+        run.add(missing.renderBlocks(4, 512));
+    }
+    report.verdict(check, run.sane(why),
+                   run.sane(why)
+                       ? "first and later resumes on a second thread in the realtime bracket, then a "
+                         "call on the creating thread: " +
+                             found + "; a state restored meanwhile stays; " + describeRun(run)
+                       : why);
+}
+
 void checkEditor(ValidatorContext& context) {
     CheckReporter& report = *context.report;
     PluginRig rig;
@@ -209,6 +306,7 @@ void runLifecycleChecks(ValidatorContext& context) {
     checkInstancesAtOnce(context);
     checkProcessBeforeResume(context);
     checkSuspendResume(context);
+    checkResumeOnAnotherThread(context);
     checkEditor(context);
 }
 

@@ -184,3 +184,43 @@ TEST(AdaptSample, EngineFailureOrUnusableKeysKeepTheAudio) {
 
 } // namespace
 } // namespace kuvaro
+
+namespace kuvaro {
+namespace {
+
+// A state can ask for any tempo and shift; only what the instrument's own settings can produce is converted.
+TEST(AdaptSample, ConvertsOnlyWithinTheInstrumentsRange) {
+    const struct {
+        float tempo, keyTempo;
+        int transpose, fineTune;
+        bool converted;
+    } cases[] = {
+        {240.0f, 60.0f, 0, 0, true},    // time ratio 4
+        {240.0f, 59.9f, 0, 0, false},   // just beyond it
+        {60.0f, 240.0f, 0, 0, true},    // 0.25
+        {60.0f, 240.5f, 0, 0, false},   // just below
+        {100.0f, 100.0f, 12, 50, true}, // 12.5 semitones up
+        {100.0f, 100.0f, -12, -50, true},
+        {100.0f, 100.0f, 12, 51, false},
+        {100.0f, 100.0f, -13, 0, false},
+        {100.0f, 100.0f, 2147483647, 0, false},
+        {100.0f, 100.0f, 0, -2147483647, false},
+    };
+    for (const auto& c : cases) {
+        fake::reset();
+        Entry entry({test::frames(400, 1)}, c.tempo, c.keyTempo);
+        entry.sample.key.transpose = c.transpose;
+        entry.sample.key.fineTune = c.fineTune;
+        const std::vector<std::int16_t> before = entry.channel(0);
+        adaptSample(entry.sample);
+        const std::int64_t converted = adaptedLength(400, static_cast<double>(c.tempo) / c.keyTempo);
+        EXPECT_EQ(fake::calls > 0, c.converted) << c.keyTempo << " " << c.transpose << " " << c.fineTune;
+        EXPECT_EQ(entry.sample.header.length, c.converted ? converted : 400) << c.keyTempo;
+        if (!c.converted) {
+            EXPECT_EQ(entry.channel(0), before) << c.keyTempo << " " << c.transpose;
+        }
+    }
+}
+
+} // namespace
+} // namespace kuvaro

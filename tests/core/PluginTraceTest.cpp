@@ -67,14 +67,14 @@ TEST_F(PluginTraceTest, HostLogStaysQuietWithoutKuvaroTrace) {
     }
 }
 
-TEST_F(PluginTraceTest, ResumeOnTheAudioThreadLeavesItsLinesForLater) {
+TEST_F(PluginTraceTest, ResumeOnTheAudioThreadWritesNothingAndItsMessageComesOnTheHostsThread) {
     ScopedEnvironment wanted("KUVARO_TRACE", "1");
     StderrCapture capture(folder.file("stderr"));
     host::HostedPlugin plugin;
     ASSERT_TRUE(plugin.create(KUVARO_PLUGIN_PATH, host::hostCallback)) << plugin.error();
 
-    // This host resumes on its audio thread; the first resume also finds the content missing and reports
-    // it with a message of two lines.
+    // This host resumes on its audio thread, and the content is missing: nothing is written there, and the
+    // message of two lines comes with the host's next call on its own thread.
     std::thread audio([&] {
         render(plugin);
         const std::size_t before = capture.written().size();
@@ -83,6 +83,7 @@ TEST_F(PluginTraceTest, ResumeOnTheAudioThreadLeavesItsLinesForLater) {
         EXPECT_EQ(capture.written().size(), before);
     });
     audio.join();
+    plugin.dispatch(effGetProgram, 0, 0, nullptr);
     plugin.destroy();
 
     std::istringstream log(capture.written());
@@ -96,7 +97,6 @@ TEST_F(PluginTraceTest, ResumeOnTheAudioThreadLeavesItsLinesForLater) {
     const auto has = [&](const std::string& message) {
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     };
-    EXPECT_TRUE(has("OS::resume()"));
     EXPECT_TRUE(has("showError: KUVARO critical error: Couldn't locate KUVARO-DEMO.ZBK-file!"));
     EXPECT_TRUE(has("Please locate the file manually."));
     EXPECT_TRUE(has("OS::~OS()"));

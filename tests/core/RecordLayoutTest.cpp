@@ -2,8 +2,11 @@
 #include "core/record/Program.h"
 #include "core/record/SlotParameters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kuvaro {
 namespace {
@@ -56,6 +59,47 @@ TEST(SlotDefaults, WriteKeepsOutput) {
     EXPECT_EQ(program.param(5, End), 1.0f);
     EXPECT_EQ(program.param(5, Outpu), 3.0f);
     EXPECT_EQ(program.param(4, End), 0.0f); // other slots untouched
+}
+
+// Whatever the size, the program afterwards holds exactly the bytes a plain copy of min(size, 4064) bytes
+// over it would give, values cut in the middle included.
+TEST(ProgramBytes, CopyMatchesAByteCopyOfTheCoveredPart) {
+    std::vector<unsigned char> source(5000);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{32}, std::size_t{34}, std::size_t{100},
+          std::size_t{2911}, std::size_t{2913}, std::size_t{2912 + 30}, std::size_t{4063}, std::size_t{4064},
+          std::size_t{5000}}) {
+        Program program{};
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            writeSlotDefaults(program, slot);
+            program.selections[slot] = emptySelection();
+        }
+        std::vector<unsigned char> expected(kProgramSize);
+        std::memcpy(expected.data(), &program, kProgramSize);
+        std::memcpy(expected.data(), source.data(), std::min(size, kProgramSize));
+        copyProgramBytes(program, source.data(), size);
+        EXPECT_EQ(std::memcmp(&program, expected.data(), kProgramSize), 0) << size << " bytes";
+    }
+    // Onto itself it changes nothing.
+    Program program{};
+    writeSlotDefaults(program, 3);
+    const Program before = program;
+    copyProgramBytes(program, &program, kProgramSize);
+    EXPECT_EQ(std::memcmp(&program, &before, kProgramSize), 0);
+}
+
+TEST(SlotTempo, BoundedToTheEditorsRange) {
+    const struct {
+        float tempo, bounded;
+    } cases[] = {{60.0f, 60.0f},     {240.0f, 240.0f}, {97.5f, 97.5f},   {59.99f, 60.0f},
+                 {0.0f, 60.0f},      {-120.0f, 60.0f}, {1e30f, 240.0f},  {INFINITY, 240.0f},
+                 {-INFINITY, 60.0f}, {NAN, 120.0f},    {240.01f, 240.0f}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(boundedSlotTempo(c.tempo), c.bounded) << c.tempo;
+    }
 }
 
 } // namespace

@@ -16,6 +16,15 @@ void pushNumbered(EventQueue& queue, int count, int first) {
     }
 }
 
+// Pops the numbers first..last, in that order.
+void expectPopped(EventQueue& queue, int first, int last) {
+    for (int expected = first; expected <= last; ++expected) {
+        ASSERT_NE(queue.frontEvent(), nullptr) << "missing " << expected;
+        ASSERT_EQ(queue.frontEvent()->rawValue, expected);
+        queue.popEvent();
+    }
+}
+
 TEST(EventQueue, DeliversInArrivalOrderNotByTime) {
     EventQueue queue;
     for (int time : {30, 5, 17}) {
@@ -58,10 +67,12 @@ TEST(EventQueue, TheEventPushedIntoAFullRingIsPoppedFirst) {
 // After an overflow the ring must still deliver new events once it has drained, and never a stale one.
 TEST(EventQueue, AfterAnOverflowLaterEventsArriveIntact) {
     EventQueue queue;
+    // Six overflows in a row: each new event replaces the oldest one still pending, and the replacements come
+    // first, in the order they arrived.
     pushNumbered(queue, 1030, 1);
-    for (int i = 0; i < 1024; ++i) {
-        queue.popEvent();
-    }
+    ASSERT_EQ(queue.count(), 1024);
+    expectPopped(queue, 1025, 1030);
+    expectPopped(queue, 7, 1024);
     ASSERT_EQ(queue.count(), 0);
     pushNumbered(queue, 3, 5000);
     for (int expected = 5000; expected < 5003; ++expected) {
@@ -190,6 +201,28 @@ TEST(MidiIntake, AllNotesOffControllersSilenceEveryVoiceAtOnce) {
         fx.engine->processEvents(list.events());
         EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount) << controller;
         EXPECT_FALSE(fx.engine->voiceView(0).held) << controller;
+    }
+    // While guarded work owns the voices the reset waits; the next block does it before it renders a frame.
+    {
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.fillConstant(24, 16384);
+        fx.engine->noteOn(0, 60, 1.0f);
+        MidiList list;
+        list.add(0, 0xB0, 123, 0);
+        fx.guard.enter();
+        fx.engine->processEvents(list.events());
+        EXPECT_EQ(countVoices(*fx.engine, VoiceState::Attack), 1) << "not touched under the guard";
+        fx.clearOutputs(64);
+        fx.engine->process(fx.outputs(), 64);
+        fx.guard.leave();
+        fx.engine->process(fx.outputs(), 64);
+        EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount);
+        for (int output = 0; output < 8; ++output) {
+            for (const float value : fx.output(output)) {
+                ASSERT_EQ(value, 0.0f) << "the reset voice rendered";
+            }
+        }
     }
     EngineFixture fx;
     fx.loadSlot(24, SampleShape{});

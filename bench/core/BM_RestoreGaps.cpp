@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What a state restore and a browse-bank change cost the host: the time setChunk takes, and the longest gap
+// in the audio (blocks the guard made the plug-in skip) while an audio thread renders 256-frame blocks at
+// their real pace beside it. The content is synthesised: one long stereo loop (10.7 s at 90 BPM, as long as
+// the longest loop of the demo library) and a sub-category of 24 stereo loops of 4 s.
+//
+// BM_HostileChunk/slots/case: a 4064-byte chunk whose first `slots` slots name the long loop, each with a key
+// of its own (one unused byte differs), at
+//   case 0: tempo 5.625, a time ratio of 16 (the stretch engine's largest);
+//   case 1: tempo 60 and 12 semitones 50 cents up (the most the editor lets a slot ask for);
+//   case 2: tempo 60 and 24 semitones up.
+// BM_RestoreUserBank: a chunk whose 24 user slots hold the 24 loops at 120 BPM (24 conversions).
+// BM_BrowseBankChange: selectSubCategory to the 24 loops, at their own tempo (read, not converted).
+#include "content/ZbkWriter.h"
+#include "core/PlayerPlugin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace kuvaro {
+namespace {
+
+constexpr std::size_t kLongFrames = 470400;
+constexpr float kLongTempo = 90.0f;
+constexpr std::size_t kLoopFrames = 4 * 44100;
+constexpr std::int32_t kBlockFrames = 256;
+
+VstIntPtr VSTCALLBACK benchHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+std::vector<std::int16_t> loopChannel(std::size_t frames, double tempo, double sign) {
+    std::vector<std::int16_t> values(frames);
+    const double beat = 60.0 / tempo * 44100.0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double inBeat = std::fmod(static_cast<double>(f), beat) / 44100.0;
+        const double v = 0.5 * std::exp(-inBeat * 40.0) * std::sin(2.0 * M_PI * 1500.0 * inBeat) +
+                         0.2 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(f) / 44100.0);
+        values[f] = static_cast<std::int16_t>(std::lround(sign * v * 32767.0));
+    }
+    return values;
+}
+
+// Category 0: sub-category 0 the long loop, sub-category 1 the 24 loops.
+class ContentFolder {
+public:
+    ContentFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kuvaro-bench-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        ZbkWriter writer;
+        writer.addCategory("Keys");
+        writer.addSubCategory(0, "Long");
+        writer.addSubCategory(0, "Loops");
+        writer.addSample(
+            0, 0, {"long", kLongTempo, 44100, false},
+            {loopChannel(kLongFrames, kLongTempo, 1.0), loopChannel(kLongFrames, kLongTempo, -1.0)});
+        for (int i = 0; i < kBankSize; ++i) {
+            const float tempo = 100.0f + static_cast<float>(i);
+            writer.addSample(0, 1, {"loop", tempo, 44100, false},
+                             {loopChannel(kLoopFrames, tempo, 1.0), loopChannel(kLoopFrames, tempo, -1.0)});
+        }
+        writer.write(path_ + "/KUVARO-DEMO.zbk");
+        std::filesystem::create_directories(path_ + "/config");
+        ::setenv("KUVARO_CONTENT_PATH", (path_ + "/").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    ~ContentFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::string path_;
+};
+
+// Renders blocks at their real pace until stopped and keeps the longest run of blocks that rendered nothing:
+// a rendered block always moves the control-tick countdown, a skipped one leaves it as it was.
+class AudioThread {
+public:
+    explicit AudioThread(OS& plugin) : plugin_(plugin), thread_([this] { run(); }) {}
+    ~AudioThread() { stop(); }
+
+    void stop() {
+        if (thread_.joinable()) {
+            stop_.store(true);
+            thread_.join();
+        }
+    }
+    double longestGapMs() const { return static_cast<double>(longestRun_) * kBlockFrames / 44100.0 * 1000.0; }
+    double skippedBlocks() const { return static_cast<double>(skipped_); }
+    double blocks() const { return static_cast<double>(blocks_); }
+
+private:
+    void run() {
+        std::vector<std::vector<float>> buffers(8, std::vector<float>(kBlockFrames));
+        float* outputs[8];
+        for (int i = 0; i < 8; ++i) {
+            outputs[i] = buffers[static_cast<std::size_t>(i)].data();
+        }
+        const auto period = std::chrono::duration<double>(kBlockFrames / 44100.0);
+        auto next = std::chrono::steady_clock::now();
+        long run = 0;
+        while (!stop_.load()) {
+            const float before = plugin_.engine().tickCountdown();
+            plugin_.process(nullptr, outputs, kBlockFrames);
+            ++blocks_;
+            if (plugin_.engine().tickCountdown() == before) {
+                ++skipped_;
+                longestRun_ = std::max(longestRun_, ++run);
+            } else {
+                run = 0;
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    OS& plugin_;
+    std::atomic<bool> stop_{false};
+    long longestRun_ = 0;
+    long skipped_ = 0;
+    long blocks_ = 0;
+    std::thread thread_;
+};
+
+std::vector<unsigned char> chunkOf(OS& plugin) {
+    void* data = nullptr;
+    const std::int32_t size = plugin.getChunk(&data, false);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + size);
+}
+
+SlotSelection* selectionsOf(std::vector<unsigned char>& chunk) {
+    return reinterpret_cast<SlotSelection*>(chunk.data() + offsetof(Program, selections));
+}
+
+// One timed operation beside the audio thread, on a plug-in resumed with its browse bank filled.
+void measure(benchmark::State& state, const std::function<void(PlayerPlugin&)>& operation) {
+    ContentFolder folder;
+    double gap = 0.0, skipped = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plugin = std::make_unique<PlayerPlugin>(benchHost);
+        plugin->resume();
+        AudioThread audio(*plugin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state.ResumeTiming();
+        operation(*plugin);
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        audio.stop();
+        gap = std::max(gap, audio.longestGapMs());
+        skipped = std::max(skipped, audio.skippedBlocks());
+        state.ResumeTiming();
+    }
+    // The worst of the iterations.
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["skipped_blocks"] = skipped;
+}
+
+void BM_HostileChunk(benchmark::State& state) {
+    const int slots = static_cast<int>(state.range(0));
+    const int hostile = static_cast<int>(state.range(1));
+    measure(state, [&](PlayerPlugin& plugin) {
+        state.PauseTiming();
+        std::vector<unsigned char> chunk = chunkOf(plugin);
+        SlotSelection* selections = selectionsOf(chunk);
+        for (int slot = 0; slot < slots; ++slot) {
+            SlotSelection& s = selections[slot];
+            s = emptySelection();
+            s.category = s.subCategory = s.sample = 0;
+            s.unused1[0] = static_cast<std::uint8_t>(slot);
+            s.tempo = hostile == 0 ? kLongTempo / 16.0f : 60.0f;
+            s.transpose = hostile == 0 ? 0 : (hostile == 1 ? 12 : 24);
+            s.fineTune = hostile == 1 ? 50 : 0;
+        }
+        state.ResumeTiming();
+        plugin.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
+    });
+    state.SetLabel(hostile == 0 ? "ratio 16"
+                                : (hostile == 1 ? "tempo 60, +12.5 semitones" : "tempo 60, +24 semitones"));
+}
+
+void BM_RestoreUserBank(benchmark::State& state) {
+    measure(state, [&](PlayerPlugin& plugin) {
+        state.PauseTiming();
+        std::vector<unsigned char> chunk = chunkOf(plugin);
+        SlotSelection* selections = selectionsOf(chunk);
+        for (int i = 0; i < kBankSize; ++i) {
+            SlotSelection& s = selections[kUserBankFirst + i];
+            s = emptySelection();
+            s.category = 0;
+            s.subCategory = 1;
+            s.sample = static_cast<std::int8_t>(i);
+            s.tempo = 120.0f;
+        }
+        state.ResumeTiming();
+        plugin.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
+    });
+}
+
+void BM_BrowseBankChange(benchmark::State& state) {
+    measure(state, [](PlayerPlugin& plugin) { plugin.content().selectSubCategory(0, 1); });
+}
+
+BENCHMARK(BM_HostileChunk)
+    ->ArgsProduct({{4, 48}, {0, 1, 2}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_RestoreUserBank)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BrowseBankChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+} // namespace kuvaro
+
+BENCHMARK_MAIN();
