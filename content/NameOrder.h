@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The order in which category names are listed and the first category is chosen.
+// The order in which category names are listed and the first category is chosen. Pure: any thread.
 #pragma once
 
 namespace kuvaro {

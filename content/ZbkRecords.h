@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The directory records of a content file, exactly as stored (little-endian, packed).
+// The directory records of a content file, exactly as stored (little-endian, packed). Records and
+// constants: any thread.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Scrambled audio words: stored most significant byte first and combined with a mask of the format.
+// Scrambled audio words: stored most significant byte first and combined with a mask of the format. Pure:
+// any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Lays out a content file: header, directory, and one guard-framed block of 16-bit audio per channel for
 // every sample, plain or scrambled. Used by the content tool and by the tests to make their files.
-// Not used by the plug-in itself; one writer belongs to one thread.
+// Not used by the plug-in itself; CT, one writer belongs to one thread.
 #pragma once
 
 #include "content/ZbkRecords.h"

@@ -4,7 +4,8 @@
 #include "vst/VstTypes.h"
 
 extern "C" {
-// The library's entry point: the host's callback in, the plug-in's record out (null on failure).
+// The library's entry point: the host's callback in, the plug-in's record out (null on failure). CT: the
+// thread that calls it is the plug-in's creating thread.
 __attribute__((visibility("default"))) AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor's bitmap resources: ids, sizes and frame layouts (frames stacked vertically unless a film has
-// several columns).
+// several columns). Constants: any thread.
 #pragma once
 
 namespace kuvaro {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The engines that can fill the time-stretch adapter, each as the table of its four operations. The build
-// picks one for stretch/TimeStretch.h; tests and benchmarks run them side by side.
+// picks one for stretch/TimeStretch.h; tests and benchmarks run them side by side. The operations have the
+// threads of stretch/TimeStretch.h (CT; never RT).
 #pragma once
 
 #include "stretch/TimeStretch.h"

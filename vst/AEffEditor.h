@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor side of a plug-in as the dispatcher sees it. The GUI kit's AEffGUIEditor derives from it.
+// CT: every operation runs on the host's user-interface thread (the one that opens the editor).
 #pragma once
 
 #include "vst/VstTypes.h"

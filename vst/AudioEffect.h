@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Base classes of a VST 2 plug-in: they keep the AEffect record, turn the host's dispatcher opcodes into
 // virtual operations, wrap the host callback and own the editor.
+//
+// Threads (RT / CT / OFF, see the README's legend): a host calls the audio operations (processEvents,
+// process, processReplacing) on its audio thread, RT; hosts also call setParameter, getParameter, resume,
+// suspend, setSampleRate and setBlockSize there, so a plug-in must keep those RT-safe as well. Everything
+// else is CT: the host's other threads and the editor. The host callbacks below are made on the thread that
+// calls them; a plug-in makes none from the audio thread.
 #pragma once
 
 #include "vst/AEffEditor.h"
@@ -16,22 +22,28 @@ public:
     AudioEffect(const AudioEffect&) = delete;
     AudioEffect& operator=(const AudioEffect&) = delete;
 
+    // The thread of the opcode it dispatches to.
     virtual VstIntPtr dispatcher(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,
                                  float opt);
 
+    // CT.
     virtual void open() {}
     virtual void close() {}
+    // RT-safe: a host may call these on its audio thread.
     virtual void suspend() {}
     virtual void resume() {}
 
+    // RT-safe (a host automates from its audio thread; a MIDI program change re-applies values there).
     virtual void setParameter(std::int32_t, float) {}
     virtual float getParameter(std::int32_t) { return 0.0f; }
-    // setParameter, then the host's automation callback.
+    // CT (the editor): setParameter, then the host's automation callback.
     virtual void setParameterAutomated(std::int32_t index, float value);
 
+    // RT.
     virtual void process(float**, float**, std::int32_t) {}
     virtual void processReplacing(float**, float**, std::int32_t) {}
 
+    // CT, unless said otherwise.
     virtual void setProgram(std::int32_t program) { curProgram = program; }
     virtual std::int32_t getProgram() { return curProgram; }
     virtual void setProgramName(char*) {}
@@ -41,9 +53,11 @@ public:
     virtual void getParameterName(std::int32_t, char* text) { *text = 0; }
     virtual std::int32_t getChunk(void** data, bool isPreset = false);
     virtual std::int32_t setChunk(void* data, std::int32_t byteSize, bool isPreset = false);
+    // RT-safe, as resume.
     virtual void setSampleRate(float rate) { sampleRate = rate; }
     virtual void setBlockSize(std::int32_t size) { blockSize = size; }
 
+    // The record and the flags: CT while the plug-in is being built; the getters any thread.
     AEffect* getAeffect() { return &cEffect; }
     AEffEditor* getEditor() const { return editor; }
     // Takes ownership of the editor and raises the has-editor flag.
@@ -60,11 +74,11 @@ public:
     void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
     void hasEditor(bool state = true) { setFlag(effFlagsHasEditor, state); }
 
-    // The host's version, or 0 when there is no host callback.
+    // CT. The host's version, or 0 when there is no host callback.
     VstIntPtr getMasterVersion();
 
 protected:
-    // Calls the host callback; 0 when there is none.
+    // On the caller's thread: calls the host callback; 0 when there is none.
     VstIntPtr callHost(std::int32_t opcode, std::int32_t index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
 
@@ -89,7 +103,9 @@ public:
     VstIntPtr dispatcher(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,
                          float opt) override;
 
+    // RT.
     virtual std::int32_t processEvents(VstEvents*) { return 0; }
+    // CT.
     virtual bool getProgramNameIndexed(std::int32_t, std::int32_t, char*) { return false; }
     virtual bool getInputProperties(std::int32_t, VstPinProperties*) { return false; }
     virtual bool getOutputProperties(std::int32_t, VstPinProperties*) { return false; }
@@ -103,7 +119,8 @@ public:
     virtual std::int32_t getVstVersion() { return 2300; }
     virtual std::int32_t getTailSize() { return 0; }
 
-    // Host callbacks; each returns what the host answered (0 without a host).
+    // Host callbacks; each returns what the host answered (0 without a host). CT: never from the audio thread
+    // (wantEvents excepted, which hosts take from resume on any thread).
     bool wantEvents(std::int32_t filter = 1);
     bool updateDisplay();
     bool sizeWindow(std::int32_t width, std::int32_t height);

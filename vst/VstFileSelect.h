@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host file-selector records (audioMasterOpenFileSelector / audioMasterCloseFileSelector).
+// The host file-selector records (audioMasterOpenFileSelector / audioMasterCloseFileSelector). Records: any
+// thread; the selector itself is asked for on a control thread (CT).
 #pragma once
 
 #include "vst/VstTypes.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The VST 2 binary interface: the records and callback types that cross the boundary between a host and a
 // plug-in. Written from the published layout that hosts rely on; every size and offset is checked below for
-// both targets (64-bit Linux, 32-bit Windows).
+// both targets (64-bit Linux, 32-bit Windows). Records and constants: any thread.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the plug-in is called and how hosts and program files know it.
+// What the plug-in is called and how hosts and program files know it. Constants: any thread.
 #pragma once
 
 #include "vst/VstTypes.h"

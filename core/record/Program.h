@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The instrument's whole stored state: one plain, packed, little-endian record that the host chunk and the
-// program file carry byte for byte.
+// program file carry byte for byte. Values are read and written whole through atomic references (RT and
+// CT); selections change only under the audio guard (CT, OFF for the audio side); the helpers are pure.
 #pragma once
 
 #include <atomic>

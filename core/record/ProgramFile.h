@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The program file: the VST 2 program layout with an opaque chunk ("CcnK" / "FPCh"), big-endian header
-// fields, followed by the program record unchanged.
+// fields, followed by the program record unchanged. Pure functions on bytes: any thread.
 #pragma once
 
 #include "core/record/Program.h"

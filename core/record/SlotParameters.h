@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Names and defaults of a slot's 15 parameters.
+// Names and defaults of a slot's 15 parameters. Constants, and a writer for the program record: CT, under
+// the audio guard as every change of selections and their defaults.
 #pragma once
 
 #include "core/record/Program.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finished trace lines waiting to be written: the audio thread hands its lines over here instead of doing
 // I/O, and the next trace line of another thread writes them. A bounded lock-free queue of whole lines (any
-// number of threads on either side); it never allocates and never waits.
+// number of threads on either side); it never allocates and never waits: RT and CT.
 #pragma once
 
 #include <atomic>
