@@ -75,7 +75,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
         std::int32_t offset = 0;
         while (remaining > 0) {
             const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
-            if (t > remaining) {
+            // A tick that falls on the block's end runs at the next block's first frame, after that block's
+            // events have arrived: the grid is the same whatever the block size.
+            if (t >= remaining) {
                 tickCountdown_ -= static_cast<float>(remaining);
                 renderVoices(outputs, offset, remaining);
                 break;
@@ -87,8 +89,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
             }
             const float step = sampleRate_ * 0.001f;
             tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
-            const std::int32_t limit = static_cast<std::int32_t>(step) + offset;
-            for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time < limit;
+            // An event takes effect at the first tick at or after its frame, never before it: a tick cannot
+            // see events of a later block, so looking ahead would make the timing depend on the block size.
+            for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
                 dispatchEvent(*event);
                 queue_.popEvent();
@@ -96,7 +99,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
             tickVoices();
         }
         if (frames > 0) {
-            queue_.limitPendingTimes(frames - 1);
+            // Every pending event's frame lies in this block or before it, so it is due at the next tick,
+            // which is the next block's first. Times beyond the block are taken as its last frame.
+            queue_.limitPendingTimes(-1);
         }
     }
     publishVoiceViews();
