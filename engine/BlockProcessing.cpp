@@ -124,6 +124,8 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
     if (outputs == nullptr) {
         return;
     }
+    Voice* sounding[kVoiceCount];
+    int count = 0;
     for (int i = 0; i < kVoiceCount; ++i) {
         Voice& voice = voices_[i];
         if (voice.state == VoiceState::Idle || voice.sample == nullptr || voice.sample->data == nullptr) {
@@ -133,8 +135,9 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
         if (pair[0] == nullptr || pair[1] == nullptr) {
             continue;
         }
-        voice.render(voice, pair, offset, frames, rateFactor_);
+        sounding[count++] = &voice;
     }
+    lanes_.render(sounding, count, outputs, offset, frames, rateFactor_);
 }
 
 void SoundEngine::dispatchEvent(const QueuedEvent& event) {

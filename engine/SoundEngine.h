@@ -12,6 +12,7 @@
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"
 #include "engine/VoiceBank.h"
+#include "engine/VoiceLanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +71,12 @@ public:
     void tickVoices();
     void dispatchEvent(const QueuedEvent& event);
 
+    // OFF: how many voices render side by side: 1 (each through its own kernel), 4 or 8 (SIMD lanes, at
+    // most what the processor runs). The widest the processor runs after construction; the results are the
+    // same bit for bit.
+    void setRenderLanes(int lanes) { lanes_.setLanes(lanes); }
+    int renderLanes() const { return lanes_.lanes(); }
+
     // RT and OFF reads of the engine's state.
     const VoiceBank& voices() const { return voices_; }
     const EventQueue& queue() const { return queue_; }
@@ -92,6 +99,7 @@ private:
     float sampleRate_ = 44100.0f;
     float rateFactor_ = 1.0f;
     VoiceBank voices_;
+    VoiceLanes lanes_;
     float tickCountdown_ = 0.0f;
     EventQueue queue_;
     KeyboardNoteQueue keyboardNotes_;

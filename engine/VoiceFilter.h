@@ -21,6 +21,24 @@ inline std::uint32_t nextNoise(std::uint32_t seed) {
     return seed * 196314165u + 907633515u;
 }
 
+// The seed after `draws` steps of nextNoise, in O(log draws): the step x -> a x + b composed with itself by
+// repeated squaring, (a, b) -> (a a, a b + b).
+inline std::uint32_t advanceNoise(std::uint32_t seed, std::uint64_t draws) {
+    std::uint32_t a = 196314165u;
+    std::uint32_t b = 907633515u;
+    std::uint32_t scale = 1u;
+    std::uint32_t shift = 0u;
+    for (; draws != 0; draws >>= 1) {
+        if (draws & 1u) {
+            scale *= a;
+            shift = a * shift + b;
+        }
+        b = a * b + b;
+        a *= a;
+    }
+    return scale * seed + shift;
+}
+
 // One channel's running state. Between frames the previous outputs of stages 1..3 equal stage1..3 and the
 // current input equals the previous one, so each is kept once.
 struct FilterChannel {

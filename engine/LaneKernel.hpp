@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The lane kernel template: the frames of a group of voices of one kind, one voice per lane, every lane
+// doing the float operations of the one-voice kernels in the same order, so that each lane's results are
+// the same bit for bit. Direction and filter mode may differ from lane to lane: the direction is in each
+// lane's step, and the eight filter modes only combine the same stage outputs differently, chosen per lane
+// by masks. Included by one file per instruction set; internal linkage throughout. RT.
+#pragma once
+
+#include "engine/LaneKernels.h"
+#include "engine/LaneOps.hpp"
+
+namespace kuvaro::lanes {
+namespace {
+
+template <class A> struct Lanes {
+    using F = xsimd::batch<float, A>;
+    using I = xsimd::batch<std::int32_t, A>;
+    using D = xsimd::batch<double, A>;
+    using M = xsimd::batch_bool<float, A>;
+    using Ops = LaneOps<A>;
+    static constexpr int kWidth = static_cast<int>(F::size);
+    static constexpr int kHalf = static_cast<int>(D::size);
+    static_assert(kWidth == 2 * kHalf && kWidth <= kMaxLanes);
+
+    static M mask(const std::int32_t* bits) {
+        return M(xsimd::bitwise_cast<F>(I::load_unaligned(bits)).data);
+    }
+
+    // Catmull-Rom through the four taps around each lane's frame, at each lane's fraction t.
+    static F interpolate(const std::int16_t* const* base, const std::int32_t* at, const F& t) {
+        const F scale(1.0f / 32768.0f);
+        F xm1;
+        F x0;
+        F x1;
+        F x2;
+        Ops::taps(base, at, xm1, x0, x1, x2);
+        xm1 = xm1 * scale;
+        x0 = x0 * scale;
+        x1 = x1 * scale;
+        x2 = x2 * scale;
+        const F c1 = (x1 - xm1) * F(0.5f);
+        const F c2 = xm1 - F(2.5f) * x0 + F(2.0f) * x1 - F(0.5f) * x2;
+        const F c3 = F(1.5f) * (x0 - x1) + (x2 - xm1) * F(0.5f);
+        return x0 + t * (c1 + t * (c2 + t * c3));
+    }
+};
+
+// One channel's filter state in lanes.
+template <class A> struct LaneChannel {
+    typename Lanes<A>::F stage[4];
+    typename Lanes<A>::F prevInput;
+};
+
+// The voices' filter coefficients and modes, per lane.
+template <class A> struct LaneFilter {
+    using F = typename Lanes<A>::F;
+    using I = typename Lanes<A>::I;
+    using M = typename Lanes<A>::M;
+    F feedback, k, p, noiseDepth;
+    M slope, type0, type1, type2;
+
+    // One frame through one channel, with the seed already stepped for it.
+    F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
+        const F s4 = ch.stage[3];
+        const F x = u - feedback * (s4 - (F(0.01667f) * s4) * (s4 * s4));
+        const F nf = F(1.0f) + noiseDepth * (Lanes<A>::Ops::unsignedToFloat(seed) * F(4.66e-10f) - F(1.0f));
+        const F kn = k * nf;
+        const F pn = p * nf;
+        const F s1 = pn * (x + ch.prevInput) - kn * ch.stage[0];
+        const F s2 = pn * (s1 + ch.stage[0]) - kn * ch.stage[1];
+        const F s3 = pn * (s2 + ch.stage[1]) - kn * ch.stage[2];
+        const F s4n = pn * (s3 + ch.stage[2]) - kn * s4;
+        ch.stage[0] = s1;
+        ch.stage[1] = s2;
+        ch.stage[2] = s3;
+        ch.stage[3] = s4n;
+        ch.prevInput = x;
+        // Low s2 | s4, high x - low, band 2 s4 - 2 s2 | x - s2 + s3 - s1, notch x + s3 | x + s1.
+        const F low = xsimd::select(slope, s4n, s2);
+        const F high = x - low;
+        const F band = xsimd::select(slope, x - s2 + s3 - s1, F(2.0f) * s4n - F(2.0f) * s2);
+        const F notch = x + xsimd::select(slope, s1, s3);
+        return xsimd::select(type0, low, xsimd::select(type1, high, xsimd::select(type2, band, notch)));
+    }
+};
+
+// `span` frames of every lane from window frame `first`; no lane meets a chunk end inside them.
+template <class A, bool Stereo, bool Filtered, bool Resampled>
+void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t span) {
+    using L = Lanes<A>;
+    using F = typename L::F;
+    using I = typename L::I;
+    using D = typename L::D;
+    using Ops = typename L::Ops;
+    constexpr int W = L::kWidth;
+    constexpr int H = L::kHalf;
+
+    D pos0 = D::load_unaligned(g.position);
+    D pos1 = D::load_unaligned(g.position + H);
+    const D step0 = D::load_unaligned(g.step);
+    const D step1 = D::load_unaligned(g.step + H);
+    I index = I::load_unaligned(g.index);
+    const I indexStep = I::load_unaligned(g.indexStep);
+    const I lastIndex = I::load_unaligned(g.lastIndex);
+    F gain = F::load_unaligned(g.gain);
+    const F target = F::load_unaligned(g.target);
+    const F glide(g.glide);
+    const F scale(1.0f / 32768.0f);
+
+    LaneFilter<A> filter;
+    I seed;
+    LaneChannel<A> channel[2];
+    if constexpr (Filtered) {
+        filter =
+            LaneFilter<A>{F::load_unaligned(g.feedback),   F::load_unaligned(g.k), F::load_unaligned(g.p),
+                          F::load_unaligned(g.noiseDepth), L::mask(g.slopeMask),   L::mask(g.typeMask[0]),
+                          L::mask(g.typeMask[1]),          L::mask(g.typeMask[2])};
+        seed = I::load_unaligned(reinterpret_cast<const std::int32_t*>(g.seed));
+        for (int ch = 0; ch < (Stereo ? 2 : 1); ++ch) {
+            for (int s = 0; s < 4; ++s) {
+                channel[ch].stage[s] = F::load_unaligned(g.stage[ch][s]);
+            }
+            channel[ch].prevInput = F::load_unaligned(g.prevInput[ch]);
+        }
+    }
+
+    alignas(32) std::int32_t at[W];
+    float* out0 = scratch + static_cast<std::ptrdiff_t>(first) * W;
+    float* out1 = out0 + static_cast<std::ptrdiff_t>(kLaneWindow) * W;
+    for (std::int32_t j = 0; j < span; ++j) {
+        F y0;
+        F y1;
+        if constexpr (Resampled) {
+            const I i = Ops::minimum(Ops::truncate(Ops::narrow(pos0, pos1)), lastIndex);
+            D i0;
+            D i1;
+            Ops::widen(i, i0, i1);
+            const F t = Ops::narrow(pos0 - i0, pos1 - i1);
+            pos0 = pos0 + step0;
+            pos1 = pos1 + step1;
+            i.store_aligned(at);
+            y0 = L::interpolate(g.channel0, at, t);
+            if constexpr (Stereo) {
+                y1 = L::interpolate(g.channel1, at, t);
+            }
+        } else {
+            index.store_aligned(at);
+            index = index + indexStep;
+            y0 = Ops::tap(g.channel0, at) * scale;
+            if constexpr (Stereo) {
+                y1 = Ops::tap(g.channel1, at) * scale;
+            }
+        }
+        F v0 = y0 * gain;
+        F v1;
+        if constexpr (Stereo) {
+            v1 = y1 * gain;
+        }
+        gain = gain + glide * (target - gain);
+        if constexpr (Filtered) {
+            seed = Ops::nextNoise(seed);
+            v0 = filter.run(v0, seed, channel[0]);
+            if constexpr (Stereo) {
+                seed = Ops::nextNoise(seed);
+                v1 = filter.run(v1, seed, channel[1]);
+            }
+        }
+        v0.store_unaligned(out0 + static_cast<std::ptrdiff_t>(j) * W);
+        if constexpr (Stereo) {
+            v1.store_unaligned(out1 + static_cast<std::ptrdiff_t>(j) * W);
+        }
+    }
+
+    pos0.store_unaligned(g.position);
+    pos1.store_unaligned(g.position + H);
+    index.store_unaligned(g.index);
+    gain.store_unaligned(g.gain);
+    if constexpr (Filtered) {
+        seed.store_unaligned(reinterpret_cast<std::int32_t*>(g.seed));
+        for (int ch = 0; ch < (Stereo ? 2 : 1); ++ch) {
+            for (int s = 0; s < 4; ++s) {
+                channel[ch].stage[s].store_unaligned(g.stage[ch][s]);
+            }
+            channel[ch].prevInput.store_unaligned(g.prevInput[ch]);
+        }
+    }
+}
+
+// A window: spans up to the nearest chunk end of any live lane, each lane's chunk end handled after the
+// span that reaches it.
+template <class A, bool Stereo, bool Filtered, bool Resampled>
+void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
+    std::int32_t done = 0;
+    while (done < frames) {
+        std::int32_t span = frames - done;
+        bool any = false;
+        for (int l = 0; l < g.lanes; ++l) {
+            if (g.live[l]) {
+                span = g.chunkLeft[l] < span ? g.chunkLeft[l] : span;
+                any = true;
+            }
+        }
+        if (!any) {
+            return;
+        }
+        renderSpan<A, Stereo, Filtered, Resampled>(g, scratch, done, span);
+        done += span;
+        for (int l = 0; l < g.lanes; ++l) {
+            if (!g.live[l]) {
+                continue;
+            }
+            g.rendered[l] += span;
+            g.chunkLeft[l] -= span;
+            if (g.chunkLeft[l] == 0) {
+                g.endChunk(l);
+                if (g.ended[l]) {
+                    g.storeLane(l);
+                    g.parkLane(l);
+                }
+            }
+        }
+    }
+}
+
+template <class A>
+constexpr LaneKernelTable kTable = {
+    Lanes<A>::kWidth,
+    {
+        renderWindow<A, false, false, false>,
+        renderWindow<A, false, false, true>,
+        renderWindow<A, false, true, false>,
+        renderWindow<A, false, true, true>,
+        renderWindow<A, true, false, false>,
+        renderWindow<A, true, false, true>,
+        renderWindow<A, true, true, false>,
+        renderWindow<A, true, true, true>,
+    },
+};
+
+} // namespace
+} // namespace kuvaro::lanes

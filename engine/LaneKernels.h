@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The lane kernels: for each kind of voice (channels, filter, rate mode), one routine per instruction set
+// that renders a window of frames for a group of voices side by side. RT, except where noted.
+#pragma once
+
+#include "engine/LaneGroup.h"
+
+#include <cstdint>
+
+namespace kuvaro {
+
+// Renders up to `frames` frames of the group's live lanes into scratch, laid out as [channel][frame][lane]
+// with kLaneWindow frames per channel and `width` lanes per frame, and counts each lane's frames in
+// `rendered`. Lanes reach their chunk ends through LaneGroup::endChunk; a one-shot lane that ends is
+// stored into its voice and parked.
+using LaneWindowKernel = void (*)(LaneGroup& group, std::int32_t frames, float* scratch);
+
+// A kind of voice: index 4 x stereo + 2 x filtered + resampled.
+constexpr int laneKind(bool stereo, bool filtered, bool resampled) {
+    return (stereo ? 4 : 0) + (filtered ? 2 : 0) + (resampled ? 1 : 0);
+}
+
+struct LaneKernelTable {
+    int width; // lanes per vector
+    LaneWindowKernel kernels[8];
+};
+
+// The tables this build holds; null where the instruction set is not built (non-x86 targets).
+const LaneKernelTable* sse2LaneKernels();
+const LaneKernelTable* avx2LaneKernels();
+
+} // namespace kuvaro

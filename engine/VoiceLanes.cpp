@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "engine/VoiceLanes.h"
+
+namespace kuvaro {
+
+namespace {
+
+// Below this many voices the lanes' set-up and hand-over cost more than they save.
+constexpr int kFewestForLanes = 3;
+
+struct Axes {
+    bool filtered, stereo, reverse, resampled;
+};
+
+Axes axesOf(const Voice& voice) {
+    const int bits = voice.kernel - 1;
+    return Axes{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+}
+
+bool processorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The frames a voice renders in a call of `frames` frames: all of them, unless it is one-shot and reaches
+// its end first. Steps the position through the same chunks as the kernels, without rendering.
+template <bool Reverse> std::int32_t plannedFrames(const Voice& voice, bool resampled, std::int32_t frames) {
+    const VoiceBounds bounds = boundsOf(voice);
+    double pos = voice.position;
+    std::int32_t n = frames;
+    while (n > 0) {
+        const ChunkPlan chunk = planChunk<Reverse>(pos, n, bounds);
+        if (resampled) {
+            for (std::int32_t j = 0; j < chunk.frames; ++j) {
+                if constexpr (Reverse) {
+                    pos -= bounds.step;
+                } else {
+                    pos += bounds.step;
+                }
+            }
+        } else {
+            pos = Reverse ? pos - chunk.frames : pos + chunk.frames;
+        }
+        n -= chunk.frames;
+        if (finishChunk<Reverse>(pos, chunk, bounds)) {
+            return frames - n;
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+VoiceLanes::VoiceLanes() {
+    setLanes(widestLanes());
+}
+
+int VoiceLanes::widestLanes() {
+    if (avx2LaneKernels() != nullptr && processorHasAvx2()) {
+        return avx2LaneKernels()->width;
+    }
+    return sse2LaneKernels() != nullptr ? sse2LaneKernels()->width : 1;
+}
+
+void VoiceLanes::setLanes(int lanes) {
+    const int widest = widestLanes();
+    const int chosen = lanes < widest ? lanes : widest;
+    if (chosen >= 8) {
+        table_ = avx2LaneKernels();
+    } else if (chosen >= 4) {
+        table_ = sse2LaneKernels();
+    } else {
+        table_ = nullptr;
+    }
+}
+
+void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, std::int32_t offset,
+                        std::int32_t frames, float rateFactor) {
+    if (table_ == nullptr || count < kFewestForLanes) {
+        for (int s = 0; s < count; ++s) {
+            voices[s]->render(*voices[s], outputs + voices[s]->outIndex, offset, frames, rateFactor);
+        }
+        return;
+    }
+
+    // The seed each filtered voice starts from, as if the voices before it had drawn theirs.
+    std::uint32_t seed = noiseSeed.load(std::memory_order_relaxed);
+    for (int s = 0; s < count; ++s) {
+        const Voice& voice = *voices[s];
+        const Axes axes = axesOf(voice);
+        if (!axes.filtered) {
+            continue;
+        }
+        startSeed_[s] = seed;
+        std::int32_t drawn = frames;
+        if (voice.oneShot) {
+            drawn = axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
+                                 : plannedFrames<false>(voice, axes.resampled, frames);
+        }
+        seed = advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
+    }
+    noiseSeed.store(seed, std::memory_order_relaxed);
+
+    packGroups(voices, count, frames, rateFactor);
+    for (std::int32_t done = 0; done < frames; done += kLaneWindow) {
+        const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
+        renderWindow(voices, count, outputs, offset + done, window);
+    }
+    for (int gi = 0; gi < groupCount_; ++gi) {
+        const LaneGroup& group = groups_[gi];
+        for (int l = 0; l < group.lanes; ++l) {
+            if (group.voice[l] != nullptr) {
+                group.storeLane(l);
+            }
+        }
+    }
+}
+
+void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames, float rateFactor) {
+    const int width = table_->width;
+    groupCount_ = 0;
+    for (int kind = 0; kind < 8; ++kind) {
+        LaneGroup* group = nullptr;
+        for (int s = 0; s < count; ++s) {
+            Voice& voice = *voices[s];
+            const Axes axes = axesOf(voice);
+            if (laneKind(axes.stereo, axes.filtered, axes.resampled) != kind) {
+                continue;
+            }
+            if (group == nullptr || group->lanes == width) {
+                group = &groups_[groupCount_];
+                groupKind_[groupCount_] = kind;
+                ++groupCount_;
+                group->lanes = 0;
+                group->filterChannels = axes.filtered ? (axes.stereo ? 2 : 1) : 0;
+                for (int l = 0; l < width; ++l) {
+                    group->parkLane(l);
+                }
+            }
+            const int l = group->lanes++;
+            group->setUpLane(l, voice, frames, rateFactor, axes.filtered ? startSeed_[s] : 0u);
+            laneVoice_[groupCount_ - 1][l] = s;
+        }
+    }
+}
+
+void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
+                              std::int32_t frames) {
+    const int width = table_->width;
+    for (int gi = 0; gi < groupCount_; ++gi) {
+        LaneGroup& group = groups_[gi];
+        for (int l = 0; l < group.lanes; ++l) {
+            group.rendered[l] = 0;
+        }
+        table_->kernels[groupKind_[gi]](group, frames, groupScratch_);
+        const int channels = groupKind_[gi] >= 4 ? 2 : 1;
+        for (int l = 0; l < group.lanes; ++l) {
+            const int s = laneVoice_[gi][l];
+            const std::int32_t n = group.rendered[l];
+            rendered_[s] = n;
+            for (int ch = 0; ch < channels; ++ch) {
+                const float* from = groupScratch_ + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * width + l;
+                float* to = voiceScratch_[s][ch];
+                for (std::int32_t f = 0; f < n; ++f) {
+                    to[f] = from[static_cast<std::ptrdiff_t>(f) * width];
+                }
+            }
+        }
+    }
+
+    // Into the outputs in voice order, so that every output sample sums the voices in the same order as
+    // the one-voice kernels called one after the other.
+    for (int s = 0; s < count; ++s) {
+        const Voice& voice = *voices[s];
+        const std::int32_t n = rendered_[s];
+        const float* left = voiceScratch_[s][0];
+        const float* right = voiceScratch_[s][axesOf(voice).stereo ? 1 : 0];
+        float* outLeft = outputs[voice.outIndex] + at;
+        float* outRight = outputs[voice.outIndex + 1] + at;
+        for (std::int32_t f = 0; f < n; ++f) {
+            outLeft[f] += left[f];
+        }
+        for (std::int32_t f = 0; f < n; ++f) {
+            outRight[f] += right[f];
+        }
+    }
+}
+
+} // namespace kuvaro
