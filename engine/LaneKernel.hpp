@@ -22,12 +22,13 @@ template <class A> struct Lanes {
     static constexpr int kHalf = static_cast<int>(D::size);
     static_assert(kWidth == 2 * kHalf && kWidth <= kMaxLanes);
 
-    static M mask(const std::int32_t* bits) {
+    [[gnu::always_inline]] static M mask(const std::int32_t* bits) {
         return M(xsimd::bitwise_cast<F>(I::load_unaligned(bits)).data);
     }
 
     // Catmull-Rom through the four taps around each lane's frame, at each lane's fraction t.
-    static F interpolate(const std::int16_t* const* base, const std::int32_t* at, const F& t) {
+    [[gnu::always_inline]] static F interpolate(const std::int16_t* const* base, const std::int32_t* at,
+                                                const F& t) {
         const F scale(1.0f / 32768.0f);
         F xm1;
         F x0;
@@ -60,7 +61,7 @@ template <class A> struct LaneFilter {
     M slope, type0, type1, type2;
 
     // One frame through one channel, with the seed already stepped for it.
-    F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
+    [[gnu::always_inline]] F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
         const F s4 = ch.stage[3];
         const F x = u - feedback * (s4 - (F(0.01667f) * s4) * (s4 * s4));
         const F nf = F(1.0f) + noiseDepth * (Lanes<A>::Ops::unsignedToFloat(seed) * F(4.66e-10f) - F(1.0f));
@@ -223,6 +224,47 @@ void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
 }
 
 template <class A>
+void spread(const float* scratch, int lanes, int channels, const std::int32_t* rendered, float* const* rows) {
+    using F = typename Lanes<A>::F;
+    constexpr int W = Lanes<A>::kWidth;
+    std::int32_t common = kLaneWindow;
+    for (int l = 0; l < lanes; ++l) {
+        common = rendered[l] < common ? rendered[l] : common;
+    }
+    for (int ch = 0; ch < channels; ++ch) {
+        const float* from = scratch + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * W;
+        std::int32_t f = 0;
+        for (; f + W <= common; f += W) {
+            F block[W];
+            for (int r = 0; r < W; ++r) {
+                block[r] = F::load_unaligned(from + static_cast<std::ptrdiff_t>(f + r) * W);
+            }
+            Lanes<A>::Ops::transpose(block);
+            for (int l = 0; l < lanes; ++l) {
+                block[l].store_unaligned(rows[2 * l + ch] + f);
+            }
+        }
+        for (int l = 0; l < lanes; ++l) {
+            for (std::int32_t g = f; g < rendered[l]; ++g) {
+                rows[2 * l + ch][g] = from[static_cast<std::ptrdiff_t>(g) * W + l];
+            }
+        }
+    }
+}
+
+template <class A> void accumulate(float* to, const float* from, std::int32_t n) {
+    using F = typename Lanes<A>::F;
+    constexpr int W = Lanes<A>::kWidth;
+    std::int32_t f = 0;
+    for (; f + W <= n; f += W) {
+        (F::load_unaligned(to + f) + F::load_unaligned(from + f)).store_unaligned(to + f);
+    }
+    for (; f < n; ++f) {
+        to[f] += from[f];
+    }
+}
+
+template <class A>
 constexpr LaneKernelTable kTable = {
     Lanes<A>::kWidth,
     {
@@ -235,6 +277,8 @@ constexpr LaneKernelTable kTable = {
         renderWindow<A, true, true, false>,
         renderWindow<A, true, true, true>,
     },
+    spread<A>,
+    accumulate<A>,
 };
 
 } // namespace

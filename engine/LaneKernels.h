@@ -20,9 +20,19 @@ constexpr int laneKind(bool stereo, bool filtered, bool resampled) {
     return (stereo ? 4 : 0) + (filtered ? 2 : 0) + (resampled ? 1 : 0);
 }
 
+// Copies the frames each lane rendered out of the scratch into rows of its own: rows[2 l + channel], for the
+// group's first `lanes` lanes and `channels` channels.
+using LaneSpread = void (*)(const float* scratch, int lanes, int channels, const std::int32_t* rendered,
+                            float* const* rows);
+
+// to[f] += from[f] for f below n, one addition per sample.
+using LaneAccumulate = void (*)(float* to, const float* from, std::int32_t n);
+
 struct LaneKernelTable {
     int width; // lanes per vector
     LaneWindowKernel kernels[8];
+    LaneSpread spread;
+    LaneAccumulate accumulate;
 };
 
 // The tables this build holds; null where the instruction set is not built (non-x86 targets).

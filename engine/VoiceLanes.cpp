@@ -17,6 +17,13 @@ Axes axesOf(const Voice& voice) {
     return Axes{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
 }
 
+// Unfiltered voices that read frame by frame: their own kernel, whose loop the compiler vectorises over
+// frames, costs less than a lane. It runs window by window at its place in voice order; a kernel call
+// split in two renders the same frames as one call.
+bool rendersAlone(const Axes& axes) {
+    return !axes.filtered && !axes.resampled;
+}
+
 bool processorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
@@ -105,6 +112,7 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
     }
     noiseSeed.store(seed, std::memory_order_relaxed);
 
+    rateFactor_ = rateFactor;
     packGroups(voices, count, frames, rateFactor);
     for (std::int32_t done = 0; done < frames; done += kLaneWindow) {
         const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
@@ -131,26 +139,30 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             if (laneKind(axes.stereo, axes.filtered, axes.resampled) != kind) {
                 continue;
             }
+            ownKernel_[s] = rendersAlone(axes);
+            if (ownKernel_[s]) {
+                continue;
+            }
             if (group == nullptr || group->lanes == width) {
                 group = &groups_[groupCount_];
                 groupKind_[groupCount_] = kind;
                 ++groupCount_;
                 group->lanes = 0;
                 group->filterChannels = axes.filtered ? (axes.stereo ? 2 : 1) : 0;
-                for (int l = 0; l < width; ++l) {
-                    group->parkLane(l);
-                }
             }
             const int l = group->lanes++;
             group->setUpLane(l, voice, frames, rateFactor, axes.filtered ? startSeed_[s] : 0u);
             laneVoice_[groupCount_ - 1][l] = s;
+        }
+        // The lanes of a part-filled group that no voice takes read silence.
+        for (int l = group != nullptr ? group->lanes : width; l < width; ++l) {
+            group->parkLane(l);
         }
     }
 }
 
 void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
                               std::int32_t frames) {
-    const int width = table_->width;
     for (int gi = 0; gi < groupCount_; ++gi) {
         LaneGroup& group = groups_[gi];
         for (int l = 0; l < group.lanes; ++l) {
@@ -158,35 +170,33 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         }
         table_->kernels[groupKind_[gi]](group, frames, groupScratch_);
         const int channels = groupKind_[gi] >= 4 ? 2 : 1;
+        float* rows[2 * kMaxLanes];
         for (int l = 0; l < group.lanes; ++l) {
             const int s = laneVoice_[gi][l];
-            const std::int32_t n = group.rendered[l];
-            rendered_[s] = n;
-            for (int ch = 0; ch < channels; ++ch) {
-                const float* from = groupScratch_ + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * width + l;
-                float* to = voiceScratch_[s][ch];
-                for (std::int32_t f = 0; f < n; ++f) {
-                    to[f] = from[static_cast<std::ptrdiff_t>(f) * width];
-                }
-            }
+            rendered_[s] = group.rendered[l];
+            rows[2 * l] = voiceScratch_[s][0];
+            rows[2 * l + 1] = voiceScratch_[s][1];
         }
+        table_->spread(groupScratch_, group.lanes, channels, group.rendered, rows);
     }
 
     // Into the outputs in voice order, so that every output sample sums the voices in the same order as
     // the one-voice kernels called one after the other.
     for (int s = 0; s < count; ++s) {
-        const Voice& voice = *voices[s];
+        Voice& voice = *voices[s];
+        if (ownKernel_[s]) {
+            if (voice.state != VoiceState::Idle && voice.sample != nullptr) {
+                voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor_);
+            }
+            continue;
+        }
         const std::int32_t n = rendered_[s];
         const float* left = voiceScratch_[s][0];
         const float* right = voiceScratch_[s][axesOf(voice).stereo ? 1 : 0];
         float* outLeft = outputs[voice.outIndex] + at;
         float* outRight = outputs[voice.outIndex + 1] + at;
-        for (std::int32_t f = 0; f < n; ++f) {
-            outLeft[f] += left[f];
-        }
-        for (std::int32_t f = 0; f < n; ++f) {
-            outRight[f] += right[f];
-        }
+        table_->accumulate(outLeft, left, n);
+        table_->accumulate(outRight, right, n);
     }
 }
 

@@ -27,7 +27,8 @@ public:
 
     // Adds `frames` frames of the voices (sounding, with sample data, in voice order, their output pairs
     // present) into their output pairs from `offset`, and leaves noiseSeed where the one-voice kernels
-    // would. Fewer voices than fill lanes profitably go through their own kernels.
+    // would. Fewer voices than fill lanes profitably, and unfiltered direct voices, go through their own
+    // kernels.
     void render(Voice* const* voices, int count, float* const* outputs, std::int32_t offset,
                 std::int32_t frames, float rateFactor);
 
@@ -45,6 +46,8 @@ private:
     int groupCount_ = 0;
     std::uint32_t startSeed_[kVoiceCount];
     std::int32_t rendered_[kVoiceCount];
+    bool ownKernel_[kVoiceCount]; // rendered through its own kernel, window by window
+    float rateFactor_ = 1.0f;
     float groupScratch_[2 * kLaneWindow * kMaxLanes];
     float voiceScratch_[kVoiceCount][2][kLaneWindow];
 };
