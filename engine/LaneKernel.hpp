@@ -27,14 +27,13 @@ template <class A> struct Lanes {
     }
 
     // Catmull-Rom through the four taps around each lane's frame, at each lane's fraction t.
-    [[gnu::always_inline]] static F interpolate(const std::int16_t* const* base, const std::int32_t* at,
-                                                const F& t) {
+    [[gnu::always_inline]] static F interpolate(const typename Ops::Bases& base, const I& index, const F& t) {
         const F scale(1.0f / 32768.0f);
         F xm1;
         F x0;
         F x1;
         F x2;
-        Ops::taps(base, at, xm1, x0, x1, x2);
+        Ops::taps(base, index, xm1, x0, x1, x2);
         xm1 = xm1 * scale;
         x0 = x0 * scale;
         x1 = x1 * scale;
@@ -125,7 +124,8 @@ void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t s
         }
     }
 
-    alignas(32) std::int32_t at[W];
+    const typename Ops::Bases base0 = Ops::bases(g.channel0);
+    const typename Ops::Bases base1 = Ops::bases(g.channel1);
     float* out0 = scratch + static_cast<std::ptrdiff_t>(first) * W;
     float* out1 = out0 + static_cast<std::ptrdiff_t>(kLaneWindow) * W;
     for (std::int32_t j = 0; j < span; ++j) {
@@ -139,18 +139,16 @@ void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t s
             const F t = Ops::narrow(pos0 - i0, pos1 - i1);
             pos0 = pos0 + step0;
             pos1 = pos1 + step1;
-            i.store_aligned(at);
-            y0 = L::interpolate(g.channel0, at, t);
+            y0 = L::interpolate(base0, i, t);
             if constexpr (Stereo) {
-                y1 = L::interpolate(g.channel1, at, t);
+                y1 = L::interpolate(base1, i, t);
             }
         } else {
-            index.store_aligned(at);
-            index = index + indexStep;
-            y0 = Ops::tap(g.channel0, at) * scale;
+            y0 = Ops::tap(base0, index) * scale;
             if constexpr (Stereo) {
-                y1 = Ops::tap(g.channel1, at) * scale;
+                y1 = Ops::tap(base1, index) * scale;
             }
+            index = index + indexStep;
         }
         F v0 = y0 * gain;
         F v1;

@@ -62,11 +62,20 @@ template <> struct LaneOps<xsimd::sse2> {
         return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
     }
 
+    // Where each lane's channel starts, taken once per span.
+    struct Bases {
+        const std::int16_t* at[4];
+    };
+    [[gnu::always_inline]] static Bases bases(const std::int16_t* const* base) {
+        return Bases{{base[0], base[1], base[2], base[3]}};
+    }
+
     // The values at i - 1, i, i + 1 and i + 2 of each lane: one 64-bit read per lane, transposed.
-    [[gnu::always_inline]] static void taps(const std::int16_t* const* base, const std::int32_t* at, F& xm1,
-                                            F& x0, F& x1, F& x2) {
+    [[gnu::always_inline]] static void taps(const Bases& base, const I& index, F& xm1, F& x0, F& x1, F& x2) {
+        alignas(16) std::int32_t at[4];
+        index.store_aligned(at);
         const auto read = [&](int l) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[l] + at[l] - 1));
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base.at[l] + at[l] - 1));
         };
         const __m128i a = _mm_unpacklo_epi16(read(0), read(1));
         const __m128i b = _mm_unpacklo_epi16(read(2), read(3));
@@ -76,6 +85,17 @@ template <> struct LaneOps<xsimd::sse2> {
         x0 = highWords(lo);
         x1 = lowWords(hi);
         x2 = highWords(hi);
+    }
+    // The value at i of each lane.
+    [[gnu::always_inline]] static F tap(const Bases& base, const I& index) {
+        alignas(16) std::int32_t at[4];
+        index.store_aligned(at);
+        __m128i v = _mm_setzero_si128();
+        v = _mm_insert_epi16(v, base.at[0][at[0]], 0);
+        v = _mm_insert_epi16(v, base.at[1][at[1]], 1);
+        v = _mm_insert_epi16(v, base.at[2][at[2]], 2);
+        v = _mm_insert_epi16(v, base.at[3][at[3]], 3);
+        return lowWords(v);
     }
     // Rows of four lanes for four frames into rows of four frames for four lanes.
     [[gnu::always_inline]] static void transpose(F (&rows)[4]) {
@@ -88,15 +108,6 @@ template <> struct LaneOps<xsimd::sse2> {
         rows[1] = r1;
         rows[2] = r2;
         rows[3] = r3;
-    }
-    // The value at i of each lane.
-    [[gnu::always_inline]] static F tap(const std::int16_t* const* base, const std::int32_t* at) {
-        __m128i v = _mm_setzero_si128();
-        v = _mm_insert_epi16(v, base[0][at[0]], 0);
-        v = _mm_insert_epi16(v, base[1][at[1]], 1);
-        v = _mm_insert_epi16(v, base[2][at[2]], 2);
-        v = _mm_insert_epi16(v, base[3][at[3]], 3);
-        return lowWords(v);
     }
 };
 #endif
@@ -133,13 +144,23 @@ template <> struct LaneOps<xsimd::avx2> {
         return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16));
     }
 
+    // Where each lane's channel starts, taken once per span.
+    struct Bases {
+        const std::int16_t* at[8];
+    };
+    [[gnu::always_inline]] static Bases bases(const std::int16_t* const* base) {
+        return Bases{{base[0], base[1], base[2], base[3], base[4], base[5], base[6], base[7]}};
+    }
+
     // As for SSE2, with lanes 0..3 in the low and 4..7 in the high half: the unpacks work within halves.
-    [[gnu::always_inline]] static void taps(const std::int16_t* const* base, const std::int32_t* at, F& xm1,
-                                            F& x0, F& x1, F& x2) {
+    // (Gathers were tried: on the processors at hand they cost more than the eight reads.)
+    [[gnu::always_inline]] static void taps(const Bases& base, const I& index, F& xm1, F& x0, F& x1, F& x2) {
+        alignas(32) std::int32_t at[8];
+        index.store_aligned(at);
         const auto read = [&](int l) {
-            const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[l] + at[l] - 1));
+            const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base.at[l] + at[l] - 1));
             const __m128i high =
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[l + 4] + at[l + 4] - 1));
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base.at[l + 4] + at[l + 4] - 1));
             return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
         };
         const __m256i a = _mm256_unpacklo_epi16(read(0), read(1));
@@ -151,6 +172,21 @@ template <> struct LaneOps<xsimd::avx2> {
         x1 = lowWords(hi);
         x2 = highWords(hi);
     }
+    [[gnu::always_inline]] static F tap(const Bases& base, const I& index) {
+        alignas(32) std::int32_t at[8];
+        index.store_aligned(at);
+        __m128i v = _mm_setzero_si128();
+        v = _mm_insert_epi16(v, base.at[0][at[0]], 0);
+        v = _mm_insert_epi16(v, base.at[1][at[1]], 1);
+        v = _mm_insert_epi16(v, base.at[2][at[2]], 2);
+        v = _mm_insert_epi16(v, base.at[3][at[3]], 3);
+        v = _mm_insert_epi16(v, base.at[4][at[4]], 4);
+        v = _mm_insert_epi16(v, base.at[5][at[5]], 5);
+        v = _mm_insert_epi16(v, base.at[6][at[6]], 6);
+        v = _mm_insert_epi16(v, base.at[7][at[7]], 7);
+        return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v));
+    }
+
     [[gnu::always_inline]] static void transpose(F (&rows)[8]) {
         const __m256 t0 = _mm256_unpacklo_ps(rows[0], rows[1]);
         const __m256 t1 = _mm256_unpackhi_ps(rows[0], rows[1]);
@@ -176,18 +212,6 @@ template <> struct LaneOps<xsimd::avx2> {
         rows[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
         rows[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
         rows[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
-    }
-    [[gnu::always_inline]] static F tap(const std::int16_t* const* base, const std::int32_t* at) {
-        __m128i v = _mm_setzero_si128();
-        v = _mm_insert_epi16(v, base[0][at[0]], 0);
-        v = _mm_insert_epi16(v, base[1][at[1]], 1);
-        v = _mm_insert_epi16(v, base[2][at[2]], 2);
-        v = _mm_insert_epi16(v, base[3][at[3]], 3);
-        v = _mm_insert_epi16(v, base[4][at[4]], 4);
-        v = _mm_insert_epi16(v, base[5][at[5]], 5);
-        v = _mm_insert_epi16(v, base[6][at[6]], 6);
-        v = _mm_insert_epi16(v, base[7][at[7]], 7);
-        return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v));
     }
 };
 #endif
