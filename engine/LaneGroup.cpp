@@ -40,8 +40,7 @@ void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor
     p[l] = filter.p;
     noiseDepth[l] = filter.noiseDepth;
     seed[l] = startSeed;
-    // The one-voice kernels play any mode outside 0..6 as mode 7.
-    const int mode = filter.mode() >= 0 && filter.mode() <= 6 ? filter.mode() : 7;
+    const int mode = laneMode(filter);
     slopeMask[l] = allBits((mode & 1) != 0);
     for (int type = 0; type < 3; ++type) {
         typeMask[type][l] = allBits(mode / 2 == type);

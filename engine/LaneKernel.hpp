@@ -2,8 +2,9 @@
 // The lane kernel template: the frames of a group of voices of one kind, one voice per lane, every lane
 // doing the float operations of the one-voice kernels in the same order, so that each lane's results are
 // the same bit for bit. Direction and filter mode may differ from lane to lane: the direction is in each
-// lane's step, and the eight filter modes only combine the same stage outputs differently, chosen per lane
-// by masks. Included by one file per instruction set; internal linkage throughout. RT.
+// lane's step, and the eight filter modes only combine the same stage outputs differently: a group of one
+// mode has a kernel for it, a group of mixed modes chooses each lane's output by masks. Included by one file
+// per instruction set; internal linkage throughout. RT.
 #pragma once
 
 #include "engine/LaneKernels.h"
@@ -59,8 +60,9 @@ template <class A> struct LaneFilter {
     F feedback, k, p, noiseDepth;
     M slope, type0, type1, type2;
 
-    // One frame through one channel, with the seed already stepped for it.
-    [[gnu::always_inline]] F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
+    // One frame through one channel, with the seed already stepped for it. Mode 0..7 when every lane has
+    // that mode, kMixedModes to choose each lane's by its masks.
+    template <int Mode> [[gnu::always_inline]] F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
         const F s4 = ch.stage[3];
         const F x = u - feedback * (s4 - (F(0.01667f) * s4) * (s4 * s4));
         const F nf = F(1.0f) + noiseDepth * (Lanes<A>::Ops::unsignedToFloat(seed) * F(4.66e-10f) - F(1.0f));
@@ -75,17 +77,35 @@ template <class A> struct LaneFilter {
         ch.stage[2] = s3;
         ch.stage[3] = s4n;
         ch.prevInput = x;
-        // Low s2 | s4, high x - low, band 2 s4 - 2 s2 | x - s2 + s3 - s1, notch x + s3 | x + s1.
-        const F low = xsimd::select(slope, s4n, s2);
-        const F high = x - low;
-        const F band = xsimd::select(slope, x - s2 + s3 - s1, F(2.0f) * s4n - F(2.0f) * s2);
-        const F notch = x + xsimd::select(slope, s1, s3);
-        return xsimd::select(type0, low, xsimd::select(type1, high, xsimd::select(type2, band, notch)));
+        if constexpr (Mode == 0) {
+            return s2; // low 12 dB
+        } else if constexpr (Mode == 1) {
+            return s4n; // low 24 dB
+        } else if constexpr (Mode == 2) {
+            return x - s2; // high 12 dB
+        } else if constexpr (Mode == 3) {
+            return x - s4n; // high 24 dB
+        } else if constexpr (Mode == 4) {
+            return F(2.0f) * s4n - F(2.0f) * s2; // band 12 dB
+        } else if constexpr (Mode == 5) {
+            return x - s2 + s3 - s1; // band 24 dB
+        } else if constexpr (Mode == 6) {
+            return x + s3; // notch 12 dB
+        } else if constexpr (Mode == 7) {
+            return x + s1; // notch 24 dB
+        } else {
+            // Low s2 | s4, high x - low, band 2 s4 - 2 s2 | x - s2 + s3 - s1, notch x + s3 | x + s1.
+            const F low = xsimd::select(slope, s4n, s2);
+            const F high = x - low;
+            const F band = xsimd::select(slope, x - s2 + s3 - s1, F(2.0f) * s4n - F(2.0f) * s2);
+            const F notch = x + xsimd::select(slope, s1, s3);
+            return xsimd::select(type0, low, xsimd::select(type1, high, xsimd::select(type2, band, notch)));
+        }
     }
 };
 
 // `span` frames of every lane from window frame `first`; no lane meets a chunk end inside them.
-template <class A, bool Stereo, bool Filtered, bool Resampled>
+template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode>
 void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t span) {
     using L = Lanes<A>;
     using F = typename L::F;
@@ -158,10 +178,10 @@ void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t s
         gain = gain + glide * (target - gain);
         if constexpr (Filtered) {
             seed = Ops::nextNoise(seed);
-            v0 = filter.run(v0, seed, channel[0]);
+            v0 = filter.template run<Mode>(v0, seed, channel[0]);
             if constexpr (Stereo) {
                 seed = Ops::nextNoise(seed);
-                v1 = filter.run(v1, seed, channel[1]);
+                v1 = filter.template run<Mode>(v1, seed, channel[1]);
             }
         }
         v0.store_unaligned(out0 + static_cast<std::ptrdiff_t>(j) * W);
@@ -187,7 +207,7 @@ void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t s
 
 // A window: spans up to the nearest chunk end of any live lane, each lane's chunk end handled after the
 // span that reaches it.
-template <class A, bool Stereo, bool Filtered, bool Resampled>
+template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode>
 void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
     std::int32_t done = 0;
     while (done < frames) {
@@ -202,7 +222,7 @@ void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
         if (!any) {
             return;
         }
-        renderSpan<A, Stereo, Filtered, Resampled>(g, scratch, done, span);
+        renderSpan<A, Stereo, Filtered, Resampled, Mode>(g, scratch, done, span);
         done += span;
         for (int l = 0; l < g.lanes; ++l) {
             if (!g.live[l]) {
@@ -262,18 +282,32 @@ template <class A> void accumulate(float* to, const float* from, std::int32_t n)
     }
 }
 
+// A kind's kernels for each filter mode, and for groups of mixed modes; an unfiltered kind has one.
+template <class A, bool Stereo, bool Filtered, bool Resampled>
+constexpr LaneModeKernels kModes = {
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 0 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 1 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 2 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 3 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 4 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 5 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 6 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 7 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, kMixedModes>,
+};
+
 template <class A>
 constexpr LaneKernelTable kTable = {
     Lanes<A>::kWidth,
     {
-        renderWindow<A, false, false, false>,
-        renderWindow<A, false, false, true>,
-        renderWindow<A, false, true, false>,
-        renderWindow<A, false, true, true>,
-        renderWindow<A, true, false, false>,
-        renderWindow<A, true, false, true>,
-        renderWindow<A, true, true, false>,
-        renderWindow<A, true, true, true>,
+        kModes<A, false, false, false>,
+        kModes<A, false, false, true>,
+        kModes<A, false, true, false>,
+        kModes<A, false, true, true>,
+        kModes<A, true, false, false>,
+        kModes<A, true, false, true>,
+        kModes<A, true, true, false>,
+        kModes<A, true, true, true>,
     },
     spread<A>,
     accumulate<A>,

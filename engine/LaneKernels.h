@@ -28,9 +28,17 @@ using LaneSpread = void (*)(const float* scratch, int lanes, int channels, const
 // to[f] += from[f] for f below n, one addition per sample.
 using LaneAccumulate = void (*)(float* to, const float* from, std::int32_t n);
 
+// A filtered group whose lanes have more than one filter mode (type x 2 + slope, 0..7).
+constexpr int kMixedModes = 8;
+
+// A kind's kernels by the group's filter mode, kMixedModes last.
+struct LaneModeKernels {
+    LaneWindowKernel byMode[kMixedModes + 1];
+};
+
 struct LaneKernelTable {
     int width; // lanes per vector
-    LaneWindowKernel kernels[8];
+    LaneModeKernels kernels[8];
     LaneSpread spread;
     LaneAccumulate accumulate;
 };

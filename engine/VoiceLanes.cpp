@@ -5,7 +5,8 @@ namespace kuvaro {
 
 namespace {
 
-// Below this many voices the lanes' set-up and hand-over cost more than they save.
+// Below this many voices, in a call or left over in a kind, the lanes' set-up and hand-over cost more than
+// they save.
 constexpr int kFewestForLanes = 3;
 
 struct Axes {
@@ -99,10 +100,10 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
     for (int s = 0; s < count; ++s) {
         const Voice& voice = *voices[s];
         const Axes axes = axesOf(voice);
+        startSeed_[s] = seed;
         if (!axes.filtered) {
             continue;
         }
-        startSeed_[s] = seed;
         std::int32_t drawn = frames;
         if (voice.oneShot) {
             drawn = axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
@@ -110,7 +111,6 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
         }
         seed = advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
     }
-    noiseSeed.store(seed, std::memory_order_relaxed);
 
     rateFactor_ = rateFactor;
     packGroups(voices, count, frames, rateFactor);
@@ -118,6 +118,7 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
         const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
         renderWindow(voices, count, outputs, offset + done, window);
     }
+    noiseSeed.store(seed, std::memory_order_relaxed);
     for (int gi = 0; gi < groupCount_; ++gi) {
         const LaneGroup& group = groups_[gi];
         for (int l = 0; l < group.lanes; ++l) {
@@ -129,34 +130,68 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
 }
 
 void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames, float rateFactor) {
-    const int width = table_->width;
+    // A remainder too small for the wide lanes takes four; one or two voices take their own kernels.
+    const LaneKernelTable* narrow =
+        table_->width > 4 && sse2LaneKernels() != nullptr ? sse2LaneKernels() : table_;
     groupCount_ = 0;
     for (int kind = 0; kind < 8; ++kind) {
-        LaneGroup* group = nullptr;
+        int members[kVoiceCount];
+        int n = 0;
         for (int s = 0; s < count; ++s) {
-            Voice& voice = *voices[s];
-            const Axes axes = axesOf(voice);
+            const Axes axes = axesOf(*voices[s]);
             if (laneKind(axes.stereo, axes.filtered, axes.resampled) != kind) {
                 continue;
             }
             ownKernel_[s] = rendersAlone(axes);
-            if (ownKernel_[s]) {
-                continue;
+            ownSeed_[s] = startSeed_[s];
+            if (!ownKernel_[s]) {
+                members[n++] = s;
             }
-            if (group == nullptr || group->lanes == width) {
-                group = &groups_[groupCount_];
-                groupKind_[groupCount_] = kind;
-                ++groupCount_;
-                group->lanes = 0;
-                group->filterChannels = axes.filtered ? (axes.stereo ? 2 : 1) : 0;
-            }
-            const int l = group->lanes++;
-            group->setUpLane(l, voice, frames, rateFactor, axes.filtered ? startSeed_[s] : 0u);
-            laneVoice_[groupCount_ - 1][l] = s;
         }
-        // The lanes of a part-filled group that no voice takes read silence.
-        for (int l = group != nullptr ? group->lanes : width; l < width; ++l) {
-            group->parkLane(l);
+        const bool filtered = (kind & 2) != 0;
+        if (filtered) {
+            // Voices of one filter mode side by side, so that most groups need no choice of mode per lane;
+            // the order within a group does not matter, the sums go in voice order.
+            for (int i = 1; i < n; ++i) {
+                const int s = members[i];
+                int j = i;
+                for (; j > 0 && laneMode(voices[members[j - 1]]->filter) > laneMode(voices[s]->filter); --j) {
+                    members[j] = members[j - 1];
+                }
+                members[j] = s;
+            }
+        }
+        for (int at = 0; at < n;) {
+            const int rest = n - at;
+            const LaneKernelTable* table = rest > narrow->width ? table_ : narrow;
+            if (rest < kFewestForLanes) {
+                for (; at < n; ++at) {
+                    ownKernel_[members[at]] = true;
+                }
+                break;
+            }
+            const int take = rest < table->width ? rest : table->width;
+            const int gi = groupCount_++;
+            LaneGroup& group = groups_[gi];
+            groupKind_[gi] = kind;
+            groupTable_[gi] = table;
+            group.lanes = take;
+            group.filterChannels = filtered ? ((kind & 4) != 0 ? 2 : 1) : 0;
+            int mode = filtered ? laneMode(voices[members[at]]->filter) : kMixedModes;
+            for (int l = 0; l < take; ++l) {
+                const int s = members[at + l];
+                group.setUpLane(l, *voices[s], frames, rateFactor, startSeed_[s]);
+                laneVoice_[gi][l] = s;
+                if (laneMode(voices[s]->filter) != mode) {
+                    mode = kMixedModes;
+                }
+            }
+            groupMode_[gi] = mode;
+            // The lanes of a part-filled group that no voice takes read silence.
+            for (int l = take; l < table->width; ++l) {
+                group.parkLane(l);
+            }
+            at += take;
         }
     }
 }
@@ -168,7 +203,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         for (int l = 0; l < group.lanes; ++l) {
             group.rendered[l] = 0;
         }
-        table_->kernels[groupKind_[gi]](group, frames, groupScratch_);
+        groupTable_[gi]->kernels[groupKind_[gi]].byMode[groupMode_[gi]](group, frames, groupScratch_);
         const int channels = groupKind_[gi] >= 4 ? 2 : 1;
         float* rows[2 * kMaxLanes];
         for (int l = 0; l < group.lanes; ++l) {
@@ -177,7 +212,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             rows[2 * l] = voiceScratch_[s][0];
             rows[2 * l + 1] = voiceScratch_[s][1];
         }
-        table_->spread(groupScratch_, group.lanes, channels, group.rendered, rows);
+        groupTable_[gi]->spread(groupScratch_, group.lanes, channels, group.rendered, rows);
     }
 
     // Into the outputs in voice order, so that every output sample sums the voices in the same order as
@@ -185,8 +220,11 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
     for (int s = 0; s < count; ++s) {
         Voice& voice = *voices[s];
         if (ownKernel_[s]) {
+            // A filtered voice draws from its own place in the seed's sequence, window after window.
             if (voice.state != VoiceState::Idle && voice.sample != nullptr) {
+                noiseSeed.store(ownSeed_[s], std::memory_order_relaxed);
                 voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor_);
+                ownSeed_[s] = noiseSeed.load(std::memory_order_relaxed);
             }
             continue;
         }

@@ -27,13 +27,14 @@ public:
 
     // Adds `frames` frames of the voices (sounding, with sample data, in voice order, their output pairs
     // present) into their output pairs from `offset`, and leaves noiseSeed where the one-voice kernels
-    // would. Fewer voices than fill lanes profitably, and unfiltered direct voices, go through their own
-    // kernels.
+    // would. Unfiltered direct voices, and voices too few to fill lanes profitably, go through their own
+    // kernels at their place in voice order.
     void render(Voice* const* voices, int count, float* const* outputs, std::int32_t offset,
                 std::int32_t frames, float rateFactor);
 
 private:
-    static constexpr int kMaxGroups = kVoiceCount / 4 + 8; // at most one part-filled group per kind
+    // Per kind whole groups and at most one part-filled one (of at least three voices).
+    static constexpr int kMaxGroups = kVoiceCount / 3 + 8;
 
     void packGroups(Voice* const* voices, int count, std::int32_t frames, float rateFactor);
     void renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
@@ -42,11 +43,14 @@ private:
     const LaneKernelTable* table_ = nullptr;
     LaneGroup groups_[kMaxGroups];
     int groupKind_[kMaxGroups];
+    int groupMode_[kMaxGroups]; // the lanes' filter mode, or kMixedModes
+    const LaneKernelTable* groupTable_[kMaxGroups];
     int laneVoice_[kMaxGroups][kMaxLanes]; // index into the call's voices
     int groupCount_ = 0;
     std::uint32_t startSeed_[kVoiceCount];
     std::int32_t rendered_[kVoiceCount];
-    bool ownKernel_[kVoiceCount]; // rendered through its own kernel, window by window
+    bool ownKernel_[kVoiceCount];        // rendered through its own kernel, window by window
+    std::uint32_t ownSeed_[kVoiceCount]; // such a voice's noise seed between windows
     float rateFactor_ = 1.0f;
     float groupScratch_[2 * kLaneWindow * kMaxLanes];
     float voiceScratch_[kVoiceCount][2][kLaneWindow];
