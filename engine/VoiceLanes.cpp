@@ -163,16 +163,21 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
         }
         for (int at = 0; at < n;) {
             const int rest = n - at;
-            const LaneKernelTable* table = rest > narrow->width ? table_ : narrow;
             if (rest < kFewestForLanes) {
                 for (; at < n; ++at) {
                     ownKernel_[members[at]] = true;
                 }
                 break;
             }
-            const int take = rest < table->width ? rest : table->width;
+            // A filter's recursion bounds its frame loop, so filtered voices go two vectors to a group
+            // while more than one vector's worth is left.
+            const LaneKernelTable* table = rest > narrow->width ? table_ : narrow;
+            const int vectors = filtered && rest > table->width ? 2 : 1;
+            const int width = vectors * table->width;
+            const int take = rest < width ? rest : width;
             const int gi = groupCount_++;
             LaneGroup& group = groups_[gi];
+            groupVectors_[gi] = vectors;
             groupKind_[gi] = kind;
             groupTable_[gi] = table;
             group.lanes = take;
@@ -188,7 +193,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             }
             groupMode_[gi] = mode;
             // The lanes of a part-filled group that no voice takes read silence.
-            for (int l = take; l < table->width; ++l) {
+            for (int l = take; l < width; ++l) {
                 group.parkLane(l);
             }
             at += take;
@@ -203,7 +208,10 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         for (int l = 0; l < group.lanes; ++l) {
             group.rendered[l] = 0;
         }
-        groupTable_[gi]->kernels[groupKind_[gi]].byMode[groupMode_[gi]](group, frames, groupScratch_);
+        const LaneKernelTable& table = *groupTable_[gi];
+        const LaneModeKernels& kernels =
+            groupVectors_[gi] == 2 ? table.doubled[groupKind_[gi]] : table.kernels[groupKind_[gi]];
+        kernels.byMode[groupMode_[gi]](group, frames, groupScratch_);
         const int channels = groupKind_[gi] >= 4 ? 2 : 1;
         float* rows[2 * kMaxLanes];
         for (int l = 0; l < group.lanes; ++l) {
@@ -212,7 +220,8 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             rows[2 * l] = voiceScratch_[s][0];
             rows[2 * l + 1] = voiceScratch_[s][1];
         }
-        groupTable_[gi]->spread(groupScratch_, group.lanes, channels, group.rendered, rows);
+        table.spread(groupScratch_, groupVectors_[gi] * table.width, group.lanes, channels, group.rendered,
+                     rows);
     }
 
     // Into the outputs in voice order, so that every output sample sums the voices in the same order as
