@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Up to sixteen voices of one kind (channels, filter, rate mode) side by side, one per SIMD lane, in arrays
-// vectors load whole. Each lane keeps its own position, gain, filter and noise seed and walks its own
+// Up to eight voices of one kind (channels, filter, rate mode) side by side, one per SIMD lane, in arrays
+// a vector loads whole. Each lane keeps its own position, gain, filter and noise seed and walks its own
 // chunks; the lane kernels render the frames, the scalar code here handles each lane's chunk ends exactly
 // as the one-voice kernels do. RT.
 #pragma once
@@ -11,8 +11,7 @@
 
 namespace kuvaro {
 
-// Two vectors of eight lanes.
-constexpr int kMaxLanes = 16;
+constexpr int kMaxLanes = 8;
 
 // The filter mode output (type x 2 + slope) a voice's filter gives; the one-voice kernels play any value
 // outside 0..6 as 7.

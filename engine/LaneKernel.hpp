@@ -104,11 +104,11 @@ template <class A> struct LaneFilter {
     }
 };
 
-// Pass one over a span: the gained input of the W lanes from lane `lane` on, stored into the scratch
-// whose frames hold `stride` lanes.
+// Pass one over a span: each lane's frames read, interpolated and scaled by its gliding gain, stored into
+// the scratch for the filter or the sums.
 template <class A, bool Stereo, bool Resampled>
-[[gnu::always_inline]] inline void readSpan(LaneGroup& g, int lane, float* scratch, int stride,
-                                            std::int32_t first, std::int32_t span) {
+[[gnu::always_inline]] inline void readSpan(LaneGroup& g, float* scratch, std::int32_t first,
+                                            std::int32_t span) {
     using L = Lanes<A>;
     using F = typename L::F;
     using I = typename L::I;
@@ -116,22 +116,23 @@ template <class A, bool Stereo, bool Resampled>
     using Ops = typename L::Ops;
     constexpr int H = L::kHalf;
 
-    D pos0 = D::load_unaligned(g.position + lane);
-    D pos1 = D::load_unaligned(g.position + lane + H);
-    const D step0 = D::load_unaligned(g.step + lane);
-    const D step1 = D::load_unaligned(g.step + lane + H);
-    I index = I::load_unaligned(g.index + lane);
-    const I indexStep = I::load_unaligned(g.indexStep + lane);
-    const I lastIndex = I::load_unaligned(g.lastIndex + lane);
-    F gain = F::load_unaligned(g.gain + lane);
-    const F target = F::load_unaligned(g.target + lane);
+    D pos0 = D::load_unaligned(g.position);
+    D pos1 = D::load_unaligned(g.position + H);
+    const D step0 = D::load_unaligned(g.step);
+    const D step1 = D::load_unaligned(g.step + H);
+    I index = I::load_unaligned(g.index);
+    const I indexStep = I::load_unaligned(g.indexStep);
+    const I lastIndex = I::load_unaligned(g.lastIndex);
+    F gain = F::load_unaligned(g.gain);
+    const F target = F::load_unaligned(g.target);
     const F glide(g.glide);
     const F scale(1.0f / 32768.0f);
-    const typename Ops::Bases base0 = Ops::bases(g.channel0 + lane);
-    const typename Ops::Bases base1 = Ops::bases(g.channel1 + lane);
+    const typename Ops::Bases base0 = Ops::bases(g.channel0);
+    const typename Ops::Bases base1 = Ops::bases(g.channel1);
 
-    float* out0 = scratch + static_cast<std::ptrdiff_t>(first) * stride + lane;
-    float* out1 = out0 + static_cast<std::ptrdiff_t>(kLaneWindow) * stride;
+    constexpr int W = L::kWidth;
+    float* out0 = scratch + static_cast<std::ptrdiff_t>(first) * W;
+    float* out1 = out0 + static_cast<std::ptrdiff_t>(kLaneWindow) * W;
     for (std::int32_t j = 0; j < span; ++j) {
         F y0;
         F y1;
@@ -154,21 +155,20 @@ template <class A, bool Stereo, bool Resampled>
             }
             index = index + indexStep;
         }
-        (y0 * gain).store_unaligned(out0 + static_cast<std::ptrdiff_t>(j) * stride);
+        (y0 * gain).store_unaligned(out0 + static_cast<std::ptrdiff_t>(j) * W);
         if constexpr (Stereo) {
-            (y1 * gain).store_unaligned(out1 + static_cast<std::ptrdiff_t>(j) * stride);
+            (y1 * gain).store_unaligned(out1 + static_cast<std::ptrdiff_t>(j) * W);
         }
         gain = gain + glide * (target - gain);
     }
-    pos0.store_unaligned(g.position + lane);
-    pos1.store_unaligned(g.position + lane + H);
-    index.store_unaligned(g.index + lane);
-    gain.store_unaligned(g.gain + lane);
+    pos0.store_unaligned(g.position);
+    pos1.store_unaligned(g.position + H);
+    index.store_unaligned(g.index);
+    gain.store_unaligned(g.gain);
 }
 
-// Pass two: the filter over the gained frames in place, V vectors of lanes side by side so that their
-// recursions overlap.
-template <class A, bool Stereo, int Mode, int V>
+// Pass two: the filter over the gained frames in place, both channels' recursions side by side.
+template <class A, bool Stereo, int Mode>
 [[gnu::always_inline]] inline void filterSpan(LaneGroup& g, float* scratch, std::int32_t first,
                                               std::int32_t span) {
     using L = Lanes<A>;
@@ -176,66 +176,49 @@ template <class A, bool Stereo, int Mode, int V>
     using I = typename L::I;
     using Ops = typename L::Ops;
     constexpr int W = L::kWidth;
-    constexpr int stride = V * W;
     constexpr int channels = Stereo ? 2 : 1;
 
-    LaneFilter<A> filter[V];
-    I seed[V];
-    LaneChannel<A> channel[V][2];
-    for (int v = 0; v < V; ++v) {
-        const int lane = v * W;
-        filter[v] =
-            LaneFilter<A>{F::load_unaligned(g.feedback + lane), F::load_unaligned(g.k + lane),
-                          F::load_unaligned(g.p + lane),        F::load_unaligned(g.noiseDepth + lane),
-                          L::mask(g.slopeMask + lane),          L::mask(g.typeMask[0] + lane),
-                          L::mask(g.typeMask[1] + lane),        L::mask(g.typeMask[2] + lane)};
-        seed[v] = I::load_unaligned(reinterpret_cast<const std::int32_t*>(g.seed + lane));
-        for (int ch = 0; ch < channels; ++ch) {
-            for (int s = 0; s < 4; ++s) {
-                channel[v][ch].stage[s] = F::load_unaligned(g.stage[ch][s] + lane);
-            }
-            channel[v][ch].prevInput = F::load_unaligned(g.prevInput[ch] + lane);
+    const LaneFilter<A> filter{F::load_unaligned(g.feedback), F::load_unaligned(g.k),
+                               F::load_unaligned(g.p),        F::load_unaligned(g.noiseDepth),
+                               L::mask(g.slopeMask),          L::mask(g.typeMask[0]),
+                               L::mask(g.typeMask[1]),        L::mask(g.typeMask[2])};
+    I seed = I::load_unaligned(reinterpret_cast<const std::int32_t*>(g.seed));
+    LaneChannel<A> channel[2];
+    for (int ch = 0; ch < channels; ++ch) {
+        for (int s = 0; s < 4; ++s) {
+            channel[ch].stage[s] = F::load_unaligned(g.stage[ch][s]);
         }
+        channel[ch].prevInput = F::load_unaligned(g.prevInput[ch]);
     }
     for (std::int32_t j = 0; j < span; ++j) {
-        float* frame = scratch + static_cast<std::ptrdiff_t>(first + j) * stride;
-        for (int v = 0; v < V; ++v) {
-            for (int ch = 0; ch < channels; ++ch) {
-                float* at = frame + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * stride + v * W;
-                seed[v] = Ops::nextNoise(seed[v]);
-                filter[v]
-                    .template run<Mode>(F::load_unaligned(at), seed[v], channel[v][ch])
-                    .store_unaligned(at);
-            }
+        float* frame = scratch + static_cast<std::ptrdiff_t>(first + j) * W;
+        for (int ch = 0; ch < channels; ++ch) {
+            float* at = frame + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * W;
+            seed = Ops::nextNoise(seed);
+            filter.template run<Mode>(F::load_unaligned(at), seed, channel[ch]).store_unaligned(at);
         }
     }
-    for (int v = 0; v < V; ++v) {
-        const int lane = v * W;
-        seed[v].store_unaligned(reinterpret_cast<std::int32_t*>(g.seed + lane));
-        for (int ch = 0; ch < channels; ++ch) {
-            for (int s = 0; s < 4; ++s) {
-                channel[v][ch].stage[s].store_unaligned(g.stage[ch][s] + lane);
-            }
-            channel[v][ch].prevInput.store_unaligned(g.prevInput[ch] + lane);
+    seed.store_unaligned(reinterpret_cast<std::int32_t*>(g.seed));
+    for (int ch = 0; ch < channels; ++ch) {
+        for (int s = 0; s < 4; ++s) {
+            channel[ch].stage[s].store_unaligned(g.stage[ch][s]);
         }
+        channel[ch].prevInput.store_unaligned(g.prevInput[ch]);
     }
 }
 
 // `span` frames of every lane from window frame `first`; no lane meets a chunk end inside them.
-template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode, int V>
+template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode>
 void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t span) {
-    constexpr int W = Lanes<A>::kWidth;
-    for (int v = 0; v < V; ++v) {
-        readSpan<A, Stereo, Resampled>(g, v * W, scratch, V * W, first, span);
-    }
+    readSpan<A, Stereo, Resampled>(g, scratch, first, span);
     if constexpr (Filtered) {
-        filterSpan<A, Stereo, Mode, V>(g, scratch, first, span);
+        filterSpan<A, Stereo, Mode>(g, scratch, first, span);
     }
 }
 
 // A window: spans up to the nearest chunk end of any live lane, each lane's chunk end handled after the
 // span that reaches it.
-template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode, int V>
+template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode>
 void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
     std::int32_t done = 0;
     while (done < frames) {
@@ -250,7 +233,7 @@ void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
         if (!any) {
             return;
         }
-        renderSpan<A, Stereo, Filtered, Resampled, Mode, V>(g, scratch, done, span);
+        renderSpan<A, Stereo, Filtered, Resampled, Mode>(g, scratch, done, span);
         done += span;
         for (int l = 0; l < g.lanes; ++l) {
             if (!g.live[l]) {
@@ -270,8 +253,7 @@ void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
 }
 
 template <class A>
-void spread(const float* scratch, int stride, int lanes, int channels, const std::int32_t* rendered,
-            float* const* rows) {
+void spread(const float* scratch, int lanes, int channels, const std::int32_t* rendered, float* const* rows) {
     using F = typename Lanes<A>::F;
     constexpr int W = Lanes<A>::kWidth;
     std::int32_t common = kLaneWindow;
@@ -279,23 +261,21 @@ void spread(const float* scratch, int stride, int lanes, int channels, const std
         common = rendered[l] < common ? rendered[l] : common;
     }
     for (int ch = 0; ch < channels; ++ch) {
-        const float* from = scratch + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * stride;
+        const float* from = scratch + static_cast<std::ptrdiff_t>(ch) * kLaneWindow * W;
         std::int32_t f = 0;
         for (; f + W <= common; f += W) {
-            for (int first = 0; first < lanes; first += W) {
-                F block[W];
-                for (int r = 0; r < W; ++r) {
-                    block[r] = F::load_unaligned(from + static_cast<std::ptrdiff_t>(f + r) * stride + first);
-                }
-                Lanes<A>::Ops::transpose(block);
-                for (int l = first; l < lanes && l < first + W; ++l) {
-                    block[l - first].store_unaligned(rows[2 * l + ch] + f);
-                }
+            F block[W];
+            for (int r = 0; r < W; ++r) {
+                block[r] = F::load_unaligned(from + static_cast<std::ptrdiff_t>(f + r) * W);
+            }
+            Lanes<A>::Ops::transpose(block);
+            for (int l = 0; l < lanes; ++l) {
+                block[l].store_unaligned(rows[2 * l + ch] + f);
             }
         }
         for (int l = 0; l < lanes; ++l) {
             for (std::int32_t g = f; g < rendered[l]; ++g) {
-                rows[2 * l + ch][g] = from[static_cast<std::ptrdiff_t>(g) * stride + l];
+                rows[2 * l + ch][g] = from[static_cast<std::ptrdiff_t>(g) * W + l];
             }
         }
     }
@@ -314,34 +294,32 @@ template <class A> void accumulate(float* to, const float* from, std::int32_t n)
 }
 
 // A kind's kernels for each filter mode, and for groups of mixed modes; an unfiltered kind has one.
-template <class A, bool Stereo, bool Filtered, bool Resampled, int V>
+template <class A, bool Stereo, bool Filtered, bool Resampled>
 constexpr LaneModeKernels kModes = {
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 0 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 1 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 2 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 3 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 4 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 5 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 6 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 7 : kMixedModes, V>,
-    renderWindow<A, Stereo, Filtered, Resampled, kMixedModes, V>,
-};
-
-// Groups of two vectors only pay where a filter's recursion bounds the frame loop.
-template <class A, int V>
-constexpr LaneModeKernels kKinds[8] = {
-    kModes<A, false, false, false, 1>, kModes<A, false, false, true, 1>, kModes<A, false, true, false, V>,
-    kModes<A, false, true, true, V>,   kModes<A, true, false, false, 1>, kModes<A, true, false, true, 1>,
-    kModes<A, true, true, false, V>,   kModes<A, true, true, true, V>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 0 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 1 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 2 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 3 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 4 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 5 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 6 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, Filtered ? 7 : kMixedModes>,
+    renderWindow<A, Stereo, Filtered, Resampled, kMixedModes>,
 };
 
 template <class A>
 constexpr LaneKernelTable kTable = {
     Lanes<A>::kWidth,
-    {kKinds<A, 1>[0], kKinds<A, 1>[1], kKinds<A, 1>[2], kKinds<A, 1>[3], kKinds<A, 1>[4], kKinds<A, 1>[5],
-     kKinds<A, 1>[6], kKinds<A, 1>[7]},
-    {kKinds<A, 2>[0], kKinds<A, 2>[1], kKinds<A, 2>[2], kKinds<A, 2>[3], kKinds<A, 2>[4], kKinds<A, 2>[5],
-     kKinds<A, 2>[6], kKinds<A, 2>[7]},
+    {
+        kModes<A, false, false, false>,
+        kModes<A, false, false, true>,
+        kModes<A, false, true, false>,
+        kModes<A, false, true, true>,
+        kModes<A, true, false, false>,
+        kModes<A, true, false, true>,
+        kModes<A, true, true, false>,
+        kModes<A, true, true, true>,
+    },
     spread<A>,
     accumulate<A>,
 };

@@ -10,8 +10,8 @@
 namespace kuvaro {
 
 // Renders up to `frames` frames of the group's live lanes into scratch, laid out as [channel][frame][lane]
-// with kLaneWindow frames per channel and the group's width of lanes per frame, and counts each lane's
-// frames in `rendered`. Lanes reach their chunk ends through LaneGroup::endChunk; a one-shot lane that ends
+// with kLaneWindow frames per channel and `width` lanes per frame, and counts each lane's frames in
+// `rendered`. Lanes reach their chunk ends through LaneGroup::endChunk; a one-shot lane that ends
 // is stored into its voice and parked.
 using LaneWindowKernel = void (*)(LaneGroup& group, std::int32_t frames, float* scratch);
 
@@ -20,10 +20,10 @@ constexpr int laneKind(bool stereo, bool filtered, bool resampled) {
     return (stereo ? 4 : 0) + (filtered ? 2 : 0) + (resampled ? 1 : 0);
 }
 
-// Copies the frames each lane rendered out of the scratch, `stride` lanes a frame, into rows of its own:
-// rows[2 l + channel], for the group's first `lanes` lanes and `channels` channels.
-using LaneSpread = void (*)(const float* scratch, int stride, int lanes, int channels,
-                            const std::int32_t* rendered, float* const* rows);
+// Copies the frames each lane rendered out of the scratch into rows of its own: rows[2 l + channel], for the
+// group's first `lanes` lanes and `channels` channels.
+using LaneSpread = void (*)(const float* scratch, int lanes, int channels, const std::int32_t* rendered,
+                            float* const* rows);
 
 // to[f] += from[f] for f below n, one addition per sample.
 using LaneAccumulate = void (*)(float* to, const float* from, std::int32_t n);
@@ -39,8 +39,6 @@ struct LaneModeKernels {
 struct LaneKernelTable {
     int width; // lanes per vector
     LaneModeKernels kernels[8];
-    // For groups of two vectors of lanes: the filtered kinds run both vectors' recursions side by side.
-    LaneModeKernels doubled[8];
     LaneSpread spread;
     LaneAccumulate accumulate;
 };

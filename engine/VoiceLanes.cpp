@@ -169,15 +169,11 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
                 }
                 break;
             }
-            // A filter's recursion bounds its frame loop, so filtered voices go two vectors to a group
-            // while more than one vector's worth is left.
             const LaneKernelTable* table = rest > narrow->width ? table_ : narrow;
-            const int vectors = filtered && rest > table->width ? 2 : 1;
-            const int width = vectors * table->width;
+            const int width = table->width;
             const int take = rest < width ? rest : width;
             const int gi = groupCount_++;
             LaneGroup& group = groups_[gi];
-            groupVectors_[gi] = vectors;
             groupKind_[gi] = kind;
             groupTable_[gi] = table;
             group.lanes = take;
@@ -209,9 +205,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             group.rendered[l] = 0;
         }
         const LaneKernelTable& table = *groupTable_[gi];
-        const LaneModeKernels& kernels =
-            groupVectors_[gi] == 2 ? table.doubled[groupKind_[gi]] : table.kernels[groupKind_[gi]];
-        kernels.byMode[groupMode_[gi]](group, frames, groupScratch_);
+        table.kernels[groupKind_[gi]].byMode[groupMode_[gi]](group, frames, groupScratch_);
         const int channels = groupKind_[gi] >= 4 ? 2 : 1;
         float* rows[2 * kMaxLanes];
         for (int l = 0; l < group.lanes; ++l) {
@@ -220,8 +214,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             rows[2 * l] = voiceScratch_[s][0];
             rows[2 * l + 1] = voiceScratch_[s][1];
         }
-        table.spread(groupScratch_, groupVectors_[gi] * table.width, group.lanes, channels, group.rendered,
-                     rows);
+        table.spread(groupScratch_, group.lanes, channels, group.rendered, rows);
     }
 
     // Into the outputs in voice order, so that every output sample sums the voices in the same order as

@@ -45,7 +45,6 @@ private:
     int groupKind_[kMaxGroups];
     int groupMode_[kMaxGroups]; // the lanes' filter mode, or kMixedModes
     const LaneKernelTable* groupTable_[kMaxGroups];
-    int groupVectors_[kMaxGroups];         // vectors of lanes, 1 or 2
     int laneVoice_[kMaxGroups][kMaxLanes]; // index into the call's voices
     int groupCount_ = 0;
     std::uint32_t startSeed_[kVoiceCount];
