@@ -46,12 +46,6 @@ template <class A> struct Lanes {
     }
 };
 
-// One channel's filter state in lanes.
-template <class A> struct LaneChannel {
-    typename Lanes<A>::F stage[4];
-    typename Lanes<A>::F prevInput;
-};
-
 // The voices' filter coefficients and modes, per lane.
 template <class A> struct LaneFilter {
     using F = typename Lanes<A>::F;
@@ -62,43 +56,17 @@ template <class A> struct LaneFilter {
 
     // One frame through one channel, with the seed already stepped for it. Mode 0..7 when every lane has
     // that mode, kMixedModes to choose each lane's by its masks.
-    template <int Mode> [[gnu::always_inline]] F run(const F& u, const I& seed, LaneChannel<A>& ch) const {
-        const F s4 = ch.stage[3];
-        const F x = u - feedback * (s4 - (F(0.01667f) * s4) * (s4 * s4));
-        const F nf = F(1.0f) + noiseDepth * (Lanes<A>::Ops::unsignedToFloat(seed) * F(4.66e-10f) - F(1.0f));
-        const F kn = k * nf;
-        const F pn = p * nf;
-        const F s1 = pn * (x + ch.prevInput) - kn * ch.stage[0];
-        const F s2 = pn * (s1 + ch.stage[0]) - kn * ch.stage[1];
-        const F s3 = pn * (s2 + ch.stage[1]) - kn * ch.stage[2];
-        const F s4n = pn * (s3 + ch.stage[2]) - kn * s4;
-        ch.stage[0] = s1;
-        ch.stage[1] = s2;
-        ch.stage[2] = s3;
-        ch.stage[3] = s4n;
-        ch.prevInput = x;
-        if constexpr (Mode == 0) {
-            return s2; // low 12 dB
-        } else if constexpr (Mode == 1) {
-            return s4n; // low 24 dB
-        } else if constexpr (Mode == 2) {
-            return x - s2; // high 12 dB
-        } else if constexpr (Mode == 3) {
-            return x - s4n; // high 24 dB
-        } else if constexpr (Mode == 4) {
-            return F(2.0f) * s4n - F(2.0f) * s2; // band 12 dB
-        } else if constexpr (Mode == 5) {
-            return x - s2 + s3 - s1; // band 24 dB
-        } else if constexpr (Mode == 6) {
-            return x + s3; // notch 12 dB
-        } else if constexpr (Mode == 7) {
-            return x + s1; // notch 24 dB
+    template <int Mode> [[gnu::always_inline]] F run(const F& u, const I& seed, FilterStages<F>& ch) const {
+        const StageOutputs<F> o =
+            runStages(ch, u, Lanes<A>::Ops::unsignedToFloat(seed), feedback, k, p, noiseDepth);
+        if constexpr (Mode != kMixedModes) {
+            return modeOutput<Mode>(o);
         } else {
             // Low s2 | s4, high x - low, band 2 s4 - 2 s2 | x - s2 + s3 - s1, notch x + s3 | x + s1.
-            const F low = xsimd::select(slope, s4n, s2);
-            const F high = x - low;
-            const F band = xsimd::select(slope, x - s2 + s3 - s1, F(2.0f) * s4n - F(2.0f) * s2);
-            const F notch = x + xsimd::select(slope, s1, s3);
+            const F low = xsimd::select(slope, modeOutput<1>(o), modeOutput<0>(o));
+            const F high = o.x - low;
+            const F band = xsimd::select(slope, modeOutput<5>(o), modeOutput<4>(o));
+            const F notch = o.x + xsimd::select(slope, o.s1, o.s3);
             return xsimd::select(type0, low, xsimd::select(type1, high, xsimd::select(type2, band, notch)));
         }
     }
@@ -183,7 +151,7 @@ template <class A, bool Stereo, int Mode>
                                L::mask(g.slopeMask),          L::mask(g.typeMask[0]),
                                L::mask(g.typeMask[1]),        L::mask(g.typeMask[2])};
     I seed = I::load_unaligned(reinterpret_cast<const std::int32_t*>(g.seed));
-    LaneChannel<A> channel[2];
+    FilterStages<F> channel[2];
     for (int ch = 0; ch < channels; ++ch) {
         for (int s = 0; s < 4; ++s) {
             channel[ch].stage[s] = F::load_unaligned(g.stage[ch][s]);

@@ -3,6 +3,8 @@
 // at every control tick, run per frame by the filtered render kernels. All RT.
 #pragma once
 
+#include "engine/FilterStages.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +41,7 @@ inline std::uint32_t advanceNoise(std::uint32_t seed, std::uint64_t draws) {
     return scale * seed + shift;
 }
 
-// One channel's running state. Between frames the previous outputs of stages 1..3 equal stage1..3 and the
-// current input equals the previous one, so each is kept once.
-struct FilterChannel {
-    float stage[4];  // the four stage outputs
-    float prevInput; // the last input after feedback
-};
+using FilterChannel = FilterStages<float>;
 
 static_assert(sizeof(FilterChannel) == 5 * sizeof(float));
 
@@ -120,35 +117,7 @@ private:
 
     template <int Mode> float run(FilterChannel& ch, float u, std::uint32_t& seed) const {
         seed = nextNoise(seed);
-        const float s4 = ch.stage[3];
-        // Soft-clipped feedback of the last stage; the cube is formed as (0.01667 s4) (s4 s4) so that its two
-        // multiplications overlap on the recursion.
-        const float x = u - feedback * (s4 - (0.01667f * s4) * (s4 * s4));
-        const float nf = 1.0f + noiseDepth * (static_cast<float>(seed) * 4.66e-10f - 1.0f);
-        const float kn = k * nf;
-        const float pn = p * nf;
-        const float s1 = pn * (x + ch.prevInput) - kn * ch.stage[0];
-        const float s2 = pn * (s1 + ch.stage[0]) - kn * ch.stage[1];
-        const float s3 = pn * (s2 + ch.stage[1]) - kn * ch.stage[2];
-        const float s4n = pn * (s3 + ch.stage[2]) - kn * s4;
-        ch = FilterChannel{{s1, s2, s3, s4n}, x};
-        if constexpr (Mode == 0) {
-            return s2; // low 12 dB
-        } else if constexpr (Mode == 1) {
-            return s4n; // low 24 dB
-        } else if constexpr (Mode == 2) {
-            return x - s2; // high 12 dB
-        } else if constexpr (Mode == 3) {
-            return x - s4n; // high 24 dB
-        } else if constexpr (Mode == 4) {
-            return 2.0f * s4n - 2.0f * s2; // band 12 dB
-        } else if constexpr (Mode == 5) {
-            return x - s2 + s3 - s1; // band 24 dB
-        } else if constexpr (Mode == 6) {
-            return x + s3; // notch 12 dB
-        } else {
-            return x + s1; // notch 24 dB
-        }
+        return modeOutput<Mode>(runStages(ch, u, static_cast<float>(seed), feedback, k, p, noiseDepth));
     }
 };
 
