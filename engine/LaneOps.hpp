@@ -72,8 +72,8 @@ template <> struct LaneOps<xsimd::sse2> {
 
     // The values at i - 1, i, i + 1 and i + 2 of each lane: one 64-bit read per lane, transposed.
     [[gnu::always_inline]] static void taps(const Bases& base, const I& index, F& xm1, F& x0, F& x1, F& x2) {
-        alignas(16) std::int32_t at[4];
-        index.store_aligned(at);
+        alignas(16) std::uint32_t at[4]; // never negative: unsigned, so an address needs no sign extension
+        index.store_aligned(reinterpret_cast<std::int32_t*>(at));
         const auto read = [&](int l) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base.at[l] + at[l] - 1));
         };
@@ -88,8 +88,8 @@ template <> struct LaneOps<xsimd::sse2> {
     }
     // The value at i of each lane.
     [[gnu::always_inline]] static F tap(const Bases& base, const I& index) {
-        alignas(16) std::int32_t at[4];
-        index.store_aligned(at);
+        alignas(16) std::uint32_t at[4]; // never negative: unsigned, so an address needs no sign extension
+        index.store_aligned(reinterpret_cast<std::int32_t*>(at));
         __m128i v = _mm_setzero_si128();
         v = _mm_insert_epi16(v, base.at[0][at[0]], 0);
         v = _mm_insert_epi16(v, base.at[1][at[1]], 1);
@@ -155,8 +155,8 @@ template <> struct LaneOps<xsimd::avx2> {
     // As for SSE2, with lanes 0..3 in the low and 4..7 in the high half: the unpacks work within halves.
     // (Gathers were tried: on the processors at hand they cost more than the eight reads.)
     [[gnu::always_inline]] static void taps(const Bases& base, const I& index, F& xm1, F& x0, F& x1, F& x2) {
-        alignas(32) std::int32_t at[8];
-        index.store_aligned(at);
+        alignas(32) std::uint32_t at[8]; // never negative: unsigned, so an address needs no sign extension
+        index.store_aligned(reinterpret_cast<std::int32_t*>(at));
         const auto read = [&](int l) {
             const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base.at[l] + at[l] - 1));
             const __m128i high =
@@ -173,8 +173,8 @@ template <> struct LaneOps<xsimd::avx2> {
         x2 = highWords(hi);
     }
     [[gnu::always_inline]] static F tap(const Bases& base, const I& index) {
-        alignas(32) std::int32_t at[8];
-        index.store_aligned(at);
+        alignas(32) std::uint32_t at[8]; // never negative: unsigned, so an address needs no sign extension
+        index.store_aligned(reinterpret_cast<std::int32_t*>(at));
         __m128i v = _mm_setzero_si128();
         v = _mm_insert_epi16(v, base.at[0][at[0]], 0);
         v = _mm_insert_epi16(v, base.at[1][at[1]], 1);
