@@ -68,14 +68,21 @@ template <bool Reverse> inline ChunkPlan planChunk(double pos, std::int32_t n, c
         distanceA = a - pos;
         distanceB = b - pos;
     }
+    // A boundary more than n + 3 steps away cannot end this chunk (its frame count exceeds n whatever the
+    // rounding), so most chunks need no division.
+    const double far = (n + 3.0) * bounds.step;
     std::int32_t m = n;
-    const double toA = framesTo(distanceA, bounds.step);
-    if (toA >= 0.0 && toA <= m) {
-        m = static_cast<std::int32_t>(toA);
+    if (!(distanceA > far)) {
+        const double toA = framesTo(distanceA, bounds.step);
+        if (toA >= 0.0 && toA <= m) {
+            m = static_cast<std::int32_t>(toA);
+        }
     }
-    const double toB = framesTo(distanceB, bounds.step);
-    if (toB >= 0.0 && toB <= m) {
-        m = static_cast<std::int32_t>(toB);
+    if (!(distanceB > far)) {
+        const double toB = framesTo(distanceB, bounds.step);
+        if (toB >= 0.0 && toB <= m) {
+            m = static_cast<std::int32_t>(toB);
+        }
     }
     return ChunkPlan{m, a, b};
 }

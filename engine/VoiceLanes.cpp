@@ -134,38 +134,38 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
     const LaneKernelTable* narrow =
         table_->width > 4 && sse2LaneKernels() != nullptr ? sse2LaneKernels() : table_;
     groupCount_ = 0;
-    for (int kind = 0; kind < 8; ++kind) {
-        int members[kVoiceCount];
-        int n = 0;
-        for (int s = 0; s < count; ++s) {
-            const Axes axes = axesOf(*voices[s]);
-            if (laneKind(axes.stereo, axes.filtered, axes.resampled) != kind) {
-                continue;
-            }
-            ownKernel_[s] = rendersAlone(axes);
-            ownSeed_[s] = startSeed_[s];
-            if (!ownKernel_[s]) {
-                members[n++] = s;
-            }
+    int members[8][kVoiceCount];
+    int counts[8] = {};
+    for (int s = 0; s < count; ++s) {
+        const Axes axes = axesOf(*voices[s]);
+        ownKernel_[s] = rendersAlone(axes);
+        ownSeed_[s] = startSeed_[s];
+        if (!ownKernel_[s]) {
+            const int kind = laneKind(axes.stereo, axes.filtered, axes.resampled);
+            members[kind][counts[kind]++] = s;
         }
+    }
+    for (int kind = 0; kind < 8; ++kind) {
+        int* const ofKind = members[kind];
+        const int n = counts[kind];
         const bool filtered = (kind & 2) != 0;
         if (filtered) {
             // Voices of one filter mode side by side, so that most groups need no choice of mode per lane;
             // the order within a group does not matter, the sums go in voice order.
             for (int i = 1; i < n; ++i) {
-                const int s = members[i];
+                const int s = ofKind[i];
                 int j = i;
-                for (; j > 0 && laneMode(voices[members[j - 1]]->filter) > laneMode(voices[s]->filter); --j) {
-                    members[j] = members[j - 1];
+                for (; j > 0 && laneMode(voices[ofKind[j - 1]]->filter) > laneMode(voices[s]->filter); --j) {
+                    ofKind[j] = ofKind[j - 1];
                 }
-                members[j] = s;
+                ofKind[j] = s;
             }
         }
         for (int at = 0; at < n;) {
             const int rest = n - at;
             if (rest < kFewestForLanes) {
                 for (; at < n; ++at) {
-                    ownKernel_[members[at]] = true;
+                    ownKernel_[ofKind[at]] = true;
                 }
                 break;
             }
@@ -178,9 +178,9 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             groupTable_[gi] = table;
             group.lanes = take;
             group.filterChannels = filtered ? ((kind & 4) != 0 ? 2 : 1) : 0;
-            int mode = filtered ? laneMode(voices[members[at]]->filter) : kMixedModes;
+            int mode = filtered ? laneMode(voices[ofKind[at]]->filter) : kMixedModes;
             for (int l = 0; l < take; ++l) {
-                const int s = members[at + l];
+                const int s = ofKind[at + l];
                 group.setUpLane(l, *voices[s], frames, rateFactor, startSeed_[s]);
                 laneVoice_[gi][l] = s;
                 if (laneMode(voices[s]->filter) != mode) {
