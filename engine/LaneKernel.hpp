@@ -249,6 +249,47 @@ void spread(const float* scratch, int lanes, int channels, const std::int32_t* r
     }
 }
 
+template <class A>
+void spreadAdd(const float* scratch, int lanes, int channels, const std::int32_t* rendered,
+               float* const* outs) {
+    using F = typename Lanes<A>::F;
+    constexpr int W = Lanes<A>::kWidth;
+    std::int32_t common = kLaneWindow;
+    std::int32_t longest = 0;
+    for (int l = 0; l < lanes; ++l) {
+        common = rendered[l] < common ? rendered[l] : common;
+        longest = rendered[l] > longest ? rendered[l] : longest;
+    }
+    const float* from[2] = {scratch, scratch + static_cast<std::ptrdiff_t>(kLaneWindow) * W};
+    std::int32_t f = 0;
+    for (; f + W <= common; f += W) {
+        F block[2][W];
+        for (int ch = 0; ch < channels; ++ch) {
+            for (int r = 0; r < W; ++r) {
+                block[ch][r] = F::load_unaligned(from[ch] + static_cast<std::ptrdiff_t>(f + r) * W);
+            }
+            Lanes<A>::Ops::transpose(block[ch]);
+        }
+        for (int l = 0; l < lanes; ++l) {
+            for (int side = 0; side < 2; ++side) {
+                float* to = outs[2 * l + side] + f;
+                (F::load_unaligned(to) + block[channels == 2 ? side : 0][l]).store_unaligned(to);
+            }
+        }
+    }
+    for (std::int32_t g = f; g < longest; ++g) {
+        for (int l = 0; l < lanes; ++l) {
+            if (g >= rendered[l]) {
+                continue;
+            }
+            for (int side = 0; side < 2; ++side) {
+                outs[2 * l + side][g] +=
+                    from[channels == 2 ? side : 0][static_cast<std::ptrdiff_t>(g) * W + l];
+            }
+        }
+    }
+}
+
 template <class A> void accumulate(float* to, const float* from, std::int32_t n) {
     using F = typename Lanes<A>::F;
     constexpr int W = Lanes<A>::kWidth;
@@ -289,6 +330,7 @@ constexpr LaneKernelTable kTable = {
         kModes<A, true, true, true>,
     },
     spread<A>,
+    spreadAdd<A>,
     accumulate<A>,
 };
 

@@ -25,6 +25,12 @@ constexpr int laneKind(bool stereo, bool filtered, bool resampled) {
 using LaneSpread = void (*)(const float* scratch, int lanes, int channels, const std::int32_t* rendered,
                             float* const* rows);
 
+// Adds the frames each lane rendered straight into its outputs, lane after lane for every frame:
+// outs[2 l] and outs[2 l + 1], a mono lane's one channel into both. For groups taken in an order in which
+// the voices meet every output in voice order.
+using LaneSpreadAdd = void (*)(const float* scratch, int lanes, int channels, const std::int32_t* rendered,
+                               float* const* outs);
+
 // to[f] += from[f] for f below n, one addition per sample.
 using LaneAccumulate = void (*)(float* to, const float* from, std::int32_t n);
 
@@ -40,6 +46,7 @@ struct LaneKernelTable {
     int width; // lanes per vector
     LaneModeKernels kernels[8];
     LaneSpread spread;
+    LaneSpreadAdd spreadAdd;
     LaneAccumulate accumulate;
 };
 

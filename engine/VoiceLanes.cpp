@@ -114,6 +114,7 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
 
     rateFactor_ = rateFactor;
     packGroups(voices, count, frames, rateFactor);
+    direct_ = meetsOutputsInOrder(voices, count, outputs);
     for (std::int32_t done = 0; done < frames; done += kLaneWindow) {
         const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
         renderWindow(voices, count, outputs, offset + done, window);
@@ -197,6 +198,40 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
     }
 }
 
+bool VoiceLanes::meetsOutputsInOrder(Voice* const* voices, int count, float* const* outputs) const {
+    // The latest voice added into each output buffer so far, buffers told apart by address: a host may
+    // hand several outputs the same one.
+    const float* buffer[8];
+    int latest[8];
+    int buffers = 0;
+    for (int s = 0; s < count; ++s) {
+        if (ownKernel_[s]) {
+            return false;
+        }
+    }
+    for (int gi = 0; gi < groupCount_; ++gi) {
+        for (int l = 0; l < groups_[gi].lanes; ++l) {
+            const int s = laneVoice_[gi][l];
+            for (int side = 0; side < 2; ++side) {
+                const float* out = outputs[voices[s]->outIndex + side];
+                int b = 0;
+                while (b < buffers && buffer[b] != out) {
+                    ++b;
+                }
+                if (b == buffers) {
+                    buffer[buffers] = out;
+                    latest[buffers++] = s;
+                } else if (latest[b] > s) {
+                    return false;
+                } else {
+                    latest[b] = s;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
                               std::int32_t frames) {
     for (int gi = 0; gi < groupCount_; ++gi) {
@@ -207,6 +242,16 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         const LaneKernelTable& table = *groupTable_[gi];
         table.kernels[groupKind_[gi]].byMode[groupMode_[gi]](group, frames, groupScratch_);
         const int channels = groupKind_[gi] >= 4 ? 2 : 1;
+        if (direct_) {
+            float* outs[2 * kMaxLanes];
+            for (int l = 0; l < group.lanes; ++l) {
+                const Voice& voice = *voices[laneVoice_[gi][l]];
+                outs[2 * l] = outputs[voice.outIndex] + at;
+                outs[2 * l + 1] = outputs[voice.outIndex + 1] + at;
+            }
+            table.spreadAdd(groupScratch_, group.lanes, channels, group.rendered, outs);
+            continue;
+        }
         float* rows[2 * kMaxLanes];
         for (int l = 0; l < group.lanes; ++l) {
             const int s = laneVoice_[gi][l];
@@ -217,6 +262,9 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         table.spread(groupScratch_, group.lanes, channels, group.rendered, rows);
     }
 
+    if (direct_) {
+        return;
+    }
     // Into the outputs in voice order, so that every output sample sums the voices in the same order as
     // the one-voice kernels called one after the other.
     for (int s = 0; s < count; ++s) {

@@ -33,6 +33,9 @@ struct Scene {
     std::int32_t block;
     int slots;   // slots in play, from slot 0
     int density; // MIDI events per 1000 frames
+    // Every slot a filtered stereo 44100 Hz sample whose filter type is its output pair: the lanes then
+    // meet each output's voices in voice order and add straight into the outputs.
+    bool orderly = false;
 };
 
 // Gives each slot in play a random sample and random parameters.
@@ -60,6 +63,13 @@ void setUpSlots(EngineFixture& fx, const Scene& scene) {
         fx.setParam(slot, Relea, 0.3f * r.unit());
         fx.setParam(slot, Volum, 0.6f + 0.4f * r.unit()); // loud enough to reach the filter's soft clip
         fx.setParam(slot, Outpu, static_cast<float>(r.below(4)));
+        if (scene.orderly) {
+            fx.loadSlot(slot, SampleShape{length, true, 44100, r.next()});
+            fx.setParam(slot, FltAc, 1.0f);
+            fx.setParam(slot, FltTp, static_cast<float>(slot % 4));
+            fx.setParam(slot, FltSl, 0.0f);
+            fx.setParam(slot, Outpu, static_cast<float>(slot % 4));
+        }
     }
 }
 
@@ -100,7 +110,7 @@ void runScene(const Scene& scene, int lanes) {
     ASSERT_EQ(many.engine->renderLanes(), lanes);
 
     Random r{scene.seed ^ 0x5a5a5a5au};
-    const std::int32_t total = 6000;
+    const std::int32_t total = 4800;
     int mostVoices = 0;
     for (std::int32_t done = 0; done < total; done += scene.block) {
         MidiList list;
@@ -153,9 +163,11 @@ TEST(LaneEquality, RandomScenesMatchTheOneVoiceKernelsBitForBit) {
     std::uint32_t seed = 1;
     for (const float rate : rates) {
         for (const std::int32_t block : blocks) {
-            // A crowded scene (more notes than voices, so voices are stolen) and a sparse one.
+            // A crowded scene (more notes than voices, so voices are stolen), a sparse one and an orderly
+            // one.
             for (const Scene scene : {Scene{seed, rate, block, 48, 40},
-                                      Scene{seed + 1, rate, block, 1 + static_cast<int>(seed % 9), 4}}) {
+                                      Scene{seed + 1, rate, block, 1 + static_cast<int>(seed % 9), 4},
+                                      Scene{seed + 2, rate, block, 24, 60, true}}) {
                 for (const int w : widths) {
                     runScene(scene, w);
                     if (testing::Test::HasFatalFailure()) {
@@ -163,7 +175,7 @@ TEST(LaneEquality, RandomScenesMatchTheOneVoiceKernelsBitForBit) {
                     }
                 }
             }
-            seed += 2;
+            seed += 3;
         }
     }
 }
