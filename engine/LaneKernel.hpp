@@ -188,6 +188,22 @@ void renderSpan(LaneGroup& g, float* scratch, std::int32_t first, std::int32_t s
 // span that reaches it.
 template <class A, bool Stereo, bool Filtered, bool Resampled, int Mode>
 void renderWindow(LaneGroup& g, std::int32_t frames, float* scratch) {
+    // Each lane reads a stream of its own, more streams than a processor's prefetcher follows: ask for the
+    // two lines a window ahead now, while the other groups render.
+    for (int l = 0; l < g.lanes; ++l) {
+        const double step = Resampled ? g.step[l] : g.indexStep[l];
+        for (const int lines : {1, 2}) {
+            const std::ptrdiff_t at =
+                static_cast<std::ptrdiff_t>(g.position[l] + step * (kLaneWindow + frames)) +
+                (step < 0 ? -32 : 32) * (lines - 1);
+            if (at >= 0 && at <= g.lastIndex[l]) {
+                __builtin_prefetch(g.channel0[l] + at);
+                if constexpr (Stereo) {
+                    __builtin_prefetch(g.channel1[l] + at);
+                }
+            }
+        }
+    }
     std::int32_t done = 0;
     while (done < frames) {
         std::int32_t span = frames - done;
