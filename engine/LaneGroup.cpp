@@ -34,22 +34,24 @@ void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor
     target[l] = v.targetGain > kGainFloor ? v.targetGain : kGainFloor;
     glide = 0.005f * rateFactor;
 
-    const VoiceFilter& filter = v.filter;
-    feedback[l] = filter.feedback;
-    k[l] = filter.k;
-    p[l] = filter.p;
-    noiseDepth[l] = filter.noiseDepth;
-    seed[l] = startSeed;
-    const int mode = laneMode(filter);
-    slopeMask[l] = allBits((mode & 1) != 0);
-    for (int type = 0; type < 3; ++type) {
-        typeMask[type][l] = allBits(mode / 2 == type);
-    }
-    for (int ch = 0; ch < 2; ++ch) {
-        for (int s = 0; s < 4; ++s) {
-            stage[ch][s][l] = filter.state[ch].stage[s];
+    if (v.filterOn) {
+        const VoiceFilter& filter = v.filter;
+        feedback[l] = filter.feedback;
+        k[l] = filter.k;
+        p[l] = filter.p;
+        noiseDepth[l] = filter.noiseDepth;
+        seed[l] = startSeed;
+        const int mode = laneMode(filter);
+        slopeMask[l] = allBits((mode & 1) != 0);
+        for (int type = 0; type < 3; ++type) {
+            typeMask[type][l] = allBits(mode / 2 == type);
         }
-        prevInput[ch][l] = filter.state[ch].prevInput;
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int s = 0; s < 4; ++s) {
+                stage[ch][s][l] = filter.state[ch].stage[s];
+            }
+            prevInput[ch][l] = filter.state[ch].prevInput;
+        }
     }
 
     ended[l] = false;

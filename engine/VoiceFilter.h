@@ -23,22 +23,29 @@ inline std::uint32_t nextNoise(std::uint32_t seed) {
     return seed * 196314165u + 907633515u;
 }
 
-// The seed after `draws` steps of nextNoise, in O(log draws): the step x -> a x + b composed with itself by
-// repeated squaring, (a, b) -> (a a, a b + b).
-inline std::uint32_t advanceNoise(std::uint32_t seed, std::uint64_t draws) {
-    std::uint32_t a = 196314165u;
-    std::uint32_t b = 907633515u;
+// `draws` steps of nextNoise at once, x -> scale x + shift, found in O(log draws): the step x -> a x + b
+// composed with itself by repeated squaring, (a, b) -> (a a, a b + b).
+struct NoiseJump {
     std::uint32_t scale = 1u;
     std::uint32_t shift = 0u;
-    for (; draws != 0; draws >>= 1) {
-        if (draws & 1u) {
-            scale *= a;
-            shift = a * shift + b;
+
+    explicit NoiseJump(std::uint64_t draws) {
+        std::uint32_t a = 196314165u;
+        std::uint32_t b = 907633515u;
+        for (; draws != 0; draws >>= 1) {
+            if (draws & 1u) {
+                scale *= a;
+                shift = a * shift + b;
+            }
+            b = a * b + b;
+            a *= a;
         }
-        b = a * b + b;
-        a *= a;
     }
-    return scale * seed + shift;
+    std::uint32_t operator()(std::uint32_t seed) const { return scale * seed + shift; }
+};
+
+inline std::uint32_t advanceNoise(std::uint32_t seed, std::uint64_t draws) {
+    return NoiseJump(draws)(seed);
 }
 
 using FilterChannel = FilterStages<float>;

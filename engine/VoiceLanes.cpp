@@ -95,8 +95,11 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
         return;
     }
 
-    // The seed each filtered voice starts from, as if the voices before it had drawn theirs.
+    // The seed each filtered voice starts from, as if the voices before it had drawn theirs. Most voices
+    // draw once or twice per frame of the whole call.
     std::uint32_t seed = noiseSeed.load(std::memory_order_relaxed);
+    const NoiseJump wholeCall[2] = {NoiseJump(static_cast<std::uint64_t>(frames)),
+                                    NoiseJump(2 * static_cast<std::uint64_t>(frames))};
     for (int s = 0; s < count; ++s) {
         const Voice& voice = *voices[s];
         const Axes axes = axesOf(voice);
@@ -104,12 +107,12 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
         if (!axes.filtered) {
             continue;
         }
-        std::int32_t drawn = frames;
-        if (voice.oneShot) {
-            drawn = axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
-                                 : plannedFrames<false>(voice, axes.resampled, frames);
-        }
-        seed = advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
+        const std::int32_t drawn = !voice.oneShot ? frames
+                                   : axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
+                                                  : plannedFrames<false>(voice, axes.resampled, frames);
+        seed = drawn == frames
+                   ? wholeCall[axes.stereo ? 1 : 0](seed)
+                   : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
     }
 
     rateFactor_ = rateFactor;
@@ -141,6 +144,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
         const Axes axes = axesOf(*voices[s]);
         ownKernel_[s] = rendersAlone(axes);
         ownSeed_[s] = startSeed_[s];
+        mode_[s] = axes.filtered ? laneMode(voices[s]->filter) : kMixedModes;
         if (!ownKernel_[s]) {
             const int kind = laneKind(axes.stereo, axes.filtered, axes.resampled);
             members[kind][counts[kind]++] = s;
@@ -156,7 +160,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             for (int i = 1; i < n; ++i) {
                 const int s = ofKind[i];
                 int j = i;
-                for (; j > 0 && laneMode(voices[ofKind[j - 1]]->filter) > laneMode(voices[s]->filter); --j) {
+                for (; j > 0 && mode_[ofKind[j - 1]] > mode_[s]; --j) {
                     ofKind[j] = ofKind[j - 1];
                 }
                 ofKind[j] = s;
@@ -179,12 +183,12 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             groupTable_[gi] = table;
             group.lanes = take;
             group.filterChannels = filtered ? ((kind & 4) != 0 ? 2 : 1) : 0;
-            int mode = filtered ? laneMode(voices[ofKind[at]]->filter) : kMixedModes;
+            int mode = mode_[ofKind[at]];
             for (int l = 0; l < take; ++l) {
                 const int s = ofKind[at + l];
                 group.setUpLane(l, *voices[s], frames, rateFactor, startSeed_[s]);
                 laneVoice_[gi][l] = s;
-                if (laneMode(voices[s]->filter) != mode) {
+                if (mode_[s] != mode) {
                     mode = kMixedModes;
                 }
             }
@@ -199,33 +203,33 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
 }
 
 bool VoiceLanes::meetsOutputsInOrder(Voice* const* voices, int count, float* const* outputs) const {
-    // The latest voice added into each output buffer so far, buffers told apart by address: a host may
-    // hand several outputs the same one.
-    const float* buffer[8];
-    int latest[8];
-    int buffers = 0;
     for (int s = 0; s < count; ++s) {
         if (ownKernel_[s]) {
             return false;
         }
     }
+    // Outputs told apart by buffer, since a host may hand several outputs the same one; for each, the
+    // latest voice added into it so far.
+    int buffer[8];
+    for (int o = 0; o < 8; ++o) {
+        buffer[o] = o;
+        for (int earlier = 0; earlier < o; ++earlier) {
+            if (outputs[earlier] == outputs[o]) {
+                buffer[o] = earlier;
+                break;
+            }
+        }
+    }
+    int latest[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     for (int gi = 0; gi < groupCount_; ++gi) {
         for (int l = 0; l < groups_[gi].lanes; ++l) {
             const int s = laneVoice_[gi][l];
             for (int side = 0; side < 2; ++side) {
-                const float* out = outputs[voices[s]->outIndex + side];
-                int b = 0;
-                while (b < buffers && buffer[b] != out) {
-                    ++b;
-                }
-                if (b == buffers) {
-                    buffer[buffers] = out;
-                    latest[buffers++] = s;
-                } else if (latest[b] > s) {
+                int& last = latest[buffer[voices[s]->outIndex + side]];
+                if (last > s) {
                     return false;
-                } else {
-                    latest[b] = s;
                 }
+                last = s;
             }
         }
     }

@@ -54,6 +54,7 @@ private:
     std::int32_t rendered_[kVoiceCount];
     bool ownKernel_[kVoiceCount];        // rendered through its own kernel, window by window
     std::uint32_t ownSeed_[kVoiceCount]; // such a voice's noise seed between windows
+    int mode_[kVoiceCount];              // a filtered voice's mode, else kMixedModes
     float rateFactor_ = 1.0f;
     bool direct_ = false; // the groups add straight into the outputs
     float groupScratch_[2 * kLaneWindow * kMaxLanes];
