@@ -157,13 +157,21 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
         if (filtered) {
             // Voices of one filter mode side by side, so that most groups need no choice of mode per lane;
             // the order within a group does not matter, the sums go in voice order.
-            for (int i = 1; i < n; ++i) {
-                const int s = ofKind[i];
-                int j = i;
-                for (; j > 0 && mode_[ofKind[j - 1]] > mode_[s]; --j) {
-                    ofKind[j] = ofKind[j - 1];
-                }
-                ofKind[j] = s;
+            int start[kMixedModes + 1] = {};
+            for (int i = 0; i < n; ++i) {
+                ++start[mode_[ofKind[i]]];
+            }
+            for (int m = 0, total = 0; m <= kMixedModes; ++m) {
+                const int c = start[m];
+                start[m] = total;
+                total += c;
+            }
+            int sorted[kVoiceCount];
+            for (int i = 0; i < n; ++i) {
+                sorted[start[mode_[ofKind[i]]]++] = ofKind[i];
+            }
+            for (int i = 0; i < n; ++i) {
+                ofKind[i] = sorted[i];
             }
         }
         for (int at = 0; at < n;) {
