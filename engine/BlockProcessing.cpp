@@ -84,7 +84,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
         std::int32_t offset = 0;
         while (remaining > 0) {
             const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
-            if (t > remaining) {
+            // A tick that falls on the block's end runs at the next block's first frame, after that block's
+            // events have arrived: the grid is the same whatever the block size.
+            if (t >= remaining) {
                 tickCountdown_ -= static_cast<float>(remaining);
                 renderVoices(outputs, offset, remaining);
                 break;
@@ -96,8 +98,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
             }
             const float step = sampleRate_ * 0.001f;
             tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
-            const std::int32_t limit = static_cast<std::int32_t>(step) + offset;
-            for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time < limit;
+            // An event takes effect at the first tick at or after its frame, never before it: a tick cannot
+            // see events of a later block, so looking ahead would make the timing depend on the block size.
+            for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
                 dispatchEvent(*event);
                 queue_.popEvent();
@@ -105,7 +108,9 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
             tickVoices();
         }
         if (frames > 0) {
-            queue_.limitPendingTimes(frames - 1);
+            // Every pending event's frame lies in this block or before it, so it is due at the next tick,
+            // which is the next block's first. Times beyond the block are taken as its last frame.
+            queue_.limitPendingTimes(-1);
         }
     }
     publishVoiceViews();
@@ -128,6 +133,8 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
     if (outputs == nullptr) {
         return;
     }
+    Voice* sounding[kVoiceCount];
+    int count = 0;
     for (int i = 0; i < kVoiceCount; ++i) {
         Voice& voice = voices_[i];
         if (voice.state == VoiceState::Idle || voice.sample == nullptr || voice.sample->data == nullptr) {
@@ -137,8 +144,9 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
         if (pair[0] == nullptr || pair[1] == nullptr) {
             continue;
         }
-        voice.render(voice, pair, offset, frames, rateFactor_);
+        sounding[count++] = &voice;
     }
+    lanes_.render(sounding, count, outputs, offset, frames, rateFactor_);
 }
 
 void SoundEngine::dispatchEvent(const QueuedEvent& event) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/RenderKernels.h"
+#include "engine/VoiceBoundaries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +19,6 @@ namespace kuvaro::kernel {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr float kGainFloor = 1e-18f;
-
-// Frames to a boundary at `distance` sample frames with `step` per frame: the truncated quotient, plus one
-// when the quotient rounded to single precision exceeds its truncation. Kept in double so that any distance
-// and step compare safely with the frames left.
-inline double framesTo(double distance, double step) {
-    const double quotient = distance / step;
-    const double whole = std::trunc(quotient);
-    return static_cast<float>(quotient) > whole ? whole + 1.0 : whole;
-}
 
 // Catmull-Rom through four neighbouring values around frame i, at fraction t.
 inline float interpolate(const std::int16_t* at, float t) {
@@ -160,20 +152,16 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
                        float rateFactor) {
     const LoadedSample& sample = *voice.sample;
     const std::int32_t length = sample.header.length;
-    const double len = static_cast<float>(length);
     const std::int16_t* const ch0 = sample.data;
     const std::int16_t* const ch1 = ch0 + static_cast<std::ptrdiff_t>(length) + 3;
     // The highest first tap: four taps from i - 1 to i + 2 stay within the guard frames.
     const std::int32_t lastIndex = length - 1;
-    const double c = voice.step;
+    const VoiceBounds bounds = boundsOf(voice);
+    const double c = bounds.step;
     const float k = 0.005f * rateFactor;
     const float target = voice.targetGain > kGainFloor ? voice.targetGain : kGainFloor;
     float gain = voice.gain;
     double pos = voice.position;
-    const double wrapPoint = voice.wrapPoint;
-    const double wrapTarget = voice.wrapTarget;
-    const double endPoint = voice.endPoint;
-    const double loopTarget = voice.loopTarget;
     VoiceFilter filter = voice.filter;
     std::uint32_t seed = Mode != kUnfiltered ? noiseSeed.load(std::memory_order_relaxed) : 0;
 
@@ -181,34 +169,8 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
     float* right = pair[1] + offset;
     std::int32_t n = count;
     while (n > 0) {
-        // The position lies inside the sample at every chunk start, so the wrap boundary is wrapPoint itself;
-        // the end boundary lies a sample length further when the position has passed it.
-        const double a = wrapPoint;
-        double b = endPoint;
-        double distanceA;
-        double distanceB;
-        if constexpr (Reverse) {
-            if (pos <= endPoint) {
-                b = endPoint - len;
-            }
-            distanceA = pos - a;
-            distanceB = pos - b;
-        } else {
-            if (pos >= endPoint) {
-                b = endPoint + len;
-            }
-            distanceA = a - pos;
-            distanceB = b - pos;
-        }
-        std::int32_t m = n;
-        const double toA = framesTo(distanceA, c);
-        if (toA >= 0.0 && toA <= m) {
-            m = static_cast<std::int32_t>(toA);
-        }
-        const double toB = framesTo(distanceB, c);
-        if (toB >= 0.0 && toB <= m) {
-            m = static_cast<std::int32_t>(toB);
-        }
+        const ChunkPlan chunk = planChunk<Reverse>(pos, n, bounds);
+        const std::int32_t m = chunk.frames;
 
         // An unfiltered loop is short enough for the glide's own latency to bound it; once the gain has
         // settled it runs without the glide.
@@ -223,22 +185,11 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
         right += m;
         n -= m;
 
-        const bool pastEnd = Reverse ? pos <= b : pos >= b;
-        if (pastEnd) {
-            pos = pos - b + loopTarget;
-            if (voice.oneShot) {
-                voice.state = VoiceState::Idle;
-                voice.held = 0;
-                voice.sample = nullptr;
-                n = 0;
-            }
-        }
-        const bool pastWrap = Reverse ? pos <= a : pos >= a;
-        if (pastWrap) {
-            pos = pos - a + wrapTarget;
-        }
-        if (!insideSample(pos, len, Reverse)) {
-            pos = foldIntoSample(pos, len, Reverse);
+        if (finishChunk<Reverse>(pos, chunk, bounds) && voice.oneShot) {
+            voice.state = VoiceState::Idle;
+            voice.held = 0;
+            voice.sample = nullptr;
+            n = 0;
         }
     }
 

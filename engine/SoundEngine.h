@@ -12,6 +12,7 @@
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"
 #include "engine/VoiceBank.h"
+#include "engine/VoiceLanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -76,6 +77,12 @@ public:
     void tickVoices();
     void dispatchEvent(const QueuedEvent& event);
 
+    // OFF: how many voices render side by side: 1 (each through its own kernel), 4 or 8 (SIMD lanes, at
+    // most what the processor runs). The widest the processor runs after construction; the results are the
+    // same bit for bit.
+    void setRenderLanes(int lanes) { lanes_.setLanes(lanes); }
+    int renderLanes() const { return lanes_.lanes(); }
+
     // RT and OFF reads of the engine's state.
     const VoiceBank& voices() const { return voices_; }
     const EventQueue& queue() const { return queue_; }
@@ -102,6 +109,7 @@ private:
     float rateFactor_ = 1.0f;
     std::atomic<bool> voiceResetRequested_{false};
     VoiceBank voices_;
+    VoiceLanes lanes_;
     float tickCountdown_ = 0.0f;
     EventQueue queue_;
     KeyboardNoteQueue keyboardNotes_;

@@ -49,6 +49,8 @@ struct Voice {
     RenderKernel render;
     // Sample frames per output frame: recorded rate / host rate, exactly 1 for the direct kernels.
     float step;
+    // The number 1..16 of `render` (see kernelNumber), from which the lane kernels take the same axes.
+    std::int32_t kernel;
 };
 
 static_assert(offsetof(Voice, state) == 40);

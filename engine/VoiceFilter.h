@@ -3,6 +3,8 @@
 // at every control tick, run per frame by the filtered render kernels. All RT.
 #pragma once
 
+#include "engine/FilterStages.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +23,32 @@ inline std::uint32_t nextNoise(std::uint32_t seed) {
     return seed * 196314165u + 907633515u;
 }
 
-// One channel's running state. Between frames the previous outputs of stages 1..3 equal stage1..3 and the
-// current input equals the previous one, so each is kept once.
-struct FilterChannel {
-    float stage[4];  // the four stage outputs
-    float prevInput; // the last input after feedback
+// `draws` steps of nextNoise at once, x -> scale x + shift, found in O(log draws): the step x -> a x + b
+// composed with itself by repeated squaring, (a, b) -> (a a, a b + b).
+struct NoiseJump {
+    std::uint32_t scale = 1u;
+    std::uint32_t shift = 0u;
+
+    explicit NoiseJump(std::uint64_t draws) {
+        std::uint32_t a = 196314165u;
+        std::uint32_t b = 907633515u;
+        for (; draws != 0; draws >>= 1) {
+            if (draws & 1u) {
+                scale *= a;
+                shift = a * shift + b;
+            }
+            b = a * b + b;
+            a *= a;
+        }
+    }
+    std::uint32_t operator()(std::uint32_t seed) const { return scale * seed + shift; }
 };
+
+inline std::uint32_t advanceNoise(std::uint32_t seed, std::uint64_t draws) {
+    return NoiseJump(draws)(seed);
+}
+
+using FilterChannel = FilterStages<float>;
 
 static_assert(sizeof(FilterChannel) == 5 * sizeof(float));
 
@@ -102,35 +124,7 @@ private:
 
     template <int Mode> float run(FilterChannel& ch, float u, std::uint32_t& seed) const {
         seed = nextNoise(seed);
-        const float s4 = ch.stage[3];
-        // Soft-clipped feedback of the last stage; the cube is formed as (0.01667 s4) (s4 s4) so that its two
-        // multiplications overlap on the recursion.
-        const float x = u - feedback * (s4 - (0.01667f * s4) * (s4 * s4));
-        const float nf = 1.0f + noiseDepth * (static_cast<float>(seed) * 4.66e-10f - 1.0f);
-        const float kn = k * nf;
-        const float pn = p * nf;
-        const float s1 = pn * (x + ch.prevInput) - kn * ch.stage[0];
-        const float s2 = pn * (s1 + ch.stage[0]) - kn * ch.stage[1];
-        const float s3 = pn * (s2 + ch.stage[1]) - kn * ch.stage[2];
-        const float s4n = pn * (s3 + ch.stage[2]) - kn * s4;
-        ch = FilterChannel{{s1, s2, s3, s4n}, x};
-        if constexpr (Mode == 0) {
-            return s2; // low 12 dB
-        } else if constexpr (Mode == 1) {
-            return s4n; // low 24 dB
-        } else if constexpr (Mode == 2) {
-            return x - s2; // high 12 dB
-        } else if constexpr (Mode == 3) {
-            return x - s4n; // high 24 dB
-        } else if constexpr (Mode == 4) {
-            return 2.0f * s4n - 2.0f * s2; // band 12 dB
-        } else if constexpr (Mode == 5) {
-            return x - s2 + s3 - s1; // band 24 dB
-        } else if constexpr (Mode == 6) {
-            return x + s3; // notch 12 dB
-        } else {
-            return x + s1; // notch 24 dB
-        }
+        return modeOutput<Mode>(runStages(ch, u, static_cast<float>(seed), feedback, k, p, noiseDepth));
     }
 };
 

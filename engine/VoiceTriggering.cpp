@@ -87,7 +87,9 @@ void SoundEngine::noteOn(int channel, int note, float velocity) {
     } else {
         voice.step = static_cast<float>(recordedRate) / hostRate;
     }
-    voice.render = chooseKernel(KernelChoice{reverse, stereo, !direct, voice.filterOn != 0});
+    const KernelChoice choice{reverse, stereo, !direct, voice.filterOn != 0};
+    voice.render = chooseKernel(choice);
+    voice.kernel = kernelNumber(choice);
 }
 
 void SoundEngine::noteOff(int note) {

@@ -10,7 +10,7 @@ packages=(
     librubberband-dev rubberband-cli
     libsndfile1-dev libsamplerate0-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
-    libx11-dev fonts-liberation libstb-dev libfreetype-dev
+    libx11-dev fonts-liberation libstb-dev libfreetype-dev libxsimd-dev
     xvfb xdotool x11-apps imagemagick sox locales-all
 )
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The cost of each of the 16 render kernels per voice-frame, and of whole blocks with 48 voices, each also
-// as a share of one core at 48 kHz in real time.
+// The cost of each of the 16 render kernels per voice-frame, and of whole blocks of many voices one at a
+// time and side by side in lanes, each also as a share of one core at 48 kHz in real time.
 #include "engine/BlockFloatMode.h"
 #include "engine/EngineFixture.h"
 #include "engine/RenderKernels.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace kuvaro::test {
 namespace {
@@ -70,14 +72,26 @@ BENCHMARK(BM_Kernel)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// 48 stereo voices resampled from 44100 to 48000 Hz, filtered, in 512-frame blocks through process.
-void BM_Process48Voices(benchmark::State& state) {
-    const bool filtered = state.range(0) != 0;
+// Voices through process: range(0) voices, range(1) block size, range(2) the kind of voice (0 filtered
+// stereo resampled from 44100 to 48000 Hz, 1 the same unfiltered, 2 direct unfiltered mono at 44100 Hz),
+// range(3) the lanes (1 is one voice at a time through its own kernel, the reference to compare with).
+void BM_Process(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const std::int32_t block = static_cast<std::int32_t>(state.range(1));
+    const int kind = static_cast<int>(state.range(2));
+    const int lanes = static_cast<int>(state.range(3));
+    const bool filtered = kind == 0;
+    const bool resampled = kind != 2;
     EngineFixture fx;
-    fx.engine->setSampleRate(48000.0f);
+    fx.engine->setSampleRate(resampled ? 48000.0f : 44100.0f);
+    fx.engine->setRenderLanes(lanes);
+    if (fx.engine->renderLanes() != lanes) {
+        state.SkipWithError("this processor does not run that many lanes");
+        return;
+    }
     MidiList notes;
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        fx.loadSlot(slot, SampleShape{kSampleFrames, true, 44100, static_cast<std::uint32_t>(slot)});
+    for (int slot = 0; slot < voices; ++slot) {
+        fx.loadSlot(slot, SampleShape{kSampleFrames, kind != 2, 44100, static_cast<std::uint32_t>(slot)});
         fx.setParam(slot, FltAc, filtered ? 1.0f : 0.0f);
         fx.setParam(slot, FltTp, static_cast<float>(slot % 4));
         fx.setParam(slot, Cutof, 0.5f);
@@ -86,20 +100,38 @@ void BM_Process48Voices(benchmark::State& state) {
         notes.add(0, 0x90, kFirstSlotNote + slot, 100);
     }
     fx.engine->processEvents(notes.events());
-    fx.clearOutputs(kBlock);
-    fx.engine->process(fx.outputs(), kBlock);
-    if (countVoices(*fx.engine, VoiceState::Idle) != 0) {
+    fx.clearOutputs(block);
+    fx.engine->process(fx.outputs(), block);
+    if (countVoices(*fx.engine, VoiceState::Idle) != kVoiceCount - voices) {
         state.SkipWithError("not all voices sound");
         return;
     }
     for (auto _ : state) {
-        fx.engine->process(fx.outputs(), kBlock);
+        fx.engine->process(fx.outputs(), block);
         benchmark::ClobberMemory();
     }
-    const double frames = static_cast<double>(state.iterations()) * kBlock;
-    setCounters(state, frames * kVoiceCount, frames);
+    const double frames = static_cast<double>(state.iterations()) * block;
+    setCounters(state, frames * voices, frames);
+    state.SetLabel(std::string(kind == 0   ? "filtered stereo resampled"
+                               : kind == 1 ? "stereo resampled"
+                                           : "direct mono") +
+                   (lanes == 1 ? ", one voice at a time" : ", " + std::to_string(lanes) + " lanes"));
 }
-BENCHMARK(BM_Process48Voices)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void processCases(benchmark::internal::Benchmark* b) {
+    for (const int lanes : {1, 4, 8}) {
+        for (const int kind : {0, 1, 2}) {
+            b->Args({48, 512, kind, lanes});
+        }
+        for (const int voices : {8, 24}) {
+            b->Args({voices, 512, 0, lanes});
+        }
+        for (const int block : {32, 4096}) {
+            b->Args({48, block, 0, lanes});
+        }
+    }
+}
+BENCHMARK(BM_Process)->Apply(processCases)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kuvaro::test

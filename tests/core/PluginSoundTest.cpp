@@ -61,10 +61,10 @@ protected:
 TEST_F(PluginSoundTest, NoteSixtySoundsOnTheFirstPairAndOutputThreeMovesIt) {
     sendNote(0x90, 60, 127, 100);
     render();
-    // Applied at the control tick at frame 88, whose window covers frame 100; the gain glides up from 0.
+    // Applied at the first control tick at or after frame 100, the one at 132; the gain glides up from 0.
     const int first = onset(0);
-    EXPECT_GE(first, 88);
-    EXPECT_LE(first, 90);
+    EXPECT_GE(first, 132);
+    EXPECT_LE(first, 134);
     EXPECT_EQ(onset(1), first);
     for (int output = 2; output < 8; ++output) {
         EXPECT_EQ(onset(output), -1) << output;

@@ -24,7 +24,7 @@ int firstSounding(const std::vector<float>& output) {
 TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     EngineFixture fx;
     // One slot per output pair; each note's time says which tick should start it.
-    const int times[4] = {43, 44, 131, 132};
+    const int times[4] = {0, 1, 88, 99};
     for (int pair = 0; pair < 4; ++pair) {
         fx.loadSlot(24 + pair, SampleShape{});
         fx.fillConstant(24 + pair, 16384);
@@ -39,20 +39,37 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     fx.engine->process(fx.outputs(), 100);
 
     // A voice's first frame has gain 0; it sounds from the frame after its tick.
-    EXPECT_EQ(firstSounding(fx.output(0)), 1) << "time 43 applies at the tick at 0 (below 44)";
-    EXPECT_EQ(firstSounding(fx.output(2)), 45) << "time 44 waits for the tick at 44 (below 88)";
-    EXPECT_EQ(firstSounding(fx.output(4)), 89) << "time 131 applies at the tick at 88 (below 132)";
-    EXPECT_EQ(firstSounding(fx.output(6)), -1) << "time 132, past the block, is not reached in it";
+    EXPECT_EQ(firstSounding(fx.output(0)), 1) << "time 0 applies at the tick at 0";
+    EXPECT_EQ(firstSounding(fx.output(2)), 45) << "time 1 waits for the tick at 44, never earlier";
+    EXPECT_EQ(firstSounding(fx.output(4)), 89) << "time 88 applies at the tick at 88";
+    EXPECT_EQ(firstSounding(fx.output(6)), -1) << "time 99, after the block's last tick, waits";
     EXPECT_EQ(fx.output(1), fx.output(0)) << "mono adds into both outputs of its pair";
     EXPECT_EQ(fx.engine->queue().count(), 1);
     EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f);
 
-    // The waiting event is compared against the next block's offsets with its time limited to its own
-    // block's last frame, 99: ticks at 32 (below 76) and 76 (below 120).
+    // The waiting event is due at the next block's first tick, at 32.
     fx.clearOutputs(100);
     fx.engine->process(fx.outputs(), 100);
-    EXPECT_EQ(firstSounding(fx.output(6)), 77);
+    EXPECT_EQ(firstSounding(fx.output(6)), 33);
     EXPECT_EQ(fx.engine->queue().count(), 0);
+}
+
+// A tick that falls exactly on a block's end waits for the next block's events: a note at frame 0 of the
+// next block starts there, not a whole tick later.
+TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
+    EngineFixture fx;
+    fx.loadSlot(24, SampleShape{});
+    fx.fillConstant(24, 16384);
+    fx.clearOutputs(88);
+    fx.engine->process(fx.outputs(), 88); // ticks at 0 and 44; the one at 88.2 falls on the block's end
+    EXPECT_NEAR(fx.engine->tickCountdown(), 0.2f, 1e-3f);
+    MidiList list;
+    list.add(0, 0x90, 60, 127);
+    fx.engine->processEvents(list.events());
+    fx.clearOutputs(64);
+    fx.engine->process(fx.outputs(), 64);
+    EXPECT_EQ(firstSounding(fx.output(0)), 1);
+    EXPECT_NEAR(fx.engine->tickCountdown(), 24.4f, 1e-3f) << "ticks at 0 and 44, the next at 88.4";
 }
 
 TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
