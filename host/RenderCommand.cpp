@@ -2,11 +2,13 @@
 #include "host/RenderCommand.h"
 
 #include "core/record/PluginIdentity.h"
+#include "host/Environment.h"
 #include "host/FileBytes.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "host/MidiFile.h"
 #include "host/ProgramFileReader.h"
+#include "host/WavWriter.h"
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <iomanip>
 #include <memory>
 #include <ostream>
-#include <sndfile.h>
 #include <vector>
 
 namespace kuvaro::host {
@@ -58,10 +59,6 @@ std::string withSeparator(std::string folder) {
 double decibels(float peak) {
     return peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
 }
-
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
 
 // The host's event list for one block: VstEvents with room for every event pointer.
 class BlockEvents {
@@ -211,7 +208,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
             " (the build writes the demo library to build/demo/).");
     }
     // The plug-in reads its content folder from here when it is created; the setting itself is not touched.
-    ::setenv("KUVARO_CONTENT_PATH", folder.c_str(), 1);
+    setEnvironment("KUVARO_CONTENT_PATH", folder.c_str());
 
     HostState& state = hostState();
     state.sampleRate = static_cast<float>(options.sampleRate);
@@ -242,13 +239,9 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
     const std::filesystem::path target(options.out);
     const std::string temporary = options.out + ".part";
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(std::lround(options.sampleRate));
-    info.channels = fileChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(temporary.c_str(), SFM_WRITE, &info));
-    if (!file) {
-        return fail("cannot write " + options.out + ": " + sf_strerror(nullptr));
+    WavWriter file;
+    if (!file.open(temporary, static_cast<int>(std::lround(options.sampleRate)), fileChannels)) {
+        return fail("cannot write " + options.out);
     }
 
     std::vector<std::vector<float>> buffers(kOutputs,
@@ -304,14 +297,14 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
                 }
             }
         }
-        written = sf_writef_float(file.get(), interleaved.data(), frames) == frames;
+        written = file.write(interleaved.data(), frames);
     }
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     plugin.dispatch(effStopProcess);
     plugin.suspend();
     plugin.destroy();
-    written = sf_close(file.release()) == 0 && written;
+    written = file.close() && written;
 
     std::error_code ignored;
     if (!written) {
