@@ -2,6 +2,7 @@
 // kuvaro-host: a command-line VST 2 host for the instrument.
 #include "host/InfoCommand.h"
 #include "host/RenderCommand.h"
+#include "host/validator/ModuleProcess.h"
 #include "host/validator/ValidateCommand.h"
 
 #include <cstdint>
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
             return usage(std::cerr, 2);
         }
         return kuvaro::host::runRender(options, std::cout, std::cerr);
+    }
+    if (command == "validate-module") {
+        return kuvaro::host::moduleChildMain(argc - 2, argv + 2);
     }
     if (command == "validate") {
         kuvaro::host::ValidateOptions options;

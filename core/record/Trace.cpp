@@ -5,16 +5,34 @@
 #include "platform/TickClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace kuvaro {
+namespace {
+
+// The tick count of the first trace line, set once by whichever thread traces first. An atomic rather than
+// a function's static: the guard of such a static costs the Windows DLL a thread record of its runtime
+// that is never given back when the host unloads the library.
+constexpr std::uint64_t kNoOrigin = ~std::uint64_t{0};
+std::atomic<std::uint64_t> traceOrigin{kNoOrigin};
+
+std::uint32_t originFor(std::uint32_t now) {
+    std::uint64_t origin = traceOrigin.load(std::memory_order_acquire);
+    if (origin == kNoOrigin && traceOrigin.compare_exchange_strong(origin, now, std::memory_order_acq_rel)) {
+        return now;
+    }
+    return static_cast<std::uint32_t>(origin);
+}
+
+} // namespace
 
 void traceMessage(const char* format, ...) {
-    static const std::uint32_t origin = tickCount();
-    const std::uint32_t elapsed = tickCount() - origin;
+    const std::uint32_t now = tickCount();
+    const std::uint32_t elapsed = now - originFor(now);
 
     char message[256];
     va_list args;

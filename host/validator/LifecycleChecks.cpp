@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Creation and destruction, several instances at once, process before resume, suspend and resume with notes
 // held, and the editor while blocks render.
+#include "host/Environment.h"
 #include "host/validator/EditorWindow.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
@@ -177,7 +178,7 @@ void checkEditor(ValidatorContext& context) {
     }
     report.begin("lifecycle.editor");
     // The run hides the display from everything else; an editor connects to it on its own.
-    ::setenv("DISPLAY", context.display.c_str(), 1);
+    setEnvironment("DISPLAY", context.display.c_str());
     EditorWindow window(context.display);
     if (!window.valid()) {
         report.skip("lifecycle.editor",
@@ -187,7 +188,7 @@ void checkEditor(ValidatorContext& context) {
     holdNotes(rig, context.notesToPlay());
     RunStats run;
     for (int round = 0; round < 5; ++round) {
-        rig.plugin().dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle()));
+        rig.plugin().dispatch(effEditOpen, 0, 0, window.handle());
         for (int idle = 0; idle < 10; ++idle) {
             run.add(rig.render(512));
             rig.plugin().dispatch(effEditIdle);

@@ -48,9 +48,12 @@ struct WindowClasses {
     char popup[64] = {};
 };
 
+// Constant-initialised, not a function's static: the guard of one would cost the DLL a thread record of its
+// runtime that is never given back when the host unloads the library.
+WindowClasses kitClasses;
+
 WindowClasses& windowClasses() {
-    static WindowClasses classes;
-    return classes;
+    return kitClasses;
 }
 
 bool acquireClasses() {
