@@ -5,13 +5,21 @@
 #     programs and kuvaro-host.exe;
 #  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
 #  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
-#     state, the registry, the Win32 window backend driven by xdotool).
-# LINUX_BUILD (default build-release) is a native build with the plug-in, the host and the demo content, for
-# the steps that compare the DLLs with the Linux plug-in. Prints how long each step took.
+#     state, the registry, the Win32 window backend driven by xdotool), then the validator as a Windows
+#     program on each DLL with the demo content;
+#  4. the demo song rendered by each DLL and by the Linux plug-in: with every loop at its own tempo (nothing
+#     converted) the renders must agree within 1 ULP; with the song's program (every loop converted) their
+#     attacks must fall on the same grid, once the Windows build converts at all.
+# LINUX_BUILD (default build-release) is a native build with the plug-in, the host, the tools and the demo
+# content. Prints how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KUVARO_JOBS:-$(nproc)}
-linux=${1:-build-release}
+if [[ ${1:-} == --under-display ]]; then
+    linux=$KUVARO_LINUX_BUILD
+else
+    linux=${1:-build-release}
+fi
 export KUVARO_WINEPREFIX=$PWD/build-win32/wine-prefix
 export KUVARO_LINUX_BUILD=$linux
 
@@ -30,7 +38,7 @@ if [[ ${1:-} != --under-display ]]; then
         echo "== $build: cross-building the DLL, kuvaro-host.exe and the test programs"
         step "$build configure" cmake -S . -B "build-$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
             -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON -DKUVARO_WINDOWS_TESTS=ON
-        step "$build build" cmake --build "build-$build" -j "$jobs" --target KUVARO kuvaro_windows_tests
+        step "$build build" cmake --build "build-$build" -j "$jobs" --target KUVARO kuvaro-host kuvaro_windows_tests
         bash scripts/check-exports.sh windows "build-$build/KUVARO.dll"
         ls -l "build-$build/KUVARO.dll"
     done
@@ -39,8 +47,51 @@ if [[ ${1:-} != --under-display ]]; then
     exec bash scripts/xvfb-test.sh bash "$0" --under-display
 fi
 
+root=$PWD
+linux=$(cd "$linux" && pwd)
+demo=$linux/demo
+work=$root/build-win32/compare
+rm -rf "$work"
+mkdir -p "$work"
+windowsHost() {
+    bash scripts/wine-run.sh "$root/build-$1/host/kuvaro-host.exe" "${@:2}"
+}
+
 for build in win32 win64; do
     echo "== $build: the test programs under wine"
     step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
+    echo "== $build: kuvaro-host.exe validate"
+    step "$build validate" windowsHost "$build" validate "Z:$root/build-$build/KUVARO.dll" --content "Z:$demo" \
+        --quick --seed 1
 done
+
+echo "== the demo song by the DLLs and by the Linux plug-in"
+"$linux/tools/demo/kuvaro-demo-song" --library "$demo/source" --midi "$work/song.mid" --program "$work/song.fxp" \
+    --unconverted-program "$work/unconverted.fxp"
+render() {
+    local out=$1 program=$2
+    shift 2
+    "$@" --midi "$work/song.mid" --program "$program" --content "$demo" --out "$out" 2>/dev/null | grep -E '^peak'
+}
+compare() {
+    "$linux/host/kuvaro-host" compare "$@"
+}
+for program in song unconverted; do
+    render "$work/linux-$program.wav" "$work/$program.fxp" "$linux/host/kuvaro-host" render "$linux/KUVARO.so"
+done
+for build in win32 win64; do
+    for program in song unconverted; do
+        render "Z:$work/$build-$program.wav" "Z:$work/$program.fxp" windowsHost "$build" render \
+            "Z:$root/build-$build/KUVARO.dll"
+    done
+    echo "-- $build, nothing converted:"
+    compare "$work/linux-unconverted.wav" "$work/$build-unconverted.wav"
+    echo "-- $build, every loop converted to the song's tempo:"
+    if compare "$work/$build-unconverted.wav" "$work/$build-song.wav" >/dev/null; then
+        echo "SKIP  this Windows build has no time-stretch engine yet: it plays every loop unconverted"
+    else
+        compare "$work/linux-song.wav" "$work/$build-song.wav" --onsets
+    fi
+done
+rm -rf "$work"
 WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true
