@@ -5,6 +5,7 @@
 // pointer and keyboard with xdotool and takes screenshots of the X display with ImageMagick's import. Wine
 // starts Linux programs by their path; on Windows proper (no wine) the tests that need them skip.
 #include "toolkit/win32/Win32Backend.h"
+#include "support/PixelDifference.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/COptionMenu.h"
 #include "toolkit/CTextEdit.h"
@@ -30,6 +31,7 @@ using kuvaro::kMenuBorder;
 using kuvaro::kMenuRowHeight;
 using kuvaro::kMenuSeparatorHeight;
 using kuvaro::Win32Backend;
+using kuvaro::test::differingPixels;
 using Picture = kuvaro::Pixmap;
 
 namespace {
@@ -230,16 +232,6 @@ protected:
         return picture;
     }
 
-    static int mismatches(const Picture& a, const Picture& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                n += a.at(x, y) != b.at(x, y);
-            }
-        }
-        return n;
-    }
-
     static Picture headlessPicture(bool filterOn) {
         GalleryEditor reference(nullptr, false);
         reference.open(nullptr);
@@ -263,7 +255,7 @@ TEST_F(Win32Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     pumpFor(&editor, 300);
 
     const Picture off = headlessPicture(false);
-    EXPECT_EQ(mismatches(screenshot(editor, child, 535, 394), off), 0);
+    EXPECT_EQ(differingPixels(screenshot(editor, child, 535, 394), off), 0);
 
     ASSERT_FLOAT_EQ(editor.filterSwitch()->getValue(), 0.0f);
     EXPECT_TRUE(xdotool(editor, moveTo(onScreen(child, {142, 162})) + " click 1",
@@ -273,8 +265,8 @@ TEST_F(Win32Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     EXPECT_EQ(editor.lastTag(), 7);
 
     const Picture shot = screenshot(editor, child, 535, 394);
-    EXPECT_EQ(mismatches(shot, headlessPicture(true)), 0);
-    EXPECT_GT(mismatches(shot, off), 50) << "the switch's picture changed between the states";
+    EXPECT_EQ(differingPixels(shot, headlessPicture(true)), 0);
+    EXPECT_GT(differingPixels(shot, off), 50) << "the switch's picture changed between the states";
 }
 
 TEST_F(Win32Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) {

@@ -18,12 +18,6 @@ namespace kuvaro {
 
 namespace {
 
-// VST 2 modifier bits of VstKeyCode::modifier.
-constexpr unsigned char kModifierShift = 1;
-constexpr unsigned char kModifierAlternate = 2;
-constexpr unsigned char kModifierCommand = 4;
-constexpr unsigned char kModifierControl = 8;
-
 // The editor's own idle between the host's effEditIdle calls, which some hosts make rarely.
 constexpr UINT_PTR kIdleTimer = 1;
 constexpr UINT kIdleMilliseconds = 30;
@@ -229,16 +223,16 @@ int modifierBits() {
 unsigned char keyModifiers() {
     unsigned char modifier = 0;
     if (GetKeyState(VK_SHIFT) < 0) {
-        modifier |= kModifierShift;
+        modifier |= MODIFIER_SHIFT;
     }
     if (GetKeyState(VK_MENU) < 0) {
-        modifier |= kModifierAlternate;
+        modifier |= MODIFIER_ALTERNATE;
     }
     if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) {
-        modifier |= kModifierCommand;
+        modifier |= MODIFIER_COMMAND;
     }
     if (GetKeyState(VK_CONTROL) < 0) {
-        modifier |= kModifierControl;
+        modifier |= MODIFIER_CONTROL;
     }
     return modifier;
 }
@@ -362,7 +356,7 @@ struct Win32Backend::Window {
             if (message == WM_KEYUP && !key.virt) {
                 key.character = static_cast<std::int32_t>(
                     MapVirtualKeyA(static_cast<UINT>(code), MAPVK_VK_TO_CHAR) & 0x7FFF);
-                if (key.character >= 'A' && key.character <= 'Z' && !(key.modifier & kModifierShift)) {
+                if (key.character >= 'A' && key.character <= 'Z' && !(key.modifier & MODIFIER_SHIFT)) {
                     key.character += 'a' - 'A';
                 }
             }
