@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/PluginLibrary.h"
 
-#include <windows.h>
+#include "host/SharedLibrary.h"
 
 namespace kuvaro::host {
 
@@ -11,16 +11,13 @@ PluginLibrary::~PluginLibrary() {
 
 bool PluginLibrary::load(const std::string& path) {
     unload();
-    // LOAD_WITH_ALTERED_SEARCH_PATH: the DLL's own folder, not the host's, is searched for what it links.
-    HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) {
-        error_ = "cannot load the library (error " + std::to_string(::GetLastError()) + ")";
+    handle_ = openSharedLibrary(path, error_);
+    if (!handle_) {
         return false;
     }
-    handle_ = module;
     for (const char* name : {"VSTPluginMain", "main"}) {
-        if (FARPROC symbol = ::GetProcAddress(module, name)) {
-            entry_ = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(symbol));
+        if (void* symbol = findSharedLibrarySymbol(handle_, name)) {
+            entry_ = reinterpret_cast<PluginEntry>(symbol);
             entryName_ = name;
             return true;
         }
@@ -32,7 +29,7 @@ bool PluginLibrary::load(const std::string& path) {
 
 void PluginLibrary::unload() {
     if (handle_) {
-        ::FreeLibrary(static_cast<HMODULE>(handle_));
+        closeSharedLibrary(handle_);
     }
     handle_ = nullptr;
     entry_ = nullptr;
