@@ -23,12 +23,8 @@ public:
 
 private:
 #if defined(__i386__) || defined(__x86_64__)
-    // What fnstenv stores: control word, status word, tag word and the last instruction's pointers.
-    struct X87Environment {
-        std::uint32_t words[7];
-    };
-    static_assert(sizeof(X87Environment) == 28);
-    X87Environment x87_;
+    std::uint16_t x87Control_;
+    std::uint16_t x87Status_;
     std::uint32_t mxcsr_;
 #else
     std::fenv_t saved_;
