@@ -36,8 +36,11 @@ if [[ ${1:-} != --under-display ]]; then
         toolchain=cmake/mingw-i686.cmake
         [[ $build == win64 ]] && toolchain=cmake/mingw-x86_64.cmake
         echo "== $build: cross-building the DLL, kuvaro-host.exe and the test programs"
+        # The Linux build's artwork tool draws the same bitmaps: the cross builds need not build their own.
+        artwork=()
+        [[ -x $linux/resources/kuvaro-artwork ]] && artwork=(-DKUVARO_ARTWORK_TOOL="$(cd "$linux" && pwd)/resources/kuvaro-artwork")
         step "$build configure" cmake -S . -B "build-$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
-            -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON -DKUVARO_WINDOWS_TESTS=ON
+            -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON -DKUVARO_WINDOWS_TESTS=ON "${artwork[@]}"
         step "$build build" cmake --build "build-$build" -j "$jobs" --target KUVARO kuvaro-host kuvaro_windows_tests
         bash scripts/check-exports.sh windows "build-$build/KUVARO.dll"
         ls -l "build-$build/KUVARO.dll"
