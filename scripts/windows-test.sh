@@ -5,8 +5,8 @@
 #     programs and kuvaro-host.exe;
 #  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
 #  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
-#     state, the registry, the Win32 window backend driven by xdotool), then the validator as a Windows
-#     program on each DLL with the demo content;
+#     state, the registry, the Win32 window backend driven by xdotool, its screenshot against the Linux
+#     build's gallery picture), then the validator as a Windows program on each DLL with the demo content;
 #  4. the demo song rendered by each DLL and by the Linux plug-in: with every loop at its own tempo (nothing
 #     converted) the renders must agree within 1 ULP; with the song's program (every loop converted) their
 #     attacks must fall on the same grid, once the Windows build converts at all.
@@ -63,6 +63,13 @@ windowsHost() {
 for build in win32 win64; do
     echo "== $build: the test programs under wine"
     step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
+    # The editor test's screenshot of the gallery, from the display, against the Linux build's own picture.
+    if cmp -s "$linux/tools/gallery/gallery.png" "build-$build/test-tmp/gallery-on-windows.png"; then
+        echo "PASS  the gallery in the $build DLL's window is the Linux build's gallery picture, pixel for pixel"
+    else
+        echo "FAIL  the gallery in the $build DLL's window differs from $linux/tools/gallery/gallery.png" >&2
+        exit 1
+    fi
     echo "== $build: kuvaro-host.exe validate"
     step "$build validate" windowsHost "$build" validate "Z:$root/build-$build/KUVARO.dll" --content "Z:$demo" \
         --quick --seed 1

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 backend inside a plug-in DLL, as a host meets it (run under wine on Xvfb): the gallery plug-in's
 // editor opens in the host's window, a click from xdotool on a switch changes a parameter the host is told
-// of, the window shows what the headless frame draws, and once the editor is closed and the library
-// unloaded, no window, class or timer of it is left.
+// of, the window shows what the headless frame draws (the screenshot is left as gallery-on-windows.png in
+// the test folder), and once the editor is closed and the library unloaded, no window, class or timer of it
+// is left.
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "support/PixelDifference.h"
 #include "support/WineDesktop.h"
+#include "toolkit/draw/PngWriter.h"
 #include "toolkit/headless/HeadlessBackend.h"
 #include "tools/gallery/GalleryEditor.h"
 
@@ -75,7 +77,10 @@ TEST(EditorInTheLibrary, AClickChangesAParameterAndNothingStaysOnceTheLibraryIsU
             EXPECT_TRUE(classRegistered(module, editorClass));
             pumpFor(idle, 300);
             if (round == 0) {
-                EXPECT_EQ(differingPixels(screenshot(idle, child, 535, 394), headlessGallery()), 0);
+                const Pixmap shot = screenshot(idle, child, 535, 394);
+                EXPECT_EQ(differingPixels(shot, headlessGallery()), 0);
+                // For scripts/windows-test.sh, which holds it against the Linux build's gallery picture.
+                EXPECT_TRUE(writePng("Z:" + testFolder() + "/gallery-on-windows.png", shot));
                 host::HostState& state = host::hostState();
                 const int before = state.automations.load();
                 EXPECT_TRUE(xdotool(idle, moveTo(onScreen(child, {142, 162})) + " click 1",
