@@ -78,20 +78,22 @@ done
 echo "== the demo song by the DLLs and by the Linux plug-in"
 "$linux/tools/demo/kuvaro-demo-song" --library "$demo/source" --midi "$work/song.mid" --program "$work/song.fxp" \
     --unconverted-program "$work/unconverted.fxp"
+# render OUT PROGRAM FOLDER-PREFIX HOST...: the Windows host gets its paths on drive Z:.
 render() {
-    local out=$1 program=$2
-    shift 2
-    "$@" --midi "$work/song.mid" --program "$program" --content "$demo" --out "$out" 2>/dev/null | grep -E '^peak'
+    local out=$1 program=$2 drive=$3
+    shift 3
+    "$@" --midi "$drive$work/song.mid" --program "$drive$program" --content "$drive$demo" --out "$drive$out" \
+        2>/dev/null | grep -E '^peak'
 }
 compare() {
     "$linux/host/kuvaro-host" compare "$@"
 }
 for program in song unconverted; do
-    render "$work/linux-$program.wav" "$work/$program.fxp" "$linux/host/kuvaro-host" render "$linux/KUVARO.so"
+    render "$work/linux-$program.wav" "$work/$program.fxp" "" "$linux/host/kuvaro-host" render "$linux/KUVARO.so"
 done
 for build in win32 win64; do
     for program in song unconverted; do
-        render "Z:$work/$build-$program.wav" "Z:$work/$program.fxp" windowsHost "$build" render \
+        render "$work/$build-$program.wav" "$work/$program.fxp" Z: windowsHost "$build" render \
             "Z:$root/build-$build/KUVARO.dll"
     done
     echo "-- $build, nothing converted:"
