@@ -81,22 +81,40 @@ bool ContentLibrary::locateContent() {
     return true;
 }
 
+namespace {
+
+// The reader appends the file name to the folder, so a folder given without its separator (C:\KUVARO, as a
+// user types it into the registry) gets one, of the kind it already uses. False when it would not fit.
+bool withSeparator(const char* folder, char* text) {
+    const std::size_t length = std::strlen(folder);
+    const char last = length > 0 ? folder[length - 1] : 0;
+    const bool separated = length == 0 || last == '/' || last == '\\' || last == ':';
+    if (length + (separated ? 0 : 1) >= kFolderTextSize) {
+        return false;
+    }
+    std::memmove(text, folder, length + 1);
+    if (!separated) {
+        const char* separator = lastPathSeparator(folder);
+        text[length] = separator && *separator == '\\' ? '\\' : '/';
+        text[length + 1] = 0;
+    }
+    return true;
+}
+
+} // namespace
+
 void ContentLibrary::readContentPath() {
-    readRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_);
+    if (readRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_) &&
+        !withSeparator(contentPath_, contentPath_)) {
+        contentPath_[0] = 0;
+    }
     const char* folder = std::getenv(kContentPathVariable);
     if (!folder || !*folder) {
         return;
     }
-    const std::size_t length = std::strlen(folder);
-    const bool separated = folder[length - 1] == '/' || folder[length - 1] == '\\';
-    if (length + (separated ? 0 : 1) >= sizeof contentPath_) {
+    if (!withSeparator(folder, contentPath_)) {
         traceMessage("ContentLibrary::readContentPath: %s is too long, ignored\n", kContentPathVariable);
         return;
-    }
-    std::memcpy(contentPath_, folder, length + 1);
-    if (!separated) {
-        contentPath_[length] = '/';
-        contentPath_[length + 1] = 0;
     }
     pathFromEnvironment_ = true;
 }

@@ -2,11 +2,13 @@
 #include "host/RenderCommand.h"
 
 #include "core/record/PluginIdentity.h"
+#include "host/Environment.h"
 #include "host/FileBytes.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "host/MidiFile.h"
 #include "host/ProgramFileReader.h"
+#include "host/WavWriter.h"
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <iomanip>
 #include <memory>
 #include <ostream>
-#include <sndfile.h>
 #include <vector>
 
 namespace kuvaro::host {
@@ -28,8 +29,6 @@ namespace {
 constexpr const char* kContentFileName = "KUVARO-DEMO.zbk";
 constexpr int kOutputs = 8;
 constexpr std::size_t kMaxChunkFile = 16u << 20;
-// Audio bytes a RIFF file holds with room to spare for its header chunks.
-constexpr double kMaxRiffData = 4294967295.0 - (1 << 20);
 // Songs longer than this show a progress line on a terminal; it is redrawn at most this often.
 constexpr double kProgressSongSeconds = 30.0;
 constexpr double kProgressInterval = 0.25;
@@ -63,10 +62,6 @@ std::string withSeparator(std::string folder) {
 double decibels(float peak) {
     return peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
 }
-
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
 
 // The host's event list for one block: VstEvents with room for every event pointer.
 class BlockEvents {
@@ -235,7 +230,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
             " (the build writes the demo library to build/demo/).");
     }
     // The plug-in reads its content folder from here when it is created; the setting itself is not touched.
-    ::setenv("KUVARO_CONTENT_PATH", folder.c_str(), 1);
+    setEnvironment("KUVARO_CONTENT_PATH", folder.c_str());
 
     HostState& state = hostState();
     state.sampleRate = static_cast<float>(options.sampleRate);
@@ -263,16 +258,12 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
     const std::filesystem::path target(options.out);
     const std::string temporary = options.out + ".part";
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(std::lround(options.sampleRate));
-    info.channels = fileChannels;
-    // The standard layout for float and for more than two channels (an extensible fmt chunk); past the 4 GiB
-    // a RIFF file can hold, its 64-bit successor.
-    const bool large = static_cast<double>(totalFrames) * fileChannels * sizeof(float) > kMaxRiffData;
-    info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAVEX) | SF_FORMAT_FLOAT;
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(temporary.c_str(), SFM_WRITE, &info));
-    if (!file) {
-        return fail("cannot write " + options.out + ": " + sf_strerror(nullptr));
+    // Past the 4 GiB a RIFF file can hold, the writer makes its 64-bit successor.
+    const bool large = WavWriter::needsRf64(static_cast<std::uint64_t>(totalFrames) *
+                                            static_cast<std::uint64_t>(fileChannels) * sizeof(float));
+    WavWriter file;
+    if (!file.open(temporary, static_cast<int>(std::lround(options.sampleRate)), fileChannels)) {
+        return fail("cannot write " + options.out);
     }
 
     std::vector<std::vector<float>> buffers(kOutputs,
@@ -344,7 +335,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
                 }
             }
         }
-        written = sf_writef_float(file.get(), interleaved.data(), frames) == frames;
+        written = file.write(interleaved.data(), frames);
     }
     if (progress) {
         showProgress(totalFrames);
@@ -355,7 +346,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     plugin.dispatch(effStopProcess);
     plugin.suspend();
     plugin.destroy();
-    written = sf_close(file.release()) == 0 && written;
+    written = file.close() && written;
 
     std::error_code ignored;
     if (!written) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host: a command-line VST 2 host for the instrument.
+#include "host/CompareCommand.h"
 #include "host/InfoCommand.h"
 #include "host/RenderCommand.h"
+#include "host/validator/ModuleProcess.h"
 #include "host/validator/ValidateCommand.h"
 
 #include <cstdint>
@@ -20,13 +22,16 @@ int usage(std::ostream& out, int status) {
            "                          [--program FILE.fxp | --chunk FILE] [--content DIR] [--outputs 8|mix]\n"
            "                          [--tail SECONDS] [--max-length SECONDS]\n"
            "       kuvaro-host validate PLUGIN [--content DIR] [--seed N] [--quick]\n"
+           "       kuvaro-host compare REFERENCE.wav OTHER.wav [--onsets]\n"
            "  info    load PLUGIN and print what it reports to a host\n"
            "  render  play a MIDI file through PLUGIN and write its outputs to a WAV file\n"
            "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given; songs longer than\n"
            "          30 minutes with their tail are refused unless --max-length allows them)\n"
            "  validate  drive PLUGIN as hosts do: one PASS/FAIL line per check, a summary, status 1 on a\n"
            "          failure (--content DIR: a content folder, else an empty one; --seed N repeats a run's\n"
-           "          random parts; --quick: the shorter run for CI)\n";
+           "          random parts; --quick: the shorter run for CI)\n"
+           "  compare two renders of one song: the same samples within 1 ULP, or with --onsets the same\n"
+           "          attacks within 20 ms; status 1 when they differ\n";
     return status;
 }
 
@@ -68,6 +73,16 @@ int main(int argc, char** argv) {
         // A progress line redraws itself, which only a terminal shows as intended.
         options.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
         return kuvaro::host::runRender(options, std::cout, std::cerr);
+    }
+    if (command == "compare") {
+        const bool onsets = argc == 5 && std::strcmp(argv[4], "--onsets") == 0;
+        if (argc != 4 && !onsets) {
+            return usage(std::cerr, 2);
+        }
+        return kuvaro::host::runCompare(argv[2], argv[3], onsets, std::cout, std::cerr);
+    }
+    if (command == "validate-module") {
+        return kuvaro::host::moduleChildMain(argc - 2, argv + 2);
     }
     if (command == "validate") {
         kuvaro::host::ValidateOptions options;

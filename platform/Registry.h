@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The settings store. Windows keeps the value in the registry under HKEY_LOCAL_MACHINE; elsewhere the same
-// key path and value name live in a small text file under $XDG_CONFIG_HOME (default ~/.config).
+// The settings store. Windows keeps the value in the registry, the user's (HKEY_CURRENT_USER) read first and
+// always written, the machine's (HKEY_LOCAL_MACHINE) read second and written where the rights allow;
+// elsewhere the same key path and value name live in a small text file under $XDG_CONFIG_HOME (default
+// ~/.config). CT.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,8 @@ constexpr std::size_t kRegistryTextSize = 260;
 // or does not fit in 259 bytes.
 bool readRegistryString(const char* keyPath, const char* valueName, char* text);
 
-// Writes a string value, creating the key when needed. An empty text is not written.
+// Writes a string value, creating the key when needed; true when the value was stored where the next read
+// finds it. An empty text is not written.
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text);
 
 } // namespace kuvaro

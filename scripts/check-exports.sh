@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The plug-in library must export its entry point and nothing else.
 #   check-exports.sh linux KUVARO.so      -> exactly main and VSTPluginMain
-#   check-exports.sh windows KUVARO.dll   -> main among the DLL's exports
+#   check-exports.sh windows KUVARO.dll   -> main and VSTPluginMain among the DLL's exports (32 or 64 bit), no
+#                                            compiler runtime DLLs, no debug sections
 set -euo pipefail
 kind=$1
 library=$2
@@ -15,14 +16,22 @@ linux)
     fi
     ;;
 windows)
-    exports=$(i686-w64-mingw32-objdump -p "$library" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
+    objdump=i686-w64-mingw32-objdump
+    if x86_64-w64-mingw32-objdump -f "$library" 2>/dev/null | grep -q 'file format pei-x86-64'; then
+        objdump=x86_64-w64-mingw32-objdump
+    fi
+    exports=$($objdump -p "$library" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
     if ! grep -qE '\] main$' <<<"$exports" || ! grep -qE '\] VSTPluginMain$' <<<"$exports"; then
         echo "$library does not export main and VSTPluginMain:" >&2
         echo "$exports" >&2
         exit 1
     fi
-    if i686-w64-mingw32-objdump -p "$library" | grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
+    if $objdump -p "$library" | grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
         echo "$library needs compiler runtime DLLs" >&2
+        exit 1
+    fi
+    if $objdump -h "$library" | grep -E ' \.debug_'; then
+        echo "$library carries debug sections" >&2
         exit 1
     fi
     ;;

@@ -9,13 +9,16 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     librubberband-dev rubberband-cli
     libsndfile1-dev libsamplerate0-dev
-    g++-mingw-w64-i686 binutils-mingw-w64-i686
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     libx11-dev fonts-liberation libstb-dev libfreetype-dev libxsimd-dev
     xvfb xdotool x11-apps imagemagick sox locales-all
 )
 
+# Wine runs the Windows builds' tests: the 64-bit loader and, for the 32-bit DLL, the i386 side.
+windows_packages=(wine wine64 wine32:i386)
+
 missing=()
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${windows_packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
@@ -27,6 +30,9 @@ if ((${#missing[@]} > 0)); then
         exit 1
     fi
     export DEBIAN_FRONTEND=noninteractive
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
     apt-get update
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi

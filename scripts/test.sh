@@ -6,7 +6,7 @@
 #  2. the threading tests under ThreadSanitizer (gcc);
 #  3. the plain Release build a user makes (gcc, no sanitizer, warnings not errors), whose plug-in
 #     the realtime checks then validate in a realtime-checked host;
-#  4. the 32-bit Windows plug-in, cross-built, and its exports.
+#  4. the Windows plug-ins, 32 and 64 bit, cross-built and tested under wine (scripts/windows-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -40,7 +40,5 @@ cmake --build build-release -j "$jobs"
 echo "== realtime checks"
 PLUGIN_BUILD=build-release bash scripts/sanitize.sh
 
-echo "== 32-bit Windows plug-in"
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON
-cmake --build build-win32 -j "$jobs" --target KUVARO
-bash scripts/check-exports.sh windows build-win32/KUVARO.dll
+echo "== Windows plug-ins under wine"
+bash scripts/windows-test.sh build-release

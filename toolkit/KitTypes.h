@@ -89,3 +89,11 @@ enum VstVirtualKey : unsigned char {
     VKEY_INSERT = 21,
     VKEY_DELETE = 22,
 };
+
+// Modifier bits of VstKeyCode::modifier, as VST 2 hosts send them.
+enum VstModifierKey : unsigned char {
+    MODIFIER_SHIFT = 1,
+    MODIFIER_ALTERNATE = 2,
+    MODIFIER_COMMAND = 4,
+    MODIFIER_CONTROL = 8,
+};

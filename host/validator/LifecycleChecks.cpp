@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Creation and destruction, several instances at once, process before resume, suspend and resume with notes
 // held, resume on another thread than the one that created the instance, and the editor while blocks render.
+#include "host/Environment.h"
 #include "host/validator/EditorWindow.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/RealtimeBracket.h"
@@ -229,10 +230,10 @@ void checkResumeOnAnotherThread(ValidatorContext& context) {
         std::filesystem::create_directories(empty);
         const std::string previous =
             std::getenv("KUVARO_CONTENT_PATH") ? std::getenv("KUVARO_CONTENT_PATH") : "";
-        ::setenv("KUVARO_CONTENT_PATH", empty.c_str(), 1);
+        setEnvironment("KUVARO_CONTENT_PATH", empty.c_str());
         PluginRig missing;
         const bool created = resumeOnAnotherThread(missing, path, run, [] {});
-        ::setenv("KUVARO_CONTENT_PATH", previous.c_str(), 1);
+        setEnvironment("KUVARO_CONTENT_PATH", previous.empty() ? nullptr : previous.c_str());
         if (!created) {
             report.fail(check, missing.error());
             return;
@@ -274,7 +275,7 @@ void checkEditor(ValidatorContext& context) {
     }
     report.begin("lifecycle.editor");
     // The run hides the display from everything else; an editor connects to it on its own.
-    ::setenv("DISPLAY", context.display.c_str(), 1);
+    setEnvironment("DISPLAY", context.display.c_str());
     EditorWindow window(context.display);
     if (!window.valid()) {
         report.skip("lifecycle.editor",
@@ -284,7 +285,7 @@ void checkEditor(ValidatorContext& context) {
     holdNotes(rig, context.notesToPlay());
     RunStats run;
     for (int round = 0; round < 5; ++round) {
-        rig.plugin().dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle()));
+        rig.plugin().dispatch(effEditOpen, 0, 0, window.handle());
         for (int idle = 0; idle < 10; ++idle) {
             run.add(rig.render(512));
             rig.plugin().dispatch(effEditIdle);

@@ -2,11 +2,8 @@
 // 100 load/open/close/unload cycles, as hosts that rescan or that open and close projects do: no thread, file
 // handle or memory may be left behind.
 #include "host/validator/PluginRig.h"
+#include "host/validator/ProcessResources.h"
 #include "host/validator/ValidatorModules.h"
-
-#include <dirent.h>
-#include <fstream>
-#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KUVARO_HOST_ASAN 1
@@ -18,42 +15,6 @@
 
 namespace kuvaro::host {
 namespace {
-
-int countEntries(const char* folder) {
-    int count = 0;
-    if (DIR* dir = ::opendir(folder)) {
-        while (const dirent* entry = ::readdir(dir)) {
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        }
-        ::closedir(dir);
-    }
-    return count;
-}
-
-struct Resources {
-    int threads = 0;
-    int files = 0;
-    long long heapBytes = 0;
-};
-
-Resources measure() {
-    Resources now;
-    now.threads = countEntries("/proc/self/task");
-    now.files = countEntries("/proc/self/fd");
-    now.heapBytes = static_cast<long long>(::mallinfo2().uordblks);
-    return now;
-}
-
-bool stillMapped(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find(name) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void cycle(const ValidatorContext& context, int index) {
     PluginRig rig;
@@ -80,13 +41,13 @@ void runLoadCycleChecks(ValidatorContext& context) {
     for (int i = 0; i < 3; ++i) {
         cycle(context, i);
     }
-    const Resources before = measure();
+    const ProcessResources before = measureProcessResources();
     constexpr int kCycles = 100;
     for (int i = 0; i < kCycles; ++i) {
         cycle(context, i);
     }
-    const Resources after = measure();
-    const bool mapped = stillMapped(context.options.pluginPath);
+    const ProcessResources after = measureProcessResources();
+    const bool mapped = libraryStillMapped(context.options.pluginPath);
 
     std::string problems;
     const auto add = [&problems](const std::string& text) {
@@ -112,7 +73,7 @@ void runLoadCycleChecks(ValidatorContext& context) {
         std::to_string(kCycles) + " cycles: threads " + std::to_string(before.threads) + " -> " +
         std::to_string(after.threads) + ", file handles " + std::to_string(before.files) + " -> " +
         std::to_string(after.files) + ", " + memory +
-        (mapped ? "; the library stays mapped after dlclose" : "; the library unloads");
+        (mapped ? "; the library stays mapped after it is unloaded" : "; the library unloads");
     report.verdict("loadcycles.leaks", problems.empty(),
                    problems.empty() ? figures : problems + " (" + figures + ")");
 }

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The same results under the C locale and under a locale with a decimal comma, and the process's locale left
 // as the host set it.
+#include "host/validator/HostLocale.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
-
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
-#include <locale>
 
 namespace kuvaro::host {
 namespace {
@@ -54,21 +49,6 @@ Fingerprint fingerprint(const ValidatorContext& context, bool& created) {
     return print;
 }
 
-// A locale whose decimal separator is a comma, or empty when none is installed.
-std::string commaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                             "it_IT.UTF-8", "es_ES.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"}) {
-        if (locale_t probe = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0))) {
-            const bool comma = std::strcmp(::nl_langinfo_l(RADIXCHAR, probe), ",") == 0;
-            ::freelocale(probe);
-            if (comma) {
-                return name;
-            }
-        }
-    }
-    return {};
-}
-
 struct LocaleRun {
     Fingerprint print;
     bool created = false;
@@ -79,22 +59,16 @@ struct LocaleRun {
 // Sets the process's locale the way a host might (C library and C++ global), runs the plug-in, and checks
 // that both are as they were afterwards.
 LocaleRun runUnder(const ValidatorContext& context, const std::string& name) {
-    ::setenv("LANG", name.c_str(), 1);
-    ::setenv("LC_ALL", name.c_str(), 1);
-    std::setlocale(LC_ALL, name.c_str());
-    std::locale::global(std::locale(name.c_str()));
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    const std::string beforeCxx = std::locale().name();
+    setHostLocale(name);
+    const std::string before = hostLocaleNames();
     LocaleRun run;
     run.print = fingerprint(context, run.created);
-    const std::string after = std::setlocale(LC_ALL, nullptr);
-    const std::string afterCxx = std::locale().name();
-    run.unchanged = after == before && afterCxx == beforeCxx;
+    const std::string after = hostLocaleNames();
+    run.unchanged = after == before;
     if (!run.unchanged) {
-        run.changedTo = after + " / " + afterCxx;
+        run.changedTo = after;
     }
-    std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
+    setHostLocale("C");
     return run;
 }
 
@@ -108,7 +82,7 @@ void runLocaleChecks(ValidatorContext& context) {
         report.fail("locale.unchanged", "the plug-in cannot be created under the C locale");
         return;
     }
-    const std::string comma = commaLocale();
+    const std::string comma = commaLocaleName();
     if (comma.empty()) {
         report.verdict("locale.unchanged", plain.unchanged,
                        plain.unchanged ? "the C locale is left as it was"

@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/validator/ModuleRunner.h"
 
+#include "host/validator/ModuleProcess.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <exception>
-#include <fcntl.h>
 #include <fstream>
 #include <ostream>
-#include <poll.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kuvaro::host {
 namespace {
@@ -101,24 +96,6 @@ void printErrorOutput(std::ostream& out, const std::string& path) {
     out.flush();
 }
 
-[[noreturn]] void runChild(const ValidatorModule& module, ValidatorContext& context, int fd) {
-    const int error = ::open(errorFile(module, context).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (error >= 0) {
-        ::dup2(error, STDERR_FILENO);
-        ::close(error);
-    }
-    CheckReporter reporter(fd);
-    context.report = &reporter;
-    try {
-        module.run(context);
-    } catch (const std::exception& error) {
-        reporter.fail(module.name, std::string("the validator itself failed: ") + error.what());
-    }
-    ::close(fd);
-    // A normal exit, so that a leak checker in a sanitizer build looks at what the plug-in left behind.
-    std::exit(0);
-}
-
 } // namespace
 
 void printResult(std::ostream& out, char kind, const std::string& check, const std::string& text) {
@@ -131,58 +108,51 @@ void printResult(std::ostream& out, char kind, const std::string& check, const s
     out.flush();
 }
 
-void runModule(const ValidatorModule& module, ValidatorContext& context, std::ostream& out, Tally& tally) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ++tally.failed;
-        printResult(out, 'F', module.name, "cannot create a pipe for the module's process");
-        return;
+int runModuleBody(const ValidatorModule& module, ValidatorContext& context, int fd) {
+    CheckReporter reporter(fd);
+    context.report = &reporter;
+    try {
+        module.run(context);
+    } catch (const std::exception& error) {
+        reporter.fail(module.name, std::string("the validator itself failed: ") + error.what());
     }
+    return 0;
+}
+
+void runModule(const ValidatorModule& module, ValidatorContext& context, std::ostream& out, Tally& tally) {
     out.flush();
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    ModuleProcess process;
+    std::string error;
+    if (!process.start(module, context, errorFile(module, context), error)) {
         ++tally.failed;
-        printResult(out, 'F', module.name, "cannot start the module's process");
+        printResult(out, 'F', module.name, error);
         return;
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        runChild(module, context, fds[1]);
-    }
-    ::close(fds[1]);
-
     const int limit =
         std::max(1, static_cast<int>((context.quick() ? module.quickSeconds : module.fullSeconds) *
                                      context.options.timeScale));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    const auto left = [&deadline] {
+        return static_cast<int>(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now())
+                                                           .count()));
+    };
     ModuleProgress progress;
     std::string pending;
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd poller{fds[0], POLLIN, 0};
-        const int ready = ::poll(&poller, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready == 0) {
+        if (left() == 0) {
             timedOut = true;
             break;
         }
         char buffer[4096];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        const long n = process.read(buffer, sizeof buffer, left());
+        if (n < 0) {
+            timedOut = true;
+            break;
         }
-        if (n <= 0) {
+        if (n == 0) {
             break;
         }
         pending.append(buffer, static_cast<std::size_t>(n));
@@ -191,47 +161,31 @@ void runModule(const ValidatorModule& module, ValidatorContext& context, std::os
             pending.erase(0, end + 1);
         }
     }
-    ::close(fds[0]);
-
     // The pipe may close before the process ends (or the process may hang in its exit): the deadline holds.
-    int status = 0;
-    while (!timedOut) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            timedOut = true;
-            break;
-        }
-        ::usleep(2000);
+    if (!timedOut && !process.wait(left())) {
+        timedOut = true;
     }
     if (timedOut) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        process.kill();
         ++tally.failed;
         printResult(out, 'F', blamed(module, progress),
                     "no answer within " + std::to_string(limit) + " s: the plug-in hangs or is far too slow");
         printErrorOutput(out, errorFile(module, context));
         return;
     }
-    if (WIFSIGNALED(status)) {
+    if (process.crashed()) {
         ++tally.failed;
-        const int signal = WTERMSIG(status);
-        const char* name = ::strsignal(signal);
-        printResult(out, 'F', blamed(module, progress),
-                    "the process crashed with signal " + std::to_string(signal) + " (" + (name ? name : "?") +
-                        ")");
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        printResult(out, 'F', blamed(module, progress), "the process crashed with " + process.crash());
+    } else if (process.exitCode() != 0) {
         ++tally.failed;
         printResult(out, 'F', blamed(module, progress),
-                    "the process ended with status " + std::to_string(WEXITSTATUS(status)) +
+                    "the process ended with status " + std::to_string(process.exitCode()) +
                         " (a sanitizer's report, if any, follows)");
     } else if (!progress.lastFinished) {
         ++tally.failed;
         printResult(out, 'F', progress.lastBegun, "the check ended without a result");
     }
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+    if (process.crashed() || process.exitCode() != 0) {
         printErrorOutput(out, errorFile(module, context));
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The realtime checker's self-test (in the host variant that has it), and the worst-case block time with 48
 // filtered voices at 96 kHz in 64-frame blocks.
+#include "host/validator/ApartRun.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/RealtimeBracket.h"
 #include "host/validator/ValidatorModules.h"
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kuvaro::host {
@@ -28,33 +28,20 @@ void checkSelfTest(ValidatorContext& context) {
         return;
     }
     report.begin("realtime.self-test");
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        report.fail("realtime.self-test", "cannot create a pipe");
-        return;
-    }
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        enterRealtime();
-        void* volatile block = std::malloc(64);
-        leaveRealtime();
-        std::free(block);
-        std::_Exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool tripped = !(WIFEXITED(status) && WEXITSTATUS(status) == 0) &&
-                         text.find("Real-time violation") != std::string::npos;
+    const ApartResult result = runApart(
+        [](int fd) {
+            // The checker reports on the error output: here it is what the body sends back.
+            ::dup2(fd, 2);
+            enterRealtime();
+            void* volatile block = std::malloc(64);
+            leaveRealtime();
+            std::free(block);
+            return 0;
+        },
+        60);
+    const std::string& text = result.output;
+    const bool tripped =
+        (result.crashed || result.exitCode != 0) && text.find("Real-time violation") != std::string::npos;
     report.verdict("realtime.self-test", tripped,
                    tripped ? "an allocation inside the realtime bracket is reported"
                            : "an allocation inside the realtime bracket went unreported: the realtime checks "

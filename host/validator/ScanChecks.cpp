@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A scan the way hosts scan: in a child process with a time limit, with a host that answers 0 to nearly
 // everything, rate and block size set before effOpen, and one block with null inputs.
+#include "host/validator/ApartRun.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kuvaro::host {
 namespace {
@@ -21,12 +17,12 @@ VstIntPtr VSTCALLBACK scanCallback(AEffect*, std::int32_t opcode, std::int32_t, 
 
 constexpr int kScanSeconds = 20;
 
-[[noreturn]] void scanInChild(const ValidatorContext& context) {
+int scan(const ValidatorContext& context) {
     CheckReporter& report = *context.report;
     PluginRig rig;
     if (!rig.create(context.options.pluginPath, scanCallback)) {
         report.fail("scan.block", "creation failed under a scanning host: " + rig.error());
-        std::_Exit(0);
+        return 0;
     }
     const HostedPlugin& plugin = rig.plugin();
     plugin.setSampleRate(44100.0f);
@@ -46,7 +42,7 @@ constexpr int kScanSeconds = 20;
     std::string why;
     report.verdict("scan.block", run.sane(why),
                    run.sane(why) ? "created, opened, one 512-frame block with null inputs, closed" : why);
-    std::_Exit(0);
+    return 0;
 }
 
 } // namespace
@@ -54,39 +50,18 @@ constexpr int kScanSeconds = 20;
 void runScanChecks(ValidatorContext& context) {
     CheckReporter& report = *context.report;
     report.begin("scan.child");
-    std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        report.fail("scan.child", "cannot start the scanning process");
-        return;
-    }
-    if (pid == 0) {
-        scanInChild(context);
-    }
-    int status = 0;
-    bool finished = false;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kScanSeconds)) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            finished = true;
-            break;
-        }
-        ::usleep(2000);
-    }
-    if (!finished) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        report.fail("scan.child", "the scan did not finish within " + std::to_string(kScanSeconds) + " s");
-        return;
-    }
+    const ApartResult result = runApart([&context](int) { return scan(context); }, kScanSeconds);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (WIFSIGNALED(status)) {
-        report.fail("scan.child", std::string("the scan crashed with signal ") +
-                                      std::to_string(WTERMSIG(status)) + " (" +
-                                      ::strsignal(WTERMSIG(status)) + ")");
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        report.fail("scan.child", "the scan ended with status " + std::to_string(WEXITSTATUS(status)));
+    if (!result.started) {
+        report.fail("scan.child", "cannot start the scanning process");
+    } else if (!result.finished) {
+        report.fail("scan.child", "the scan did not finish within " + std::to_string(kScanSeconds) + " s");
+    } else if (result.crashed) {
+        report.fail("scan.child", "the scan crashed with " + result.crash);
+    } else if (result.exitCode != 0) {
+        report.fail("scan.child", "the scan ended with status " + std::to_string(result.exitCode));
     } else {
         report.pass("scan.child", "finished in " + std::to_string(static_cast<int>(ms)) + " ms (limit " +
                                       std::to_string(kScanSeconds) + " s)");

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The state chunk: a round trip that keeps every byte and the sound, chunks of every length and of hostile
 // content, a chunk restored while notes sound, and the program name.
+#include "host/validator/ApartRun.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/ValidatorModules.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kuvaro::host {
@@ -50,10 +50,10 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// One side of the round trip, in a process of its own: the plug-in's library is loaded afresh there, so
-// state that the library shares between all its instances (the filters' noise generator, for one) starts
-// the same for both sides. prepare() sets the instance up and gives the chunk to compare; then the MIDI
-// sequence plays. The chunk and the audio come back through a pipe.
+// One side of the round trip, run apart (runApart): the plug-in's library is loaded afresh for it, so state
+// that the library shares between all its instances (the filters' noise generator, for one) starts the same
+// for both sides. prepare() sets the instance up and gives the chunk to compare; then the MIDI sequence
+// plays. The chunk and the audio come back through the body's descriptor.
 struct Side {
     bool ok = false;
     Bytes chunk;
@@ -73,41 +73,29 @@ bool sendAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+constexpr int kSideSeconds = 120;
+
 template <typename Prepare>
 Side runSide(const ValidatorContext& context, std::uint64_t seed, Prepare&& prepare) {
     Side side;
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return side;
-    }
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        PluginRig rig;
-        if (!rig.create(context.options.pluginPath)) {
-            std::_Exit(1);
-        }
-        const Bytes chunk = prepare(rig);
-        std::vector<float> audio;
-        playSequence(rig, context, seed, audio);
-        const std::uint64_t sizes[2] = {chunk.size(), audio.size()};
-        const bool sent = sendAll(fds[1], sizes, sizeof sizes) &&
-                          sendAll(fds[1], chunk.data(), chunk.size()) &&
-                          sendAll(fds[1], audio.data(), audio.size() * sizeof(float));
-        std::_Exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Bytes received;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        received.insert(received.end(), buffer, buffer + n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const ApartResult result = runApart(
+        [&](int fd) {
+            PluginRig rig;
+            if (!rig.create(context.options.pluginPath)) {
+                return 1;
+            }
+            const Bytes chunk = prepare(rig);
+            std::vector<float> audio;
+            playSequence(rig, context, seed, audio);
+            const std::uint64_t sizes[2] = {chunk.size(), audio.size()};
+            const bool sent = sendAll(fd, sizes, sizeof sizes) && sendAll(fd, chunk.data(), chunk.size()) &&
+                              sendAll(fd, audio.data(), audio.size() * sizeof(float));
+            return sent ? 0 : 1;
+        },
+        kSideSeconds);
+    const std::string& received = result.output;
     std::uint64_t sizes[2];
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() < sizeof sizes) {
+    if (!result.finished || result.crashed || result.exitCode != 0 || received.size() < sizeof sizes) {
         return side;
     }
     std::memcpy(sizes, received.data(), sizeof sizes);

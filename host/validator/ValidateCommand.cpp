@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/validator/ValidateCommand.h"
 
+#include "host/Environment.h"
 #include "host/validator/ModuleRunner.h"
 #include "host/validator/ValidatorModules.h"
 
@@ -11,9 +12,8 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kuvaro::host {
@@ -41,19 +41,11 @@ public:
     void set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
+        setEnvironment(name, value);
     }
     ~EnvironmentOverride() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
+            setEnvironment(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
         }
     }
 
@@ -66,17 +58,44 @@ bool selected(const ValidateOptions& options, const std::string& name) {
            std::find(options.modules.begin(), options.modules.end(), name) != options.modules.end();
 }
 
+// A new folder of the run's own under the system's temporary folder, or empty.
 std::string makeRunFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kuvaro-validate-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    std::error_code failed;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    if (failed) {
+        return {};
+    }
+    std::random_device entropy;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "kuvaro-validate-";
+        for (int i = 0; i < 8; ++i) {
+            name += kLetters[entropy() % (sizeof kLetters - 1)];
+        }
+        const std::filesystem::path folder = base / name;
+        if (std::filesystem::create_directory(folder, failed) && !failed) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, failed);
+            return folder.string();
+        }
+    }
+    return {};
 }
 
 } // namespace
 
+const ValidatorModule* findValidatorModule(const std::string& name) {
+    for (const ValidatorModule& module : kModules) {
+        if (name == module.name) {
+            return &module;
+        }
+    }
+    return nullptr;
+}
+
 int runValidate(const ValidateOptions& options, std::ostream& out, std::ostream& err) {
-    struct stat info {};
-    if (::stat(options.pluginPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(options.pluginPath, failed)) {
         err << "kuvaro-host: no plug-in file " << options.pluginPath << "\n";
         return 2;
     }

@@ -63,6 +63,28 @@ TEST_F(ContentLocation, StoredFolderWithTheFileNeedsNoBoxAndIsWrittenBack) {
     EXPECT_EQ(storedPath(), folderWithSeparator());
 }
 
+TEST_F(ContentLocation, StoredFolderWithoutItsSeparatorIsThatFolder) {
+    writeLibrary();
+    // As a user types it: the file name must not be glued onto the folder's last name.
+    ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, folder.path().string().c_str()));
+    ContentLibrary& content = makeLibrary();
+    EXPECT_STREQ(content.contentPath(), folderWithSeparator().c_str());
+    EXPECT_TRUE(content.locateContent());
+    EXPECT_TRUE(boxes.empty());
+    content.writeContentPath();
+    EXPECT_EQ(storedPath(), folderWithSeparator());
+
+    // A folder written the Windows way gets the same kind of separator.
+    const struct {
+        const char* stored;
+        const char* folder;
+    } cases[] = {{"C:\\KUVARO", "C:\\KUVARO\\"}, {"D:/Loops", "D:/Loops/"}, {"C:\\Lib\\", "C:\\Lib\\"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, c.stored));
+        EXPECT_STREQ(makeLibrary().contentPath(), c.folder) << c.stored;
+    }
+}
+
 TEST_F(ContentLocation, BoxAndDialogUntilTheFileIsFound) {
     writeLibrary();
     TempFolder elsewhere;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The demo song: its program file (header bytes, selections that name files of the written library at the
 // song tempo, slot settings) and its MIDI file (chunks, tempo, notes on the user bank held for whole loops).
-#include "core/record/ProgramFile.h"
 #include "LibraryFixture.h"
+#include "core/record/ProgramFile.h"
 
 #include "core/record/SlotParameters.h"
 #include "tools/demo/library/FolderTree.h"
@@ -89,6 +89,22 @@ TEST(DemoProgram, PreparesEveryPartAtTheSongTempo) {
             }
         }
     }
+}
+
+TEST(DemoProgram, TheUnconvertedVariantDiffersOnlyInTheTempoItPreparesFor) {
+    const Library library = demoLibrary();
+    const Program converted = demoProgram();
+    Program unconverted;
+    std::string error;
+    ASSERT_TRUE(songProgram(library, unconverted, error, SongPreparation::ownTempo)) << error;
+    for (std::size_t p = 0; p < songParts().size(); ++p) {
+        SCOPED_TRACE(songParts()[p].sample);
+        const int slot = songSlot(static_cast<int>(p));
+        SlotSelection expected = converted.selections[slot];
+        expected.tempo = static_cast<float>(tempoInName(songParts()[p].sample));
+        EXPECT_EQ(std::memcmp(&unconverted.selections[slot], &expected, sizeof expected), 0);
+    }
+    EXPECT_EQ(std::memcmp(unconverted.values, converted.values, sizeof converted.values), 0);
 }
 
 TEST(DemoProgram, FailsWithAMessageWhenALoopIsMissing) {

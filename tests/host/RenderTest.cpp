@@ -293,8 +293,8 @@ TEST(SongLength, FramesWithinTheLimitAndTheLimitItself) {
     }
 }
 
-// Long renders show their progress; the file is a float WAV of the standard extensible layout.
-TEST_F(RenderTest, ProgressForALongSongAndAnExtensibleFloatWave) {
+// Long renders show their progress; the file is a float WAV with the format's cbSize and its frame count.
+TEST_F(RenderTest, ProgressForALongSongAndAStandardFloatWave) {
     // A note held for 38 s (36480 ticks at 480 a quarter and 120 BPM), then the 0.5-s tail.
     writeBytes(folder.file("long.mid"),
                songOf(480, {0x00, 0x90, 60, 127, 0x82, 0x9D, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}));
@@ -308,13 +308,17 @@ TEST_F(RenderTest, ProgressForALongSongAndAnExtensibleFloatWave) {
     EXPECT_NE(progress.str().find("rendering 38.5 of 38.5 s (100 %)\n"), std::string::npos) << progress.str();
 
     std::ifstream in(options.out, std::ios::binary);
-    unsigned char header[40];
+    unsigned char header[96];
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 12), 4), "fmt ");
-    EXPECT_EQ(header[16] | header[17] << 8, 40);     // fmt chunk size: the extensible form
-    EXPECT_EQ(header[20] | header[21] << 8, 0xFFFE); // WAVE_FORMAT_EXTENSIBLE
-    EXPECT_EQ(header[22], 8);                        // channels
-    EXPECT_EQ(header[36] | header[37] << 8, 22);     // cbSize
+    // The room for an RF64 file's 64-bit sizes comes first, as a chunk readers skip.
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 12), 4), "JUNK");
+    const unsigned char* fmt = header + 12 + 8 + (header[16] | header[17] << 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fmt), 4), "fmt ");
+    EXPECT_EQ(fmt[4] | fmt[5] << 8, 18);  // fmt chunk size: with its cbSize
+    EXPECT_EQ(fmt[8] | fmt[9] << 8, 3);   // IEEE float
+    EXPECT_EQ(fmt[10], 8);                // channels
+    EXPECT_EQ(fmt[24] | fmt[25] << 8, 0); // cbSize: no extension
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fmt + 26), 4), "fact");
     EXPECT_EQ(readWave(options.out).info.channels, 8);
 }
 

@@ -3,6 +3,7 @@
 // top-level window, opens the toolkit's gallery in it as a child window, drives the pointer and keyboard
 // with xdotool and pumps the editor's idle as a host's effEditIdle would.
 #include "toolkit/x11/X11Backend.h"
+#include "support/PixelDifference.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/COptionMenu.h"
 #include "toolkit/CTextEdit.h"
@@ -28,6 +29,7 @@ using kuvaro::kMenuBorder;
 using kuvaro::kMenuRowHeight;
 using kuvaro::kMenuSeparatorHeight;
 using kuvaro::X11Backend;
+using kuvaro::test::differingPixels;
 using Picture = kuvaro::Pixmap;
 
 namespace {
@@ -112,16 +114,6 @@ protected:
         return picture;
     }
 
-    static int mismatches(const Picture& a, const Picture& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                n += a.at(x, y) != b.at(x, y);
-            }
-        }
-        return n;
-    }
-
     Display* display = nullptr;
     Window host = 0;
 };
@@ -139,7 +131,7 @@ TEST_F(X11Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     reference.open(nullptr);
     reference.idle();
     const Picture& expected = headlessBackendOf(reference.getFrame())->getScreen();
-    EXPECT_EQ(mismatches(screenshot(child, 535, 394), expected), 0);
+    EXPECT_EQ(differingPixels(screenshot(child, 535, 394), expected), 0);
 
     ASSERT_FLOAT_EQ(editor.filterSwitch()->getValue(), 0.0f);
     std::thread click = xdotool(moveTo(onScreen(child, {142, 162})) + " click 1");
@@ -152,12 +144,12 @@ TEST_F(X11Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     reference.filterSwitch()->setValue(1.0f);
     reference.idle();
     const Picture shot = screenshot(child, 535, 394);
-    EXPECT_EQ(mismatches(shot, expected), 0);
+    EXPECT_EQ(differingPixels(shot, expected), 0);
     // The switch's picture changed between the states.
     GalleryEditor before(nullptr, false);
     before.open(nullptr);
     before.idle();
-    EXPECT_GT(mismatches(shot, headlessBackendOf(before.getFrame())->getScreen()), 50);
+    EXPECT_GT(differingPixels(shot, headlessBackendOf(before.getFrame())->getScreen()), 50);
 }
 
 TEST_F(X11Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) {

@@ -23,12 +23,6 @@ namespace kuvaro {
 
 namespace {
 
-// VST 2 modifier bits of VstKeyCode::modifier.
-constexpr unsigned char kModifierShift = 1;
-constexpr unsigned char kModifierAlternate = 2;
-constexpr unsigned char kModifierCommand = 4;
-constexpr unsigned char kModifierControl = 8;
-
 // Errors on the editor's own connections (a window the host destroyed first) are ignored; any other
 // connection's go to the handler that was there before, so the host keeps its own error handling.
 struct ErrorFilter {
@@ -166,16 +160,16 @@ VstKeyCode translateKey(XKeyEvent& event) {
         break;
     }
     if (event.state & ShiftMask) {
-        key.modifier |= kModifierShift;
+        key.modifier |= MODIFIER_SHIFT;
     }
     if (event.state & Mod1Mask) {
-        key.modifier |= kModifierAlternate;
+        key.modifier |= MODIFIER_ALTERNATE;
     }
     if (event.state & Mod4Mask) {
-        key.modifier |= kModifierCommand;
+        key.modifier |= MODIFIER_COMMAND;
     }
     if (event.state & ControlMask) {
-        key.modifier |= kModifierControl;
+        key.modifier |= MODIFIER_CONTROL;
     }
     return key;
 }

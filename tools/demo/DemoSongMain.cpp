@@ -36,15 +36,18 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp\n"
-                         "Writes the demo song for the library that kuvaro-demo-library wrote into DIR.\n");
+    std::fprintf(stderr,
+                 "usage: kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp\n"
+                 "                        [--unconverted-program SONG.fxp]\n"
+                 "Writes the demo song for the library that kuvaro-demo-library wrote into DIR;\n"
+                 "--unconverted-program also writes a program that plays every loop at its own tempo.\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string libraryFolder, midiPath, programPath;
+    std::string libraryFolder, midiPath, programPath, unconvertedPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -56,6 +59,8 @@ int main(int argc, char** argv) {
             midiPath = argv[++i];
         } else if (option == "--program") {
             programPath = argv[++i];
+        } else if (option == "--unconverted-program") {
+            unconvertedPath = argv[++i];
         } else {
             return usage();
         }
@@ -78,6 +83,14 @@ int main(int argc, char** argv) {
         if (!writeFile(programPath, kuvaro::programFileBytes(program))) {
             std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", programPath.c_str());
             return 1;
+        }
+        if (!unconvertedPath.empty()) {
+            kuvaro::Program unconverted;
+            if (!songProgram(library, unconverted, error, SongPreparation::ownTempo) ||
+                !writeFile(unconvertedPath, kuvaro::programFileBytes(unconverted))) {
+                std::fprintf(stderr, "kuvaro-demo-song: cannot write %s\n", unconvertedPath.c_str());
+                return 1;
+            }
         }
         std::printf("kuvaro-demo-song: %d bars at %.0f BPM (%.1f s), %zu parts on notes %d..%d: %s, %s\n",
                     songBars(), kSongTempo, songBars() * 4 * 60.0 / kSongTempo, songParts().size(),

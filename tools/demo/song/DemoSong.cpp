@@ -47,7 +47,7 @@ int songBars() {
     return static_cast<int>(std::strlen(kParts.front().bars));
 }
 
-bool songProgram(const Library& library, Program& program, std::string& error) {
+bool songProgram(const Library& library, Program& program, std::string& error, SongPreparation preparation) {
     std::memset(&program, 0, sizeof program);
     std::strncpy(program.name, kSongName, sizeof program.name - 1);
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -69,7 +69,8 @@ bool songProgram(const Library& library, Program& program, std::string& error) {
         selection.category = static_cast<std::int8_t>(location->category);
         selection.subCategory = static_cast<std::int8_t>(location->subCategory);
         selection.sample = static_cast<std::int8_t>(location->sample);
-        selection.tempo = static_cast<float>(kSongTempo);
+        selection.tempo = static_cast<float>(
+            preparation == SongPreparation::songTempo ? kSongTempo : sampleAt(library, *location).bpm);
         selection.stretchMode = part.stretchMode;
         program.setParam(slot, Volum, volumeForGain(part.gainDb));
         program.setParam(slot, PbMde, part.oneShot ? 1.0f : 0.0f);

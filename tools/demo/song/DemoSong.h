@@ -44,10 +44,15 @@ constexpr int songSlot(int part) {
     return kUserBankFirst + part;
 }
 
+// At what tempo the program's selections prepare their samples: the song's (every loop converted), or each
+// sample's own (nothing converted, so that renders compare builds whatever time-stretch engine they have).
+enum class SongPreparation { songTempo, ownTempo };
+
 // The program that holds the song's loops: every selection names its sample by its position in the content
-// file built from the library, prepared at the song tempo. False, with a message, when a part names a sample
-// the library does not have.
-bool songProgram(const Library& library, Program& program, std::string& error);
+// file built from the library, prepared at the song tempo (or at the sample's own). False, with a message,
+// when a part names a sample the library does not have.
+bool songProgram(const Library& library, Program& program, std::string& error,
+                 SongPreparation preparation = SongPreparation::songTempo);
 
 // Whether the library folder holds each part's sample at the position its selection in the program names
 // (the content file is built from that folder); false with a message naming the first that is not.

@@ -5,8 +5,10 @@
 
 namespace kuvaro::host {
 
-struct EditorWindow::Xlib {
+struct EditorWindow::System {
     void* library = nullptr;
+    void* display = nullptr;
+    unsigned long window = 0;
     void* (*openDisplay)(const char*) = nullptr;
     int (*defaultScreen)(void*) = nullptr;
     unsigned long (*rootWindow)(void*, int) = nullptr;
@@ -26,13 +28,13 @@ struct EditorWindow::Xlib {
 };
 
 EditorWindow::EditorWindow(const std::string& display) {
-    xlib_ = new Xlib;
-    xlib_->library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!xlib_->library) {
+    system_ = new System;
+    system_->library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!system_->library) {
         error_ = "libX11.so.6 cannot be loaded";
         return;
     }
-    Xlib& x = *xlib_;
+    System& x = *system_;
     if (!x.bind(x.openDisplay, "XOpenDisplay") || !x.bind(x.defaultScreen, "XDefaultScreen") ||
         !x.bind(x.rootWindow, "XRootWindow") || !x.bind(x.createSimpleWindow, "XCreateSimpleWindow") ||
         !x.bind(x.mapWindow, "XMapWindow") || !x.bind(x.flush, "XFlush") || !x.bind(x.pending, "XPending") ||
@@ -41,38 +43,41 @@ EditorWindow::EditorWindow(const std::string& display) {
         error_ = "libX11 lacks a function the host needs";
         return;
     }
-    display_ = x.openDisplay(display.c_str());
-    if (!display_) {
+    x.display = x.openDisplay(display.c_str());
+    if (!x.display) {
         error_ = "the display does not answer";
         return;
     }
-    window_ = x.createSimpleWindow(display_, x.rootWindow(display_, x.defaultScreen(display_)), 0, 0, 600,
-                                   600, 0, 0, 0);
-    x.mapWindow(display_, window_);
-    x.flush(display_);
+    x.window = x.createSimpleWindow(x.display, x.rootWindow(x.display, x.defaultScreen(x.display)), 0, 0, 600,
+                                    600, 0, 0, 0);
+    x.mapWindow(x.display, x.window);
+    x.flush(x.display);
+    handle_ = reinterpret_cast<void*>(x.window);
 }
 
 EditorWindow::~EditorWindow() {
-    if (display_) {
-        if (window_) {
-            xlib_->destroyWindow(display_, window_);
+    System& x = *system_;
+    if (x.display) {
+        if (x.window) {
+            x.destroyWindow(x.display, x.window);
         }
-        xlib_->closeDisplay(display_);
+        x.closeDisplay(x.display);
     }
-    if (xlib_->library) {
-        ::dlclose(xlib_->library);
+    if (x.library) {
+        ::dlclose(x.library);
     }
-    delete xlib_;
+    delete system_;
 }
 
 void EditorWindow::pump() {
-    if (!display_) {
+    System& x = *system_;
+    if (!x.display) {
         return;
     }
     // An XEvent is a union of 24 longs.
     long event[24];
-    while (xlib_->pending(display_) > 0) {
-        xlib_->nextEvent(display_, event);
+    while (x.pending(x.display) > 0) {
+        x.nextEvent(x.display, event);
     }
 }
 

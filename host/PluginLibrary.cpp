@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/PluginLibrary.h"
 
-#include <dlfcn.h>
+#include "host/SharedLibrary.h"
 
 namespace kuvaro::host {
 
@@ -11,16 +11,12 @@ PluginLibrary::~PluginLibrary() {
 
 bool PluginLibrary::load(const std::string& path) {
     unload();
-    // A path without a slash would make dlopen search the library path instead of opening this file.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = openSharedLibrary(path, error_);
     if (!handle_) {
-        const char* reason = ::dlerror();
-        error_ = reason ? reason : "cannot load the library";
         return false;
     }
     for (const char* name : {"VSTPluginMain", "main"}) {
-        if (void* symbol = ::dlsym(handle_, name)) {
+        if (void* symbol = findSharedLibrarySymbol(handle_, name)) {
             entry_ = reinterpret_cast<PluginEntry>(symbol);
             entryName_ = name;
             return true;
@@ -33,7 +29,7 @@ bool PluginLibrary::load(const std::string& path) {
 
 void PluginLibrary::unload() {
     if (handle_) {
-        ::dlclose(handle_);
+        closeSharedLibrary(handle_);
     }
     handle_ = nullptr;
     entry_ = nullptr;

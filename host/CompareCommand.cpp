@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/CompareCommand.h"
+
+#include "host/WavReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+namespace kuvaro::host {
+namespace {
+
+// Floats as integers that count in units in the last place, in order across zero.
+std::int64_t ordered(float value) {
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits >= 0 ? bits : std::int64_t{INT32_MIN} - bits;
+}
+
+std::int64_t ulps(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
+    }
+    return std::llabs(ordered(a) - ordered(b));
+}
+
+int compareSamples(const WavAudio& reference, const WavAudio& other, std::ostream& out) {
+    std::size_t identical = 0;
+    std::int64_t worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < reference.samples.size(); ++i) {
+        const std::int64_t distance = ulps(reference.samples[i], other.samples[i]);
+        identical += distance == 0 ? 1 : 0;
+        if (distance > worst) {
+            worst = distance;
+            worstAt = i;
+        }
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "%zu frames of %d channels: %zu of %zu samples identical (%.4f%%)",
+                  reference.frames(), reference.channels, identical, reference.samples.size(),
+                  reference.samples.empty() ? 100.0
+                                            : 100.0 * static_cast<double>(identical) /
+                                                  static_cast<double>(reference.samples.size()));
+    out << line;
+    if (worst > 0) {
+        const std::size_t channels = static_cast<std::size_t>(reference.channels);
+        std::snprintf(line, sizeof line,
+                      ", the largest difference %lld ULP (%g against %g) at frame %zu of channel %zu",
+                      static_cast<long long>(worst), static_cast<double>(other.samples[worstAt]),
+                      static_cast<double>(reference.samples[worstAt]), worstAt / channels,
+                      worstAt % channels);
+        out << line;
+    }
+    out << "\n";
+    const bool same = worst <= 1;
+    out << (same ? "PASS  the renders agree within 1 ULP\n"
+                 : "FAIL  the renders differ by more than 1 ULP\n");
+    return same ? 0 : 1;
+}
+
+// Attacks: 10-ms frames of the channels' sum whose energy jumps to four times that of the 40 ms before, above
+// a floor of -50 dBFS, at least 50 ms apart. Frame numbers.
+std::vector<std::size_t> onsetsOf(const WavAudio& audio) {
+    const std::size_t hop = static_cast<std::size_t>(std::max(audio.sampleRate / 100, 1));
+    const std::size_t channels = static_cast<std::size_t>(audio.channels);
+    std::vector<double> energy(audio.frames() / hop);
+    for (std::size_t f = 0; f < energy.size(); ++f) {
+        for (std::size_t i = f * hop; i < (f + 1) * hop; ++i) {
+            double sum = 0.0;
+            for (std::size_t c = 0; c < channels; ++c) {
+                sum += audio.samples[i * channels + c];
+            }
+            energy[f] += sum * sum;
+        }
+    }
+    const double floor = 1e-5 * static_cast<double>(hop);
+    std::vector<std::size_t> onsets;
+    for (std::size_t f = 4; f < energy.size(); ++f) {
+        const double before = (energy[f - 1] + energy[f - 2] + energy[f - 3] + energy[f - 4]) / 4.0;
+        if (energy[f] > floor && energy[f] > 4.0 * before && (onsets.empty() || f - onsets.back() >= 5)) {
+            onsets.push_back(f);
+        }
+    }
+    return onsets;
+}
+
+// How many of `from` have a partner in `to` within `tolerance` frames, and the largest distance among those.
+std::size_t matched(const std::vector<std::size_t>& from, const std::vector<std::size_t>& to,
+                    std::size_t tolerance, std::size_t& largest) {
+    std::size_t count = 0;
+    for (std::size_t onset : from) {
+        std::size_t nearest = SIZE_MAX;
+        for (std::size_t candidate : to) {
+            nearest = std::min(nearest, candidate > onset ? candidate - onset : onset - candidate);
+        }
+        if (nearest <= tolerance) {
+            ++count;
+            largest = std::max(largest, nearest);
+        }
+    }
+    return count;
+}
+
+int compareOnsets(const WavAudio& reference, const WavAudio& other, std::ostream& out) {
+    const std::vector<std::size_t> a = onsetsOf(reference);
+    const std::vector<std::size_t> b = onsetsOf(other);
+    std::size_t largest = 0;
+    const std::size_t forward = matched(a, b, 2, largest);
+    const std::size_t backward = matched(b, a, 2, largest);
+    out << a.size() << " attacks in the reference, " << b.size() << " in the other; " << forward << " and "
+        << backward << " of them have a partner within 20 ms (the farthest " << largest * 10 << " ms)\n";
+    const bool same = !a.empty() && forward == a.size() && backward == b.size();
+    out << (same ? "PASS  the attacks fall on the same grid\n"
+                 : "FAIL  the attacks do not fall on the same grid\n");
+    return same ? 0 : 1;
+}
+
+} // namespace
+
+int runCompare(const std::string& reference, const std::string& other, bool onsets, std::ostream& out,
+               std::ostream& err) {
+    WavAudio a;
+    WavAudio b;
+    std::string error;
+    if (!readWav(reference, a, error) || !readWav(other, b, error)) {
+        err << "kuvaro-host compare: " << error << "\n";
+        return 2;
+    }
+    if (a.sampleRate != b.sampleRate || a.channels != b.channels || a.frames() != b.frames()) {
+        out << "FAIL  the renders differ in shape: " << a.frames() << " frames of " << a.channels
+            << " channels at " << a.sampleRate << " Hz against " << b.frames() << " of " << b.channels
+            << " at " << b.sampleRate << " Hz\n";
+        return 1;
+    }
+    return onsets ? compareOnsets(a, b, out) : compareSamples(a, b, out);
+}
+
+} // namespace kuvaro::host

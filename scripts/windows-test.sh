@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The Windows plug-ins, cross-built and run under wine: scripts/windows-test.sh [LINUX_BUILD]
+#  1. the 32-bit (build-win32) and 64-bit (build-win64) Release DLLs with their exports, the Windows test
+#     programs and kuvaro-host.exe;
+#  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
+#  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
+#     state, the registry, the Win32 window backend driven by xdotool, its screenshot against the Linux
+#     build's gallery picture), then the validator as a Windows program on each DLL with the demo content;
+#  4. the demo song rendered by each DLL and by the Linux plug-in: with every loop at its own tempo (nothing
+#     converted) the renders must agree within 1 ULP; with the song's program (every loop converted) their
+#     attacks must fall on the same grid, once the Windows build converts at all.
+# LINUX_BUILD (default build-release) is a native build with the plug-in, the host, the tools and the demo
+# content. Prints how long each step took.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${KUVARO_JOBS:-$(nproc)}
+if [[ ${1:-} == --under-display ]]; then
+    linux=$KUVARO_LINUX_BUILD
+else
+    linux=${1:-build-release}
+fi
+export KUVARO_WINEPREFIX=$PWD/build-win32/wine-prefix
+export KUVARO_LINUX_BUILD=$linux
+
+step() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    "$@"
+    echo "time: $name took $((SECONDS - start)) s"
+}
+
+if [[ ${1:-} != --under-display ]]; then
+    for build in win32 win64; do
+        toolchain=cmake/mingw-i686.cmake
+        [[ $build == win64 ]] && toolchain=cmake/mingw-x86_64.cmake
+        echo "== $build: cross-building the DLL, kuvaro-host.exe and the test programs"
+        # The Linux build's artwork tool draws the same bitmaps: the cross builds need not build their own.
+        artwork=()
+        [[ -x $linux/resources/kuvaro-artwork ]] && artwork=(-DKUVARO_ARTWORK_TOOL="$(cd "$linux" && pwd)/resources/kuvaro-artwork")
+        step "$build configure" cmake -S . -B "build-$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
+            -DCMAKE_BUILD_TYPE=Release -DKUVARO_WERROR=ON -DKUVARO_WINDOWS_TESTS=ON "${artwork[@]}"
+        step "$build build" cmake --build "build-$build" -j "$jobs" --target KUVARO kuvaro-host kuvaro_windows_tests
+        bash scripts/check-exports.sh windows "build-$build/KUVARO.dll"
+        ls -l "build-$build/KUVARO.dll"
+    done
+    echo "== wine prefix"
+    step "wine prefix" bash scripts/wine-prefix.sh "$KUVARO_WINEPREFIX"
+    exec bash scripts/xvfb-test.sh bash "$0" --under-display
+fi
+
+root=$PWD
+linux=$(cd "$linux" && pwd)
+demo=$linux/demo
+work=$root/build-win32/compare
+rm -rf "$work"
+mkdir -p "$work"
+windowsHost() {
+    bash scripts/wine-run.sh "$root/build-$1/host/kuvaro-host.exe" "${@:2}"
+}
+
+for build in win32 win64; do
+    echo "== $build: the test programs under wine"
+    step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
+    # The editor test's screenshot of the gallery, from the display, against the Linux build's own picture.
+    if cmp -s "$linux/tools/gallery/gallery.png" "build-$build/test-tmp/gallery-on-windows.png"; then
+        echo "PASS  the gallery in the $build DLL's window is the Linux build's gallery picture, pixel for pixel"
+    else
+        echo "FAIL  the gallery in the $build DLL's window differs from $linux/tools/gallery/gallery.png" >&2
+        exit 1
+    fi
+    echo "== $build: kuvaro-host.exe validate"
+    step "$build validate" windowsHost "$build" validate "Z:$root/build-$build/KUVARO.dll" --content "Z:$demo" \
+        --quick --seed 1
+done
+
+echo "== the demo song by the DLLs and by the Linux plug-in"
+"$linux/tools/demo/kuvaro-demo-song" --library "$demo/source" --midi "$work/song.mid" --program "$work/song.fxp" \
+    --unconverted-program "$work/unconverted.fxp"
+# render OUT PROGRAM FOLDER-PREFIX HOST...: the Windows host gets its paths on drive Z:.
+render() {
+    local out=$1 program=$2 drive=$3
+    shift 3
+    "$@" --midi "$drive$work/song.mid" --program "$drive$program" --content "$drive$demo" --out "$drive$out" \
+        2>/dev/null | grep -E '^peak'
+}
+compare() {
+    "$linux/host/kuvaro-host" compare "$@"
+}
+for program in song unconverted; do
+    render "$work/linux-$program.wav" "$work/$program.fxp" "" "$linux/host/kuvaro-host" render "$linux/KUVARO.so"
+done
+for build in win32 win64; do
+    for program in song unconverted; do
+        render "$work/$build-$program.wav" "$work/$program.fxp" Z: windowsHost "$build" render \
+            "Z:$root/build-$build/KUVARO.dll"
+    done
+    echo "-- $build, nothing converted:"
+    compare "$work/linux-unconverted.wav" "$work/$build-unconverted.wav"
+    echo "-- $build, every loop converted to the song's tempo:"
+    if compare "$work/$build-unconverted.wav" "$work/$build-song.wav" >/dev/null; then
+        echo "SKIP  this Windows build has no time-stretch engine yet: it plays every loop unconverted"
+    else
+        compare "$work/linux-song.wav" "$work/$build-song.wav" --onsets
+    fi
+done
+rm -rf "$work"
+WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The Windows backend: the editor is a child window of the host's HWND. The frame's pixels are copied into a
+// device-independent bitmap of the window's size and blitted with GDI after redraws and on WM_PAINT. Input
+// reaches the window procedure through the host's message loop (or ours, while a control polls) and goes to
+// the frame at once; a button held down captures the mouse, so a polling loop follows the pointer outside
+// the window, and the live state comes from GetAsyncKeyState and GetCursorPos. Pop-ups are top-level windows
+// that never take the activation. A timer runs the editor's idle between the host's effEditIdle calls.
+// The window classes exist while a backend does: the last one destroyed unregisters them, so nothing is
+// left behind when the host unloads the library. CT: the host's user-interface thread.
+#pragma once
+
+#include "toolkit/WindowBackend.h"
+
+#include <map>
+#include <memory>
+
+namespace kuvaro {
+
+class Win32Backend : public WindowBackend {
+public:
+    // A child of the window `parent` (an HWND), or null when it is not a window.
+    static std::unique_ptr<Win32Backend> create(void* parent, const CRect& size);
+    ~Win32Backend() override;
+
+    // The editor's own window (an HWND); null once the host destroyed it.
+    void* windowHandle() const;
+    // How many of the kit's window classes are registered in this process now (0 without a backend).
+    static int registeredClasses();
+
+    void present(const Pixmap& screen, const CRect& area) override;
+    void resize(int width, int height) override;
+    void setCursor(int cursor) override;
+    int mouseButtons() override;
+    CPoint mouseLocation() override;
+    void processEvents(CFrame& frame) override;
+    std::uint32_t ticks() override;
+    void wait(std::uint32_t milliseconds) override;
+    std::uint32_t doubleClickTime() override;
+    void setKeyboardFocus(bool focus) override;
+    void showPopup(int id, const Pixmap& picture, CPoint position) override;
+    void hidePopup(int id) override;
+    void awaitInput(std::uint32_t milliseconds) override;
+    bool inputExhausted() override { return false; }
+
+    struct Window;
+
+private:
+    explicit Win32Backend(std::unique_ptr<Window> window);
+    std::unique_ptr<Window> w;
+};
+
+} // namespace kuvaro
