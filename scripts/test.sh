@@ -18,27 +18,33 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every run converts afresh: no converted audio is kept between runs (or taken from an earlier one).
 export KUVARO_CACHE=off
 
-echo "== checked build and the whole suite"
+# Each step says when it starts, so a slow run shows where its time went.
+step() {
+    echo "== $* (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"
+}
+
+step "checked build and the whole suite"
 bash scripts/configure-checked.sh build-test
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-echo "== fuzzing"
+step "fuzzing"
 # Three at a time: on a small machine the six 30-s runs then take a minute.
 FUZZ_BUILD=build-test KUVARO_FUZZ_JOBS=${KUVARO_FUZZ_JOBS:-3} bash scripts/fuzz.sh
 
-echo "== ThreadSanitizer"
+step "ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_WERROR=ON -DKUVARO_SANITIZE=thread \
     -DKUVARO_BUILD_BENCH=OFF -DKUVARO_BUILD_TOOLS=OFF -DKUVARO_THREADING_TESTS_ONLY=ON
 cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
 ctest --test-dir build-tsan --output-on-failure -L threading
 
-echo "== plain Release build (Debian's gcc, as a user configures it: warnings are not errors)"
+step "plain Release build (Debian's gcc, as a user configures it: warnings are not errors)"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARO_BUILD_TESTS=OFF -DKUVARO_BUILD_BENCH=OFF
 cmake --build build-release -j "$jobs"
 
-echo "== realtime checks"
+step "realtime checks"
 PLUGIN_BUILD=build-release bash scripts/sanitize.sh
 
-echo "== Windows plug-ins under wine"
+step "Windows plug-ins under wine"
 bash scripts/windows-test.sh build-release
+step "done"
