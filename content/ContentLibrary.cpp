@@ -203,4 +203,12 @@ void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTu
     acquireSample(selection);
 }
 
+void ContentLibrary::retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune,
+                                 int stretchMode, bool inversePitch) {
+    AudioGuardScope scope(guard_);
+    for (int slot : slots) {
+        retuneSlot(slot, tempo, transpose, fineTune, stretchMode, inversePitch);
+    }
+}
+
 } // namespace kuvaro

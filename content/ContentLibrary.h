@@ -12,6 +12,8 @@
 #include "core/record/AudioGuard.h"
 #include "core/record/Program.h"
 
+#include <span>
+
 class AudioEffectX;
 
 namespace kuvaro {
@@ -50,6 +52,9 @@ public:
     // The editor's tempo and pitch change: releases the slot's sample, writes the settings into its selection
     // and acquires the sample prepared for them.
     void retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode, bool inversePitch);
+    // retuneSlot for several slots at once, in ascending order of the list.
+    void retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune, int stretchMode,
+                     bool inversePitch);
 
     // Loaded samples (CT; the guard is held while entries, audio and voices change).
     LoadedSample* acquireSample(const SlotSelection& selection);

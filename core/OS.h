@@ -63,6 +63,8 @@ public:
     // appends ".fxp" when the name lacks it. Both report whether the file was written or applied.
     bool saveProgramFile(const char* fileName);
     bool loadProgramFile(const char* fileName);
+    // The dialog the editor picks program files with (CT): the host's selector where it offers one.
+    FileDialog& programFileDialog() { return programDialog; }
 
     // Components, for the editor and for tests.
     Program& program() { return *currentProgram; }
@@ -90,6 +92,7 @@ private:
     Program* currentProgram = &programStorage;
     ContentLibrary contentLibrary;
     SoundEngine soundEngine;
+    FileDialog programDialog{this};
     std::atomic<std::int32_t> programRevision_{0};
     bool stateRestored_ = false; // setChunk has run: resume leaves the browse bank alone (CT)
 };
