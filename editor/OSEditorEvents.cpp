@@ -120,7 +120,9 @@ void OSEditor::beginEdit(std::int32_t tag) {
         AEffGUIEditor::beginEdit(tag);
         return;
     }
-    endEdit(gestureTag);
+    if (gestureTag >= 0) {
+        endEdit(gestureTag);
+    }
     gestureTag = tag;
     computeEditSet(frame->getMouseButtons());
     for (int slot = 0; slot < kSlotCount; ++slot) {

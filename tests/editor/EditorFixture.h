@@ -209,11 +209,14 @@ protected:
     // The middle of cell `index` of a list (tag 375 or 376), as it is scrolled now.
     CPoint cellPoint(int listTag, int index) const;
 
+public:
     float param(int slot, SlotParam p) const { return plugin->getParameter(parameterIndex(slot, p)); }
     const SlotSelection& selection(int slot) const { return plugin->program().selections[slot]; }
 
+protected:
     // The notes the editor queued since the last call, as (note, velocity) with velocity 0 for note-offs:
-    // a block of no frames moves them into the event queue, which a copy then reads.
+    // a block of no frames moves them into the event queue, a copy of which reads them, and a block of
+    // sound then plays them, which empties the queue.
     struct Note {
         int note;
         float velocity;
@@ -227,6 +230,7 @@ protected:
             const QueuedEvent& e = *queue.frontEvent();
             notes.push_back({e.note, e.kind == kEventNoteOn ? e.value : 0.0f});
         }
+        render(1);
         return notes;
     }
     // Renders blocks, as the host's audio thread would.
