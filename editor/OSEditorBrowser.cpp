@@ -185,7 +185,8 @@ void OSEditor::categoryMenuChoice(int tag, float value) {
 
 void OSEditor::showInBrowser(int slot) {
     const SlotSelection& selection = plugin->program().selections[slot];
-    if (!selection.isLoadable()) {
+    // A selection from other content names nothing here: choosing it would only empty the browse bank.
+    if (!plugin->content().catalogue().sample(selection.category, selection.subCategory, selection.sample)) {
         return;
     }
     const int c = selection.category;

@@ -41,6 +41,11 @@ struct RecordingHost {
     // The path the host's file selector "chooses"; empty: the user cancels.
     std::string chosenPath;
     int fileSelections = 0;
+    // What the last selection asked for: its title, command and first file type.
+    std::string selectTitle;
+    std::int32_t selectCommand = -1;
+    std::string selectTypeName;
+    std::string selectTypeExtension;
 
     static inline RecordingHost* current = nullptr;
 
@@ -62,7 +67,16 @@ struct RecordingHost {
         case audioMasterOpenFileSelector: {
             ++host->fileSelections;
             auto* select = static_cast<VstFileSelect*>(ptr);
-            if (!select || host->chosenPath.empty()) {
+            if (!select) {
+                return 0;
+            }
+            host->selectTitle = select->title;
+            host->selectCommand = select->command;
+            if (select->nbFileTypes > 0 && select->fileTypes) {
+                host->selectTypeName = select->fileTypes[0].name;
+                host->selectTypeExtension = select->fileTypes[0].dosType;
+            }
+            if (host->chosenPath.empty()) {
                 return 0;
             }
             std::snprintf(select->returnPath, static_cast<std::size_t>(select->sizeReturnPath), "%s",
@@ -108,6 +122,8 @@ struct LibraryLayout {
     };
     std::vector<Category> categories;
     int frames = 11025;
+    // False: no content file at all.
+    bool file = true;
 };
 
 inline LibraryLayout smallLibrary() {
@@ -115,6 +131,9 @@ inline LibraryLayout smallLibrary() {
 }
 
 inline bool writeLibrary(const LibraryLayout& library, const std::string& path) {
+    if (!library.file) {
+        return true;
+    }
     ZbkWriter writer;
     for (const LibraryLayout::Category& category : library.categories) {
         const int c = writer.addCategory(category.name);
