@@ -7,7 +7,9 @@
 #include "core/record/SlotParameters.h"
 #include "core/record/Trace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kuvaro {
 
@@ -47,17 +49,14 @@ void ContentLibrary::setEditorCursor(int kind) {
     }
 }
 
-void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int sample) {
-    if (!validSlot(slot) || category < -1 || category >= kMaxCategories || subCategory < -1 ||
-        subCategory >= kMaxSubCategories || sample < -1 || sample >= kMaxSamples) {
-        showError(errorBox_, "error", "index: %d, Category: %d, SubCategory: %d, Sample: %d", slot, category,
-                  subCategory, sample);
-        return;
-    }
-    // The emptying form is called without the guard; entering it again when the caller holds it is free.
-    AudioGuardScope scope(guard_);
-    stopHeldSlotVoices(slot);
-    SlotSelection& selection = program_.selections[slot];
+bool ContentLibrary::validAssignment(int slot, int category, int subCategory, int sample) {
+    return validSlot(slot) && category >= -1 && category < kMaxCategories && subCategory >= -1 &&
+           subCategory < kMaxSubCategories && sample >= -1 && sample < kMaxSamples;
+}
+
+SlotSelection ContentLibrary::assignedSelection(const SlotSelection& current, int category, int subCategory,
+                                                int sample) const {
+    SlotSelection selection = current;
     selection.category = static_cast<std::int8_t>(category);
     selection.subCategory = static_cast<std::int8_t>(subCategory);
     selection.sample = static_cast<std::int8_t>(sample);
@@ -68,6 +67,19 @@ void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int 
     selection.fineTune = 0;
     selection.stretchMode = 1;
     selection.inversePitch = 0;
+    return selection;
+}
+
+void ContentLibrary::setSlotSample(int slot, int category, int subCategory, int sample) {
+    if (!validAssignment(slot, category, subCategory, sample)) {
+        showError(errorBox_, "error", "index: %d, Category: %d, SubCategory: %d, Sample: %d", slot, category,
+                  subCategory, sample);
+        return;
+    }
+    // The emptying form is called without the guard; entering it again when the caller holds it is free.
+    AudioGuardScope scope(guard_);
+    stopHeldSlotVoices(slot);
+    program_.selections[slot] = assignedSelection(program_.selections[slot], category, subCategory, sample);
     writeSlotDefaults(program_, slot);
 }
 
@@ -87,16 +99,18 @@ void ContentLibrary::copySlot(int from, int to) {
 }
 
 void ContentLibrary::placeSample(int slot, int category, int subCategory, int sample) {
-    if (!validSlot(slot)) {
+    if (!validAssignment(slot, category, subCategory, sample)) {
         setSlotSample(slot, category, subCategory, sample); // shows the error box
         return;
     }
-    AudioGuardScope scope(guard_);
     const SlotSelection previous = program_.selections[slot];
-    setSlotSample(slot, -1, -1, -1);
-    releaseSample(previous);
-    setSlotSample(slot, category, subCategory, sample);
-    acquireSample(program_.selections[slot]);
+    const SlotSelection next = assignedSelection(previous, category, subCategory, sample);
+    prepareThenChange(std::span(&previous, 1), std::span(&next, 1), [&] {
+        setSlotSample(slot, -1, -1, -1);
+        releaseSample(previous);
+        setSlotSample(slot, category, subCategory, sample);
+        acquireUnderGuard(program_.selections[slot]);
+    });
 }
 
 void ContentLibrary::placeSlotCopy(int slot, int from) {
@@ -104,33 +118,40 @@ void ContentLibrary::placeSlotCopy(int slot, int from) {
         traceMessage("ContentLibrary::placeSlotCopy(%d, %d) ignored: no such slot\n", slot, from);
         return;
     }
-    AudioGuardScope scope(guard_);
     const SlotSelection previous = program_.selections[slot];
-    setSlotSample(slot, -1, -1, -1);
-    releaseSample(previous);
-    copySlot(from, slot);
-    acquireSample(program_.selections[slot]);
+    const SlotSelection next = program_.selections[from];
+    prepareThenChange(std::span(&previous, 1), std::span(&next, 1), [&] {
+        setSlotSample(slot, -1, -1, -1);
+        releaseSample(previous);
+        copySlot(from, slot);
+        acquireUnderGuard(program_.selections[slot]);
+    });
 }
 
 void ContentLibrary::selectSubCategory(int category, int subCategory) {
-    AudioGuardScope scope(guard_);
-    for (int slot = kBrowseBankFirst; slot < kBrowseBankFirst + kBankSize; ++slot) {
-        releaseSample(program_.selections[slot]);
-        setSlotSample(slot, -1, -1, -1);
+    const SlotSelection* bank = program_.selections + kBrowseBankFirst;
+    const SubCategoryRecord* record =
+        catalogue_.category(category) ? catalogue_.subCategory(category, subCategory) : nullptr;
+    const int count = record ? std::clamp(record->sampleCount, 0, kBankSize) : 0;
+    std::vector<SlotSelection> assigned;
+    for (int i = 0; i < count; ++i) {
+        assigned.push_back(assignedSelection(bank[i], category, subCategory, i));
     }
-    if (!catalogue_.category(category)) {
-        return;
-    }
-    browseCategory_ = category;
-    browseSubCategory_ = subCategory;
-    const SubCategoryRecord* record = catalogue_.subCategory(category, subCategory);
-    if (!record) {
-        return;
-    }
-    for (int i = 0; i < record->sampleCount; ++i) {
-        setSlotSample(kBrowseBankFirst + i, category, subCategory, i);
-        acquireSample(program_.selections[kBrowseBankFirst + i]);
-    }
+    prepareThenChange(std::span(bank, kBankSize), assigned, [&] {
+        for (int slot = kBrowseBankFirst; slot < kBrowseBankFirst + kBankSize; ++slot) {
+            releaseSample(program_.selections[slot]);
+            setSlotSample(slot, -1, -1, -1);
+        }
+        if (!catalogue_.category(category)) {
+            return;
+        }
+        browseCategory_ = category;
+        browseSubCategory_ = subCategory;
+        for (int i = 0; i < count; ++i) {
+            setSlotSample(kBrowseBankFirst + i, category, subCategory, i);
+            acquireUnderGuard(program_.selections[kBrowseBankFirst + i]);
+        }
+    });
 }
 
 void ContentLibrary::selectFirstCategory() {
@@ -161,54 +182,50 @@ void ContentLibrary::releaseSlotSamples() {
 }
 
 void ContentLibrary::acquireSlotSamples() {
-    // As acquireSample slot by slot, but the samples that need loading are read in one go and converted side
-    // by side: each conversion has an engine state of its own, so the result is the same.
-    AudioGuardScope scope(guard_);
-    LoadedSample* pending[kSlotCount];
-    std::size_t pendingCount = 0;
-    for (const SlotSelection& selection : program_.selections) {
-        if (!selection.isLoadable()) {
-            continue;
+    // As acquireSample slot by slot: what needs loading is prepared in one go, converted side by side (each
+    // conversion has an engine state of its own, so the result is the same), before the guard is taken.
+    prepareThenChange({}, program_.selections, [&] {
+        for (const SlotSelection& selection : program_.selections) {
+            if (selection.isLoadable() && !acquireUnderGuard(selection)) {
+                traceMessage("ContentLibrary::acquireSlotSamples: every loaded sample is in use\n");
+            }
         }
-        LoadedSample* entry = table_.findLoadedSample(selection);
-        if (!entry) {
-            entry = table_.claimLoadedSample(selection);
-        }
-        if (!entry) {
-            traceMessage("ContentLibrary::acquireSlotSamples: every loaded sample is in use\n");
-            continue;
-        }
-        if (entry->refCount == 0) {
-            entry->key = selection;
-            pending[pendingCount++] = entry;
-        }
-        ++entry->refCount;
-    }
-    loadSamples(pending, pendingCount);
+    });
 }
 
 void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode,
                                 bool inversePitch) {
-    if (!validSlot(slot)) {
-        return;
-    }
-    AudioGuardScope scope(guard_);
-    SlotSelection& selection = program_.selections[slot];
-    releaseSample(selection);
-    selection.tempo = tempo;
-    selection.transpose = transpose;
-    selection.fineTune = fineTune;
-    selection.stretchMode = stretchMode;
-    selection.inversePitch = inversePitch ? 1 : 0;
-    acquireSample(selection);
+    retuneSlots(std::span(&slot, 1), tempo, transpose, fineTune, stretchMode, inversePitch);
 }
 
 void ContentLibrary::retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune,
                                  int stretchMode, bool inversePitch) {
-    AudioGuardScope scope(guard_);
+    std::vector<SlotSelection> released;
+    std::vector<SlotSelection> acquired;
     for (int slot : slots) {
-        retuneSlot(slot, tempo, transpose, fineTune, stretchMode, inversePitch);
+        if (!validSlot(slot)) {
+            continue;
+        }
+        SlotSelection selection = program_.selections[slot];
+        released.push_back(selection);
+        selection.tempo = tempo;
+        selection.transpose = transpose;
+        selection.fineTune = fineTune;
+        selection.stretchMode = stretchMode;
+        selection.inversePitch = inversePitch ? 1 : 0;
+        acquired.push_back(selection);
     }
+    prepareThenChange(released, acquired, [&] {
+        std::size_t next = 0;
+        for (int slot : slots) {
+            if (!validSlot(slot)) {
+                continue;
+            }
+            releaseSample(program_.selections[slot]);
+            program_.selections[slot] = acquired[next++];
+            acquireUnderGuard(program_.selections[slot]);
+        }
+    });
 }
 
 } // namespace kuvaro

@@ -2,6 +2,8 @@
 // The content side of the plug-in: the catalogue read from the content file, the loaded-sample table, the
 // slots' sample selections and the two banks, and where the content file is.
 // Thread tags: CT host/editor thread only (never two at once); OFF parts take the guard themselves.
+// Every operation that loads samples reads and converts them first, while blocks go on rendering, and holds
+// the guard only to change selections, entries and voices and to swap the prepared audio in.
 #pragma once
 
 #include "content/Catalogue.h"
@@ -9,6 +11,7 @@
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
 #include "content/LoadedSampleTable.h"
+#include "content/PreparedSamples.h"
 #include "core/record/AudioGuard.h"
 #include "core/record/Program.h"
 
@@ -76,9 +79,38 @@ public:
     int browseSubCategory() const { return browseSubCategory_; }
 
 private:
+    // The one way operations load samples: prepares what releasing `released` and then acquiring `acquired`
+    // will load (prepareSamples), runs `change` under the guard (its acquisitions take the prepared audio),
+    // and frees whatever was prepared and not taken. An operation inside another prepares nothing itself.
+    template <typename Change>
+    void prepareThenChange(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
+                           Change&& change) {
+        const bool outermost = !preparing_;
+        if (outermost) {
+            preparing_ = true;
+            prepareSamples(released, acquired);
+        }
+        {
+            AudioGuardScope scope(guard_);
+            change();
+        }
+        if (outermost) {
+            prepared_.clear();
+            preparing_ = false;
+        }
+    }
+    void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired);
+    // acquireSample's work, under the guard, with the prepared audio.
+    LoadedSample* acquireUnderGuard(const SlotSelection& selection);
     void loadSampleData(LoadedSample& entry);
-    // Reads the entries' audio and converts it, under the guard with the wait cursor shown.
+    // Gives the entries the audio prepared for their keys, and reads and converts what was not prepared.
     void loadSamples(LoadedSample* const* entries, std::size_t count);
+    // Reads the entries' audio and converts it, with the wait cursor shown; no guard of its own.
+    void readSamples(LoadedSample* const* entries, std::size_t count);
+    // The selection setSlotSample writes over `current` (whose unused bytes stay).
+    SlotSelection assignedSelection(const SlotSelection& current, int category, int subCategory,
+                                    int sample) const;
+    static bool validAssignment(int slot, int category, int subCategory, int sample);
     bool contentFilePath(char* path) const;
     void stopHeldSlotVoices(int slot);
     void stopSampleVoices(const LoadedSample& sample);
@@ -88,6 +120,8 @@ private:
     Program& program_;
     AudioGuard& guard_;
     ContentHooks hooks_;
+    PreparedSamples prepared_;
+    bool preparing_ = false;
     ErrorBox errorBox_;
     Catalogue catalogue_;
     LoadedSampleTable table_;

@@ -6,6 +6,9 @@
 #include "content/SampleAudio.h"
 #include "core/record/Trace.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kuvaro {
 
 const LoadedSampleTable& ContentLibrary::samples() const {
@@ -13,6 +16,15 @@ const LoadedSampleTable& ContentLibrary::samples() const {
 }
 
 LoadedSample* ContentLibrary::acquireSample(const SlotSelection& selection) {
+    if (!selection.isLoadable()) {
+        return nullptr;
+    }
+    LoadedSample* acquired = nullptr;
+    prepareThenChange({}, std::span(&selection, 1), [&] { acquired = acquireUnderGuard(selection); });
+    return acquired;
+}
+
+LoadedSample* ContentLibrary::acquireUnderGuard(const SlotSelection& selection) {
     if (!selection.isLoadable()) {
         return nullptr;
     }
@@ -56,6 +68,18 @@ void ContentLibrary::loadSampleData(LoadedSample& entry) {
 }
 
 void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count) {
+    // Under the guard: what the operation prepared is swapped in; anything else is read here.
+    AudioGuardScope scope(guard_);
+    std::vector<LoadedSample*> unprepared;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!prepared_.takeInto(*entries[i])) {
+            unprepared.push_back(entries[i]);
+        }
+    }
+    readSamples(unprepared.data(), unprepared.size());
+}
+
+void ContentLibrary::readSamples(LoadedSample* const* entries, std::size_t count) {
     if (!catalogue_.held() || count == 0) {
         return;
     }
@@ -68,7 +92,6 @@ void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count
         traceMessage("ContentLibrary::loadSampleData: cannot open %s\n", path);
         return;
     }
-    AudioGuardScope scope(guard_);
     setEditorCursor(1);
     for (std::size_t i = 0; i < count; ++i) {
         LoadedSample& entry = *entries[i];
@@ -83,6 +106,45 @@ void ContentLibrary::loadSamples(LoadedSample* const* entries, std::size_t count
     }
     adaptSamples(entries, count);
     setEditorCursor(0);
+}
+
+void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
+                                    std::span<const SlotSelection> acquired) {
+    // The table's counts as they will be once everything released has gone: whatever is acquired then
+    // without an entry in use is read and converted now. Releases that come later in the operation than
+    // some acquisitions only make this plan prepare a sample the operation then finds shared.
+    std::int32_t counts[kLoadedSampleCount];
+    for (int i = 0; i < kLoadedSampleCount; ++i) {
+        counts[i] = table_.entries[i].refCount;
+    }
+    const auto entryOf = [&](const SlotSelection& key) -> int {
+        for (int i = 0; i < kLoadedSampleCount; ++i) {
+            if (counts[i] > 0 && sameKey(table_.entries[i].key, key)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    for (const SlotSelection& selection : released) {
+        if (const int i = selection.category == -1 ? -1 : entryOf(selection); i >= 0) {
+            --counts[i];
+        }
+    }
+    std::vector<SlotSelection> keys;
+    for (const SlotSelection& selection : acquired) {
+        if (!selection.isLoadable() || entryOf(selection) >= 0) {
+            continue;
+        }
+        if (std::none_of(keys.begin(), keys.end(),
+                         [&](const SlotSelection& k) { return sameKey(k, selection); })) {
+            keys.push_back(selection);
+        }
+    }
+    if (keys.empty()) {
+        return;
+    }
+    std::vector<LoadedSample*> entries = prepared_.make(keys);
+    readSamples(entries.data(), entries.size());
 }
 
 } // namespace kuvaro

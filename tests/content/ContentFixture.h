@@ -44,7 +44,7 @@ protected:
         };
         hooks.setEditorCursor = [](void* owner, int kind) {
             auto* self = static_cast<ContentFixture*>(owner);
-            self->log.push_back("cursor " + std::to_string(kind) + self->unguarded());
+            self->log.push_back("cursor " + std::to_string(kind) + self->guarded());
         };
         library = std::make_unique<ContentLibrary>(program, guard, hooks);
         library->setErrorBox({this, [](void* owner, const char* caption, const char* text) {
@@ -68,8 +68,11 @@ protected:
         return content;
     }
 
-    // Every hook runs while nothing renders: a call outside the guard shows in the log.
+    // Voices stop while nothing renders: a stop outside the guard shows in the log.
     std::string unguarded() const { return guard.depth() > 0 ? "" : " UNGUARDED"; }
+    // Samples are read and converted, between the wait cursor's 1 and 0, while blocks go on rendering: a
+    // wait under the guard shows in the log.
+    std::string guarded() const { return guard.depth() > 0 ? " GUARDED" : ""; }
 
     int loadCount() const {
         int count = 0;

@@ -111,10 +111,47 @@ TEST_F(SlotSelectionTest, ReselectingKeepsASampleTheUserBankAlsoHolds) {
     content.selectSubCategory(0, 0);
     EXPECT_EQ(shared->data, audio); // never freed
     EXPECT_EQ(shared->refCount, 2);
-    EXPECT_EQ(loadCount(), 4); // the other four were released and read again
+    // The other four were released (their audio freed) and read again, all in one wait.
+    EXPECT_EQ(loadCount(), 1);
+    int freed = 0;
     for (const std::string& line : log) {
         EXPECT_NE(line, "stop " + std::to_string(shared - content.samples().entries) + " with audio");
+        freed += line.rfind("stop ", 0) == 0 && line.find(" with audio") != std::string::npos;
     }
+    EXPECT_EQ(freed, 4);
+    for (int slot = 0; slot < 5; ++slot) {
+        const LoadedSample* sample = content.samples().findLoadedSample(program.selections[slot]);
+        ASSERT_TRUE(sample && sample->data) << slot;
+    }
+}
+
+TEST_F(SlotSelectionTest, RetuningSlotsConvertsThemBeforeTheGuardAndSwapsThemInUnderIt) {
+    writeLibrary();
+    ContentLibrary& content = loadedLibrary();
+    content.selectSubCategory(0, 0); // five samples at 100..104 bpm
+    content.placeSlotCopy(24, 0);
+    log.clear();
+    const int slots[] = {0, 3, 24};
+    content.retuneSlots(slots, 50.0f, 0, 0, 3, false);
+    // One wait, outside the guard, for the two conversions (slots 0 and 24 share one); under the guard only
+    // the old entries go.
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "cursor 1");
+    EXPECT_EQ(log[1], "cursor 0");
+    EXPECT_EQ(loadCount(), 1);
+    for (std::size_t i = 2; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].rfind("stop ", 0), 0u) << log[i];
+    }
+    for (int slot : slots) {
+        EXPECT_EQ(program.selections[slot].tempo, 50.0f) << slot;
+        EXPECT_EQ(program.selections[slot].stretchMode, 3) << slot;
+    }
+    const LoadedSample* shared = content.samples().findLoadedSample(program.selections[0]);
+    ASSERT_TRUE(shared && shared->data);
+    EXPECT_EQ(shared->refCount, 2);
+    EXPECT_EQ(shared->header.length, 40); // 20 frames at 100 bpm played at 50
+    EXPECT_EQ(content.samples().findLoadedSample(program.selections[3])->header.length, 41); // 103 bpm
+    EXPECT_EQ(content.samples().findLoadedSample(program.selections[24]), shared);
 }
 
 TEST_F(SlotSelectionTest, AssigningCutsHeldNotesAndResetsParameters) {
@@ -123,13 +160,14 @@ TEST_F(SlotSelectionTest, AssigningCutsHeldNotesAndResetsParameters) {
     content.placeSample(40, 0, 0, 3);
     program.setParam(40, Volum, 0.1f);
     log.clear();
+    const auto index = std::to_string(content.samples().findLoadedSample(program.selections[40]) -
+                                      content.samples().entries);
     content.placeSample(40, 0, 0, 3); // the same sample again
     EXPECT_EQ(program.param(40, Volum), kSlotDefaults[Volum]);
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "held 40");
-    // The old holder goes first (its last release stops its voices), then the sample is read again.
-    EXPECT_EQ(log[1].rfind("stop ", 0), 0u);
-    EXPECT_EQ(log[2], "held 40");
+    // The sample is read again before the guard is taken; then, under it, the held note is cut, the old
+    // holder goes (its last release stops its voices and frees its audio) and the new one takes its place.
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 1", "cursor 0", "held 40",
+                                             "stop " + index + " with audio", "held 40"}));
     EXPECT_EQ(content.samples().findLoadedSample(program.selections[40])->refCount, 1);
 }
 
