@@ -5,39 +5,23 @@
 // fills the browse bank with another sub-category (a double-click). A block the guard silences renders
 // nothing; gap_ms is the longest stretch of such blocks (0 when none was silenced), silenced_blocks how many
 // there were per action, op_ms what the action took.
-#include "core/PlayerPlugin.h"
-#include "editor/EditorLayout.h"
-#include "editor/OSEditor.h"
-#include "editor/controls/BrowserList.h"
-#include "toolkit/CFrame.h"
+#include "bench/editor/EditorBench.h"
 #include "toolkit/CTextEdit.h"
-#include "toolkit/headless/HeadlessBackend.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-namespace kuvaro {
+namespace kuvaro::bench {
 namespace {
 
-namespace layout = kuvaro::layout;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBlockFrames = 512;
 constexpr double kBlockSeconds = kBlockFrames / 44100.0;
-
-VstIntPtr VSTCALLBACK benchHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 // Renders blocks at the pace of real time on its own thread and keeps the longest run of silenced ones.
 class AudioThread {
@@ -96,65 +80,6 @@ private:
     std::thread thread;
 };
 
-// The plug-in on the demo library with its editor open and expanded.
-struct EditorBench {
-    std::string config = (std::filesystem::temp_directory_path() / "kuvaro-bench-config").string();
-    std::unique_ptr<PlayerPlugin> plugin;
-    OSEditor* editor = nullptr;
-    HeadlessBackend* input = nullptr;
-    bool ready = false;
-
-    EditorBench() {
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("KUVARO_CONTENT_PATH", KUVARO_DEMO_DIR "/", 1);
-        ::setenv("DISPLAY", "", 1);
-        plugin = std::make_unique<PlayerPlugin>(&benchHost);
-        plugin->resume();
-        ready = plugin->content().contentLoaded();
-        editor = plugin->osEditor();
-        editor->open(nullptr);
-        input = headlessBackendOf(editor->getFrame());
-        click(centreOf(layout::kTagExpandBar));
-    }
-    ~EditorBench() { plugin.reset(); }
-
-    CControl* view(int tag) const {
-        CFrame* frame = editor->getFrame();
-        for (int i = 0; i < frame->getNbViews(); ++i) {
-            auto* control = dynamic_cast<CControl*>(frame->getView(i));
-            if (control && control->getTag() == tag) {
-                return control;
-            }
-        }
-        return nullptr;
-    }
-    CPoint centreOf(int tag) const {
-        const CRect& r = view(tag)->getViewSize();
-        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    void click(CPoint where, int buttons = kLButton) {
-        input->click(where, buttons);
-        input->run(*editor->getFrame());
-        editor->idle();
-    }
-    // Double-clicks the content list's row named `name` (it must be in view).
-    bool openRow(const char* name) {
-        auto* list = dynamic_cast<BrowserList*>(view(layout::kTagContentList));
-        for (int i = 0; i < list->getItemCount(); ++i) {
-            if (std::strncmp(list->getItem(i)->name, name, kNameSize) == 0) {
-                const CRect& r = list->getViewSize();
-                const int k = i - list->getFirstVisible();
-                input->doubleClick({r.left + list->getColumnWidth() / 2,
-                                    r.top + k * list->getRowHeight() + list->getRowHeight() / 2});
-                input->run(*editor->getFrame());
-                editor->idle();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
 void BM_AudioGapProcessSwitchFinerEngine(benchmark::State& state) {
     EditorBench bench;
     if (!bench.ready || !bench.openRow("Drums") || !bench.openRow("Breakbeat")) {
@@ -211,6 +136,6 @@ void BM_AudioGapSubCategoryChosen(benchmark::State& state) {
 BENCHMARK(BM_AudioGapSubCategoryChosen)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-} // namespace kuvaro
+} // namespace kuvaro::bench
 
 BENCHMARK_MAIN();
