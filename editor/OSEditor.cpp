@@ -7,6 +7,7 @@
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
+#include "editor/controls/LayoutKeyboard.h"
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/COnOffButton.h"
 
@@ -115,13 +116,7 @@ void OSEditor::showLowerPanel(bool shown) {
 
 void OSEditor::destroyLowerPanel() {
     // A key draws its neighbours: no link may outlive the key it names.
-    for (KeyButton* key : keys) {
-        if (key) {
-            key->setWhiteNeighbours(nullptr, nullptr);
-            key->setLeftBlack(nullptr);
-            key->setRightBlack(nullptr);
-        }
-    }
+    unlinkKeys({keyboard, keys});
     lowerPanel.clear();
     keyboard = nullptr;
     keys.fill(nullptr);

@@ -13,6 +13,7 @@
 #include "editor/controls/Fader.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/KeyboardView.h"
+#include "editor/controls/LayoutKeyboard.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
 #include "toolkit/CBitmap.h"
@@ -267,40 +268,9 @@ void OSEditor::createActivityLight(const layout::ViewLayout& view) {
 }
 
 void OSEditor::createKeyboard(const layout::ViewLayout& view) {
-    const auto makeKey = [&](int i) {
-        const layout::KeyGeometry geometry = layout::keyGeometry(i);
-        auto* key = new KeyButton(geometry.rect, this, layout::kTagFirstKey + i, bitmaps[geometry.bitmap]);
-        key->setColumn(geometry.column);
-        key->setTransparency(true);
-        // The keyboard view over the keys takes their clicks.
-        key->setMouseEnabled(false);
-        keys[static_cast<std::size_t>(i)] = key;
-    };
-    const auto keyOrNull = [&](int i) { return i >= 0 ? keys[static_cast<std::size_t>(i)] : nullptr; };
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (!layout::isBlackKey(i)) {
-            makeKey(i);
-        }
-    }
-    keyboard = new KeyboardView(view.rect, this, view.tag);
-    // The black keys come first in the hit list: they win in the upper band.
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (layout::isBlackKey(i)) {
-            makeKey(i);
-            keyboard->addKey(keys[static_cast<std::size_t>(i)]);
-        }
-    }
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (layout::isBlackKey(i)) {
-            continue;
-        }
-        KeyButton* key = keys[static_cast<std::size_t>(i)];
-        const layout::KeyNeighbours links = layout::keyNeighbours(i);
-        key->setWhiteNeighbours(keyOrNull(links.previousWhite), keyOrNull(links.nextWhite));
-        key->setLeftBlack(keyOrNull(links.leftBlack));
-        key->setRightBlack(keyOrNull(links.rightBlack));
-        keyboard->addKey(key);
-    }
+    const LayoutKeyboard made = makeLayoutKeyboard(this, bitmaps);
+    keyboard = made.view;
+    keys = made.keys;
     keyboard->setDragSources(contentList, sampleList);
     keyboard->setHooks(keyboardHooks());
     place(keyboard, view.panel == layout::Panel::lower);
