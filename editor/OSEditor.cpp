@@ -7,7 +7,7 @@
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
-#include "editor/controls/LayoutKeyboard.h"
+#include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/COnOffButton.h"
 

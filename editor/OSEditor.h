@@ -151,6 +151,8 @@ private:
     int keyIndexOfSlot(int slot) const;
 
     // ---- browser, time-stretch settings and program files (OSEditorBrowser.cpp)
+    // The catalogue's category places, sorted by name as the lists and the menu show them.
+    std::vector<int> sortedCategories() const;
     void showCategories();
     void showSubCategories(int c);
     void showSamples(int c, int u);

@@ -32,7 +32,7 @@ void releaseSwitch(CControl* control) {
 
 // ---- the lists
 
-void OSEditor::showCategories() {
+std::vector<int> OSEditor::sortedCategories() const {
     const Catalogue& catalogue = plugin->content().catalogue();
     std::vector<int> places;
     for (int c = 0; c < kMaxCategories; ++c) {
@@ -43,8 +43,13 @@ void OSEditor::showCategories() {
     std::sort(places.begin(), places.end(), [&](int a, int b) {
         return nameBefore(catalogue.category(a)->name, catalogue.category(b)->name);
     });
+    return places;
+}
+
+void OSEditor::showCategories() {
+    const Catalogue& catalogue = plugin->content().catalogue();
     contentList->clearItems();
-    for (int c : places) {
+    for (int c : sortedCategories()) {
         contentList->addItem(catalogue.category(c)->name, static_cast<std::uint8_t>(c), kItemCategory);
     }
     contentList->setMode(kItemCategory);

@@ -3,7 +3,6 @@
 // settings; upper-panel views go into the frame as they are made, lower-panel ones into the panel group.
 #include "editor/OSEditor.h"
 
-#include "content/NameOrder.h"
 #include "core/OS.h"
 #include "core/record/SlotParameters.h"
 #include "editor/StretchFieldText.h"
@@ -13,7 +12,7 @@
 #include "editor/controls/Fader.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/KeyboardView.h"
-#include "editor/controls/LayoutKeyboard.h"
+#include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
 #include "toolkit/CBitmap.h"
@@ -113,11 +112,7 @@ void OSEditor::createDisplay(const layout::ViewLayout& view) {
 
 void OSEditor::createSwitch(const layout::ViewLayout& view) {
     const layout::SwitchLayout& settings = layout::kSwitches[view.detail];
-    CBitmap* film = bitmaps[settings.bitmap];
-    auto* button =
-        new BitmapButton(view.rect, this, settings.tag, film, film->getHeight() / 2,
-                         layout::kSwitchFrameCount, layout::kSwitchFrameFactor, layout::kSwitchDivisor, true);
-    button->setTransparency(true);
+    BitmapButton* button = makeLayoutSwitch(settings, this, bitmaps);
     buttons[static_cast<std::size_t>(view.detail)] = button;
     if (settings.radioGroup >= 0) {
         radioGroups[static_cast<std::size_t>(settings.radioGroup)].add(button);
@@ -129,14 +124,7 @@ void OSEditor::createSwitch(const layout::ViewLayout& view) {
 
 void OSEditor::createMenu(const layout::ViewLayout& view) {
     const layout::MenuLayout& settings = layout::kMenus[view.detail];
-    auto* menu =
-        new MenuField(view.rect, this, settings.tag, bitmaps[view.bitmap], nullptr, layout::kMenuStyle);
-    menu->setBackOffset(view.rect.topLeft());
-    menu->setFont(layout::kMenuFont);
-    menu->setFontColor(layout::kMenuFontColour);
-    for (int i = 0; i < settings.entryCount; ++i) {
-        menu->addEntry(settings.entries[i]);
-    }
+    MenuField* menu = makeLayoutMenu(settings, this, bitmaps);
     switch (view.detail) {
     case layout::kQuantizeMenu:
         quantizeMenu = menu;
@@ -160,9 +148,7 @@ void OSEditor::createMenu(const layout::ViewLayout& view) {
 
 void OSEditor::createFader(const layout::ViewLayout& view) {
     const layout::FaderLayout& settings = layout::kFaders[view.detail];
-    auto* fader =
-        new Fader(view.rect, this, settings.tag, layout::kFaderTravelTop, layout::kFaderTravelBottom,
-                  bitmaps[layout::kFaderHandle], bitmaps[view.bitmap], view.rect.topLeft());
+    Fader* fader = makeLayoutFader(settings, this, bitmaps);
     // A Control-click gives the value a slot gets with its sample.
     fader->setDefaultValue(kSlotDefaults[settings.tag]);
     faders[static_cast<std::size_t>(view.detail)] = fader;
@@ -172,11 +158,7 @@ void OSEditor::createFader(const layout::ViewLayout& view) {
 
 void OSEditor::createTextField(const layout::ViewLayout& view) {
     const layout::TextFieldLayout& settings = layout::kTextFields[view.detail];
-    auto* field = new CTextEdit(view.rect, this, settings.tag, settings.initialText, bitmaps[view.bitmap], 0);
-    field->setBackOffset(view.rect.topLeft());
-    field->setFont(layout::kTextFieldFont);
-    field->setFontColor(layout::kTextFieldFontColour);
-    field->setBackColor(layout::kTextFieldBackColour);
+    CTextEdit* field = makeLayoutTextField(settings, this, bitmaps);
     field->setTextEditConvert(convertFieldText, const_cast<layout::TextFieldLayout*>(&settings));
     switch (view.detail) {
     case layout::kTempoField:
@@ -193,11 +175,7 @@ void OSEditor::createTextField(const layout::ViewLayout& view) {
 }
 
 void OSEditor::createList(const layout::ViewLayout& view) {
-    auto* list = new BrowserList(view.rect, this, view.tag, layout::kLists[view.detail],
-                                 layout::kListFillColour, layout::kListThumbColour, bitmaps);
-    list->setBackground(bitmaps[view.bitmap]);
-    list->setBackOffset(view.rect.topLeft());
-    list->setTransparency(true);
+    BrowserList* list = makeLayoutList(view.detail, this, bitmaps);
     if (view.detail == layout::kContentList) {
         contentList = list;
         if (browseCategory == -1) {
@@ -238,17 +216,8 @@ void OSEditor::createCategoryMenu(const layout::ViewLayout& view) {
 
 void OSEditor::fillCategoryMenu() {
     const Catalogue& catalogue = plugin->content().catalogue();
-    std::vector<int> places;
-    for (int c = 0; c < kMaxCategories; ++c) {
-        if (catalogue.category(c)) {
-            places.push_back(c);
-        }
-    }
-    std::sort(places.begin(), places.end(), [&](int a, int b) {
-        return nameBefore(catalogue.category(a)->name, catalogue.category(b)->name);
-    });
     const CRect area = categoryMenu->getViewSize();
-    for (int c : places) {
+    for (int c : sortedCategories()) {
         const CategoryRecord* category = catalogue.category(c);
         auto* subMenu = new COptionMenu(area, this, layout::kTagCategoryMenu + c, nullptr, nullptr, 0);
         for (int u = 0; u < category->subCategoryCount; ++u) {

@@ -80,25 +80,19 @@ private:
     std::thread thread;
 };
 
-void BM_AudioGapProcessSwitchFinerEngine(benchmark::State& state) {
-    EditorBench bench;
-    if (!bench.ready || !bench.openRow("Drums") || !bench.openRow("Breakbeat")) {
-        state.SkipWithError("the demo library is not built (cmake --build . --target demo_content)");
-        return;
-    }
+// Runs `action(round)` once per iteration while the audio thread renders, and reports the gaps it caused.
+template <typename Action> void measureGaps(benchmark::State& state, EditorBench& bench, Action&& action) {
     AudioThread audio(*bench.plugin);
     double gap = 0.0;
     double took = 0.0;
     int blocks = 0;
     int round = 0;
-    auto* tempo = dynamic_cast<CTextEdit*>(bench.view(layout::kTagTempo));
     for (auto _ : state) {
-        // Another tempo each time, so that every round converts.
-        tempo->setText(round++ % 2 ? "100.00" : "110.00");
         audio.resetGap();
         const auto start = Clock::now();
-        bench.click(bench.centreOf(layout::kTagProcess), kLButton | kAlt | kControl);
+        action(round++);
         took += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        // The block after the action shows whether it ended a gap.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         gap = std::max(gap, audio.gapMs());
         blocks += audio.silencedBlocks();
@@ -106,6 +100,20 @@ void BM_AudioGapProcessSwitchFinerEngine(benchmark::State& state) {
     state.counters["gap_ms"] = gap;
     state.counters["op_ms"] = took / static_cast<double>(state.iterations());
     state.counters["silenced_blocks"] = blocks / static_cast<double>(state.iterations());
+}
+
+void BM_AudioGapProcessSwitchFinerEngine(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.ready || !bench.openRow("Drums") || !bench.openRow("Breakbeat")) {
+        state.SkipWithError("the demo library is not built (cmake --build . --target demo_content)");
+        return;
+    }
+    auto* tempo = dynamic_cast<CTextEdit*>(bench.view(layout::kTagTempo));
+    measureGaps(state, bench, [&](int round) {
+        // Another tempo each time, so that every round converts.
+        tempo->setText(round % 2 ? "100.00" : "110.00");
+        bench.click(bench.centreOf(layout::kTagProcess), kLButton | kAlt | kControl);
+    });
 }
 BENCHMARK(BM_AudioGapProcessSwitchFinerEngine)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -115,23 +123,7 @@ void BM_AudioGapSubCategoryChosen(benchmark::State& state) {
         state.SkipWithError("the demo library is not built (cmake --build . --target demo_content)");
         return;
     }
-    AudioThread audio(*bench.plugin);
-    double gap = 0.0;
-    double took = 0.0;
-    int blocks = 0;
-    int round = 0;
-    for (auto _ : state) {
-        audio.resetGap();
-        const auto start = Clock::now();
-        bench.openRow(round++ % 2 ? "Breakbeat" : "Funk");
-        took += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        gap = std::max(gap, audio.gapMs());
-        blocks += audio.silencedBlocks();
-    }
-    state.counters["gap_ms"] = gap;
-    state.counters["op_ms"] = took / static_cast<double>(state.iterations());
-    state.counters["silenced_blocks"] = blocks / static_cast<double>(state.iterations());
+    measureGaps(state, bench, [&](int round) { bench.openRow(round % 2 ? "Breakbeat" : "Funk"); });
 }
 BENCHMARK(BM_AudioGapSubCategoryChosen)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 

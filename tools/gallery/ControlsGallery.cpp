@@ -10,7 +10,7 @@
 #include "editor/controls/Fader.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/KeyboardView.h"
-#include "editor/controls/LayoutKeyboard.h"
+#include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
 #include "toolkit/CBitmap.h"
@@ -48,11 +48,6 @@ const layout::ViewLayout& viewOf(int tag) {
         }
     }
     return layout::kViews[0];
-}
-
-CRect moved(CRect rect, CPoint by) {
-    rect.offset(by.x, by.y);
-    return rect;
 }
 
 // The displays' sample: the first of "Drums / Breakbeat" in the demo library, else the first there is.
@@ -180,53 +175,35 @@ void ControlsGallery::addUpperPanel(CPoint at) {
 
     const float faderValues[] = {1.0f, 0.35f, 0.1f, 0.6f, 0.8f};
     for (int i = 0; i < layout::kFaderCount; ++i) {
-        const layout::FaderLayout& settings = layout::kFaders[i];
-        const CRect r = layout::faderRect(settings);
-        auto* fader = new Fader(moved(r, by), nullptr, settings.tag, layout::kFaderTravelTop + by.y,
-                                layout::kFaderTravelBottom + by.y, bitmaps[layout::kFaderHandle],
-                                bitmaps[layout::kFrameBackground], r.topLeft());
+        Fader* fader = makeLayoutFader(layout::kFaders[i], nullptr, bitmaps, by);
         fader->setValue(faderValues[i]);
         frame->addView(fader);
     }
     // Filter on, loop on, one shot off, reverse on, lock off, process lit, formants off.
     const float switchValues[] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-    for (int i = 0; i < layout::kSwitchCount; ++i) {
-        const layout::SwitchLayout& settings = layout::kSwitches[i];
-        if (settings.panel != layout::Panel::upper) {
-            continue;
-        }
-        CBitmap* film = bitmaps[settings.bitmap];
-        auto* button = new BitmapButton(moved(layout::switchRect(settings), by), nullptr, settings.tag, film,
-                                        film->getHeight() / 2, layout::kSwitchFrameCount,
-                                        layout::kSwitchFrameFactor, layout::kSwitchDivisor, true);
-        button->setTransparency(true);
-        button->setValue(switchValues[i]);
-        frame->addView(button);
-    }
+    addSwitches(layout::Panel::upper, by, switchValues);
     const int menuChoices[] = {6, 2, 1};
     for (int i = layout::kQuantizeMenu; i <= layout::kSlopeMenu; ++i) {
-        const layout::MenuLayout& settings = layout::kMenus[i];
-        auto* menu = new MenuField(moved(settings.rect, by), nullptr, settings.tag,
-                                   bitmaps[layout::kFrameBackground], nullptr, layout::kMenuStyle);
-        menu->setBackOffset(settings.rect.topLeft());
-        menu->setFont(layout::kMenuFont);
-        menu->setFontColor(layout::kMenuFontColour);
-        for (int e = 0; e < settings.entryCount; ++e) {
-            menu->addEntry(settings.entries[e]);
-        }
+        MenuField* menu = makeLayoutMenu(layout::kMenus[i], nullptr, bitmaps, by);
         menu->setCurrent(menuChoices[i]);
         frame->addView(menu);
     }
     const char* texts[] = {"98.50", "-3", "25"};
     for (int i = 0; i < 3; ++i) {
-        const layout::TextFieldLayout& settings = layout::kTextFields[i];
-        auto* field = new CTextEdit(moved(settings.rect, by), nullptr, settings.tag, texts[i],
-                                    bitmaps[layout::kFrameBackground], 0);
-        field->setBackOffset(settings.rect.topLeft());
-        field->setFont(layout::kTextFieldFont);
-        field->setFontColor(layout::kTextFieldFontColour);
-        field->setBackColor(layout::kTextFieldBackColour);
+        CTextEdit* field = makeLayoutTextField(layout::kTextFields[i], nullptr, bitmaps, by);
+        field->setText(texts[i]);
         frame->addView(field);
+    }
+}
+
+void ControlsGallery::addSwitches(layout::Panel panel, CPoint by, const float* values) {
+    for (int i = 0, shown = 0; i < layout::kSwitchCount; ++i) {
+        const layout::SwitchLayout& settings = layout::kSwitches[i];
+        if (settings.panel == panel) {
+            BitmapButton* button = makeLayoutSwitch(settings, nullptr, bitmaps, by);
+            button->setValue(values[shown++]);
+            frame->addView(button);
+        }
     }
 }
 
@@ -253,17 +230,7 @@ void ControlsGallery::addLowerPanel(CPoint at) {
         std::snprintf(names.back().data(), names.back().size(), "%s", name);
     }
     for (int which : {layout::kContentList, layout::kSampleList}) {
-        const layout::ViewLayout& view =
-            viewOf(which == layout::kContentList ? layout::kTagContentList : layout::kTagSampleList);
-        layout::ListLayout settings = layout::kLists[which];
-        settings.scrollBar =
-            settings.scrollBar.isEmpty() ? settings.scrollBar : moved(settings.scrollBar, by);
-        settings.dragArea = moved(settings.dragArea, by);
-        auto* list = new BrowserList(moved(view.rect, by), nullptr, view.tag, settings,
-                                     layout::kListFillColour, layout::kListThumbColour, bitmaps);
-        list->setBackground(bitmaps[layout::kFrameBackground]);
-        list->setBackOffset(view.rect.topLeft());
-        list->setTransparency(true);
+        BrowserList* list = makeLayoutList(which, nullptr, bitmaps, by);
         if (which == layout::kContentList) {
             for (int i = 0; i < 10; ++i) {
                 list->addItem(names[static_cast<std::size_t>(i)].data(), static_cast<std::uint8_t>(i),
@@ -290,28 +257,10 @@ void ControlsGallery::addLowerPanel(CPoint at) {
         frame->addView(key);
     }
 
-    for (int i = 0; i < layout::kSwitchCount; ++i) {
-        const layout::SwitchLayout& settings = layout::kSwitches[i];
-        if (settings.panel != layout::Panel::lower) {
-            continue;
-        }
-        CBitmap* film = bitmaps[settings.bitmap];
-        auto* button = new BitmapButton(moved(layout::switchRect(settings), by), nullptr, settings.tag, film,
-                                        film->getHeight() / 2, layout::kSwitchFrameCount,
-                                        layout::kSwitchFrameFactor, layout::kSwitchDivisor, true);
-        button->setTransparency(true);
-        button->setValue(settings.tag == layout::kTagFollow ? 1.0f : 0.0f);
-        frame->addView(button);
-    }
-    const layout::MenuLayout& output = layout::kMenus[layout::kOutputMenu];
-    auto* menu = new MenuField(moved(output.rect, by), nullptr, output.tag, bitmaps[layout::kFrameBackground],
-                               nullptr, layout::kMenuStyle);
-    menu->setBackOffset(output.rect.topLeft());
-    menu->setFont(layout::kMenuFont);
-    menu->setFontColor(layout::kMenuFontColour);
-    for (int e = 0; e < output.entryCount; ++e) {
-        menu->addEntry(output.entries[e]);
-    }
+    // The back, new, load and save switches off, follow on.
+    const float switchValues[] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    addSwitches(layout::Panel::lower, by, switchValues);
+    MenuField* menu = makeLayoutMenu(layout::kMenus[layout::kOutputMenu], nullptr, bitmaps, by);
     menu->setCurrent(2);
     frame->addView(menu);
 }

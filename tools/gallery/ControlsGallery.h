@@ -6,6 +6,7 @@
 // marked and pressed keys). CT.
 #pragma once
 
+#include "editor/EditorLayout.h"
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/BitmapSet.h"
 
@@ -34,6 +35,8 @@ public:
 private:
     void addDisplays();
     void addUpperPanel(CPoint at);
+    // The switches of one panel, moved by `by`, with these values in table order.
+    void addSwitches(layout::Panel panel, CPoint by, const float* values);
     void addLowerPanel(CPoint at);
     void addCaption(CPoint at, const char* text);
     // A view showing the window background from `area`, placed at `at`: what the controls stand on.
