@@ -232,17 +232,8 @@ TEST_F(EditorBrowser, AltOnAKeyShowsItsSampleInTheBrowser) {
 
 TEST_F(EditorBrowser, HeldBrowseNotesLightTheirRows) {
     browseDrums(0);
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&event);
     auto note = [&](int status, int number) {
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(number);
-        event.midiData[2] = 100;
-        plugin->processEvents(&events);
+        hostMidi(status, number, 100);
         render(1);
         editor->idle();
     };

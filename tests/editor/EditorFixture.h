@@ -252,6 +252,19 @@ protected:
         render(1);
         return notes;
     }
+    // A MIDI message as the host sends it, for the next block.
+    void hostMidi(int status, int data1, int data2) {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof event;
+        event.midiData[0] = static_cast<char>(status);
+        event.midiData[1] = static_cast<char>(data1);
+        event.midiData[2] = static_cast<char>(data2);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        plugin->processEvents(&events);
+    }
     // Renders blocks, as the host's audio thread would.
     void render(int blocks, int frames = 512) {
         std::vector<std::vector<float>> buffers(8, std::vector<float>(static_cast<std::size_t>(frames)));

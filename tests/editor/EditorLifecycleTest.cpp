@@ -7,6 +7,7 @@
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
+#include "toolkit/CBitmap.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CTextEdit.h"
 
@@ -18,20 +19,6 @@ ERect* editorRect(PlayerPlugin& plugin) {
     ERect* rect = nullptr;
     plugin.dispatcher(effEditGetRect, 0, 0, &rect, 0.0f);
     return rect;
-}
-
-// A MIDI message as the host sends it, queued for the next block.
-void hostMidi(PlayerPlugin& plugin, int status, int note, int velocity) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(note);
-    event.midiData[2] = static_cast<char>(velocity);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&event);
-    plugin.processEvents(&events);
 }
 
 } // namespace
@@ -152,7 +139,7 @@ TEST_F(EditorTest, FollowSelectsTheLastPlayedSlotAndMarksOnlyUserBankKeys) {
     };
     int selected = editor->getSelectedSlot();
     for (const Case& c : cases) {
-        hostMidi(*plugin, 0x90, c.note, 100);
+        hostMidi(0x90, c.note, 100);
         render(1);
         editor->idle();
         if (c.selected >= 0) {
@@ -164,12 +151,12 @@ TEST_F(EditorTest, FollowSelectsTheLastPlayedSlotAndMarksOnlyUserBankKeys) {
                       k == c.markedKey)
                 << "note " << c.note << " key " << k;
         }
-        hostMidi(*plugin, 0x80, c.note, 0);
+        hostMidi(0x80, c.note, 0);
         render(1);
     }
     // With the follow switch off a note changes nothing.
     click(layout::kTagFollow);
-    hostMidi(*plugin, 0x90, 41, 100);
+    hostMidi(0x90, 41, 100);
     render(1);
     editor->idle();
     EXPECT_EQ(editor->getSelectedSlot(), 0);
@@ -185,7 +172,7 @@ TEST_F(EditorTest, PlayPositionShowsOnlyForAVoiceOfTheSelectedSlotsSample) {
     editor->idle();
     EXPECT_EQ(display->getPlayPosition(), -1.0f);
 
-    hostMidi(*plugin, 0x90, 37, 127); // slot 1
+    hostMidi(0x90, 37, 127); // slot 1
     render(4);
     editor->idle();
     const float playing = display->getPlayPosition();
@@ -193,14 +180,14 @@ TEST_F(EditorTest, PlayPositionShowsOnlyForAVoiceOfTheSelectedSlotsSample) {
     EXPECT_LT(playing, 1.0f);
 
     // Another slot's voice is not this slot's position.
-    hostMidi(*plugin, 0x80, 37, 0);
-    hostMidi(*plugin, 0x90, 36, 127);
+    hostMidi(0x80, 37, 0);
+    hostMidi(0x90, 36, 127);
     render(2);
     editor->idle();
     EXPECT_EQ(display->getPlayPosition(), -1.0f);
     // The activity light is on while any voice is held.
     EXPECT_EQ(view(layout::kTagActivityLight)->getValue(), 1.0f);
-    hostMidi(*plugin, 0x80, 36, 0);
+    hostMidi(0x80, 36, 0);
     render(1);
     editor->idle();
     EXPECT_EQ(view(layout::kTagActivityLight)->getValue(), 0.0f);
@@ -224,14 +211,14 @@ TEST_F(EditorTest, IdleRedrawsOnlyWhatChanged) {
     EXPECT_EQ(differingPixels(input().getScreen(), before, before.bounds()), 0);
 
     // A controller that moves the shown slot's start reaches the display through the marker revision.
-    hostMidi(*plugin, 0xB0, 16, 64); // slot 24's Start to 0.5
+    hostMidi(0xB0, 16, 64); // slot 24's Start to 0.5
     render(1);
     editor->idle();
     EXPECT_FLOAT_EQ(display->getStart(), 0.5f);
 
     // A held note of the slot: the sweep is redrawn at most once per 50 ms of the window's clock.
     editor->selectSlot(1);
-    hostMidi(*plugin, 0x90, 37, 127);
+    hostMidi(0x90, 37, 127);
     std::vector<std::uint32_t> redraws;
     for (int i = 0; i < 40; ++i) {
         render(1, 64);
@@ -274,6 +261,31 @@ TEST_F(EditorTest, ARestoredStateRefreshesEveryViewOnTheNextIdleOrOnTheNextOpen)
     plugin->setChunk(&changed, sizeof changed, false);
     open();
     EXPECT_FLOAT_EQ(view(Volum)->getValue(), 0.9f);
+}
+
+TEST_F(EditorTest, EveryAboutAreaShowsTheArtworkInTheSamePlaceAtBothHeights) {
+    open();
+    const CBitmap artwork(kBitmapAbout);
+    for (bool expand : {false, true}) {
+        if (expand) {
+            click(layout::kTagExpandBar);
+        }
+        for (int area = 0; area < 3; ++area) {
+            click(layout::kTagAbout, kLButton, area);
+            CView* shown = frame()->getModalView();
+            ASSERT_NE(shown, nullptr) << "area " << area;
+            EXPECT_EQ(shown->getViewSize(), layout::kAboutArtwork);
+            // The artwork's corner pixels where the area shows it, whatever the window's height.
+            const CRect& at = layout::kAboutArtwork;
+            EXPECT_EQ(input().getScreen().at(at.left + 5, at.top + 5), artwork.getPixmap().at(5, 5));
+            EXPECT_EQ(input().getScreen().at(at.right - 5, at.bottom - 5),
+                      artwork.getPixmap().at(at.width() - 5, at.height() - 5));
+            // The next click anywhere hides it.
+            input().click({300, 200});
+            run();
+            EXPECT_EQ(frame()->getModalView(), nullptr);
+        }
+    }
 }
 
 } // namespace kuvaro::test

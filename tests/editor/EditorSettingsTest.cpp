@@ -205,7 +205,8 @@ TEST_F(EditorSettings, ForeignOrDamagedProgramFilesAreRefusedWithAMessage) {
     for (const auto& c : cases) {
         messages.clear();
         std::ofstream(folder.file(c.name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes->data()), static_cast<std::streamsize>(c.bytes->size()));
+            .write(reinterpret_cast<const char*>(c.bytes->data()),
+                   static_cast<std::streamsize>(c.bytes->size()));
         host.chosenPath = folder.file(c.name);
         click(layout::kTagLoadProgram);
         EXPECT_EQ(programBytes(), before) << c.name;
