@@ -11,18 +11,19 @@ class OSEditor;
 
 class PlayerPlugin : public OS {
 public:
-    // Makes the editor; constructionFailed when it could not be had.
+    // CT. Makes the editor; constructionFailed when it could not be had.
     explicit PlayerPlugin(audioMasterCallback audioMaster);
-    // Closes and deletes the editor while the plug-in it shows is still whole.
+    // OFF. Closes and deletes the editor while the plug-in it shows is still whole.
     ~PlayerPlugin() override;
 
-    // Stores the value, then tells the editor (any thread: a program change re-applies the program on the
-    // audio thread).
+    // CT and RT (a program change re-applies the program on the audio thread): stores the value, then tells
+    // the editor, which only posts an update.
     void setParameter(std::int32_t index, float value) override;
-    // The editor's frame shows the wait cursor (1) or the normal one (0).
+    // CT: the editor's frame shows the wait cursor (1) or the normal one (0), when called on the thread its
+    // window runs on.
     void setEditorCursor(int kind) override;
 
-    // The editor, or null (CT).
+    // CT: the editor, or null.
     OSEditor* osEditor() const;
 
     bool constructionFailed = false;

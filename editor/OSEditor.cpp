@@ -17,8 +17,6 @@ namespace kuvaro {
 
 namespace {
 
-constexpr int kFollowSwitch = 11;
-
 std::int16_t windowHeight(bool expanded) {
     return static_cast<std::int16_t>(expanded ? layout::kExpandedHeight : layout::kCollapsedHeight);
 }

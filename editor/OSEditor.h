@@ -55,6 +55,9 @@ public:
     static constexpr int kRadioGroupCount = 4;
     // The loop / one-shot switches.
     static constexpr int kPlayModeGroup = 0;
+    // Switches read when they are needed, by their place in `buttons`.
+    static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
+    static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
@@ -97,7 +100,7 @@ public:
     void markKey(int s);
     // Which slots an edit changes: with Alt or the command key all 48, else the marked keys' slots and the
     // selected slot. `buttons` are the CButton bits of the edit.
-    const std::array<bool, 48>& computeEditSet(int buttons);
+    const std::array<bool, kSlotCount>& computeEditSet(int buttons);
 
     // Where the editor's messages go (a program file that cannot be loaded or saved); the platform's error
     // box by default.
@@ -212,7 +215,7 @@ private:
     int subCategoryScroll = 0;
     int subCategoryRow = -1;
     int sampleRow = -1;
-    std::array<bool, 48> editSet{};
+    std::array<bool, kSlotCount> editSet{};
     std::atomic<bool> isOpen{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;

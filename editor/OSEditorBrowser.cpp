@@ -19,8 +19,6 @@
 namespace kuvaro {
 
 namespace {
-
-constexpr int kFormantSwitch = 6;
 constexpr const char* kProgramFileTypes = "KUVARO programs|fxp|";
 
 void releaseSwitch(CControl* control) {

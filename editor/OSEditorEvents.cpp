@@ -20,12 +20,6 @@
 
 namespace kuvaro {
 
-namespace {
-
-constexpr int kFormantSwitch = 6;
-
-} // namespace
-
 void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
     if (!control || !isOpen.load()) {
         return;
