@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace kuvaro {
 
@@ -217,22 +218,38 @@ void ContentLibrary::acquireSlotSamples() {
 
 void ContentLibrary::retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode,
                                 bool inversePitch) {
-    if (!validSlot(slot)) {
-        return;
-    }
+    retuneSlots(std::span(&slot, 1), tempo, transpose, fineTune, stretchMode, inversePitch);
+}
+
+void ContentLibrary::retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune,
+                                 int stretchMode, bool inversePitch) {
     const auto hold = exclusive();
-    const SlotSelection previous = program_.selections[slot];
-    SlotSelection retuned = previous;
-    retuned.tempo = tempo;
-    retuned.transpose = transpose;
-    retuned.fineTune = fineTune;
-    retuned.stretchMode = stretchMode;
-    retuned.inversePitch = inversePitch ? 1 : 0;
-    prepareThenChange({&previous, 1}, {&retuned, 1}, [&] {
-        SlotSelection& selection = program_.selections[slot];
-        releaseSample(selection);
-        selection = retuned;
-        acquirePrepared(selection);
+    std::vector<int> valid;
+    std::vector<SlotSelection> previous;
+    std::vector<SlotSelection> retuned;
+    for (const int slot : slots) {
+        if (!validSlot(slot)) {
+            continue;
+        }
+        SlotSelection selection = program_.selections[slot];
+        previous.push_back(selection);
+        selection.tempo = tempo;
+        selection.transpose = transpose;
+        selection.fineTune = fineTune;
+        selection.stretchMode = stretchMode;
+        selection.inversePitch = inversePitch ? 1 : 0;
+        valid.push_back(slot);
+        retuned.push_back(selection);
+    }
+    // Every slot's new sample is converted before the guard is taken; under it they are swapped in, slot by
+    // slot in the order given.
+    prepareThenChange(previous, retuned, [&] {
+        for (std::size_t i = 0; i < valid.size(); ++i) {
+            SlotSelection& selection = program_.selections[valid[i]];
+            releaseSample(selection);
+            selection = retuned[i];
+            acquirePrepared(selection);
+        }
     });
 }
 

@@ -69,6 +69,10 @@ public:
     // The editor's tempo and pitch change: releases the slot's sample, writes the settings into its selection
     // and acquires the sample prepared for them.
     void retuneSlot(int slot, float tempo, int transpose, int fineTune, int stretchMode, bool inversePitch);
+    // retuneSlot for several slots at once: every new sample is prepared first, and the slots change under
+    // one hold of the guard, in the order of the list.
+    void retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune, int stretchMode,
+                     bool inversePitch);
     // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
     // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
     // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample

@@ -96,6 +96,8 @@ public:
     // host. Both report whether the file was written or applied.
     bool saveProgramFile(const char* fileName);
     bool loadProgramFile(const char* fileName);
+    // The dialog the editor picks program files with (CT): the host's selector where it offers one.
+    FileDialog& programFileDialog() { return programDialog; }
 
     // Components, for the editor and for tests.
     Program& program() { return *currentProgram; }
@@ -132,6 +134,7 @@ private:
     Program* currentProgram = &programStorage;
     ContentLibrary contentLibrary;
     SoundEngine soundEngine;
+    FileDialog programDialog{this};
     std::atomic<std::int32_t> programRevision_{0};
     std::atomic<std::int32_t> programNumber_{0};
     std::atomic<bool> stateRestored_{false}; // setChunk has run: resume leaves the browse bank alone

@@ -112,6 +112,16 @@ constexpr SwitchLayout kSwitches[] = {
 constexpr int kSwitchCount = static_cast<int>(sizeof kSwitches / sizeof kSwitches[0]);
 static_assert(kSwitchCount == 12);
 
+// The place of the switch with this tag in kSwitches (the first one for a tag that two share), -1 for none.
+constexpr int switchIndex(int tag) {
+    for (int i = 0; i < kSwitchCount; ++i) {
+        if (kSwitches[i].tag == tag) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 constexpr CRect switchRect(const SwitchLayout& s) {
     return CRect(s.origin, bitmapLayout(s.bitmap).width, bitmapLayout(s.bitmap).height / 2);
 }

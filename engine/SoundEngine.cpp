@@ -100,6 +100,10 @@ int SoundEngine::lastPlayedNote() const {
     return lastPlayedNote_.load(std::memory_order_relaxed);
 }
 
+void SoundEngine::setLastPlayedNote(int note) {
+    lastPlayedNote_.store(note, std::memory_order_relaxed);
+}
+
 VoiceView SoundEngine::voiceView(int index) const {
     if (index < 0 || index >= kVoiceCount) {
         return VoiceView{false, 0, nullptr, 0.0};

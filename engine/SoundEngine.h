@@ -67,6 +67,8 @@ public:
     void setEditorSelectedSlot(int slot);                                           // CT
     std::int32_t markerRevision() const;                                            // CT
     int lastPlayedNote() const; // CT, -1 before the first note-on while the editor was open
+    // CT: the editor's own choices (a key, a sample row) count as the note last played.
+    void setLastPlayedNote(int note);
 
     // CT: the voice's held flag, note, sample and position as of the end of the last block or voice stop.
     VoiceView voiceView(int index) const;

@@ -33,8 +33,11 @@ cmake --build "$plugin_build" -j "$jobs" --target KUVARO
 rthost=build-rtsan/host/kuvaro-host
 library=build-rtsan/test-library
 build-rtsan/tests/validator/kuvaro_make_test_library "$library"
-"$rthost" validate "$plugin_build/KUVARO.so" --quick --seed 11 --content "$library" | tee build-rtsan/validate.txt
+# On a private Xvfb, so that the editor opens, idles and closes while another thread renders.
+bash scripts/xvfb-test.sh "$rthost" validate "$plugin_build/KUVARO.so" --quick --seed 11 --content "$library" |
+    tee build-rtsan/validate.txt
 grep -q "^PASS  realtime.self-test" build-rtsan/validate.txt
+grep -q "^PASS  lifecycle.editor " build-rtsan/validate.txt
 "$rthost" validate "$plugin_build/KUVARO.so" --quick --seed 12
 
 # The check must be able to fail: an instrument that allocates while rendering is caught.

@@ -40,9 +40,10 @@ public:
     // Milliseconds of the frame's clock (the tick count without a frame).
     std::uint32_t getTicks() const;
 
-    // The host's edit gestures for parameter `index`.
-    void beginEdit(std::int32_t index);
-    void endEdit(std::int32_t index);
+    // The host's edit gestures for parameter `index`. A control's gesture names its tag; an editor whose
+    // controls stand for other parameters turns the tag into those.
+    virtual void beginEdit(std::int32_t index);
+    virtual void endEdit(std::int32_t index);
 
     CFrame* getFrame() const { return frame; }
 

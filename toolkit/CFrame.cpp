@@ -103,9 +103,10 @@ bool CFrame::setSize(int width, int height) {
         screen = std::move(grown);
         size = mouseableArea = CRect(0, 0, width, height);
         backend->resize(width, height);
+        hostResized = false;
         if (editor) {
             if (auto* effect = dynamic_cast<AudioEffectX*>(editor->getEffect())) {
-                effect->sizeWindow(width, height);
+                hostResized = effect->sizeWindow(width, height);
             }
         }
     }

@@ -34,8 +34,11 @@ public:
     // The first attached view (in the order attached) whose hit test holds `where`, or null.
     CView* getViewAt(const CPoint& where) const;
 
-    // Resizes the window and asks the host (through the editor's plug-in) to resize its own.
+    // Resizes the window and asks the host (through the editor's plug-in) to resize its own. False for a
+    // size no window can have.
     bool setSize(int width, int height);
+    // Whether the host said yes to the last change of size (hosts without the request say no).
+    bool getHostResized() const { return hostResized; }
     void setCursor(int cursor);
 
     // Drawing: the whole frame, one view (with what lies under and over it), or an area.
@@ -99,4 +102,5 @@ private:
     CView* focusView = nullptr;
     int mouseDepth = 0;
     bool popupCancel = false;
+    bool hostResized = false;
 };

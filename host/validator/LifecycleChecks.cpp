@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Creation and destruction, several instances at once, process before resume, suspend and resume with notes
-// held, resume on another thread than the one that created the instance, and the editor while blocks render.
+// held, resume on another thread than the one that created the instance, and the editor while another thread
+// renders blocks.
 #include "host/Environment.h"
 #include "host/validator/EditorWindow.h"
 #include "host/validator/PluginRig.h"
 #include "host/validator/RealtimeBracket.h"
 #include "host/validator/ValidatorModules.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -283,21 +286,40 @@ void checkEditor(ValidatorContext& context) {
         return;
     }
     holdNotes(rig, context.notesToPlay());
+    // As in a host: the audio thread renders all along while the user-interface thread opens, idles and
+    // closes the window.
     RunStats run;
+    std::atomic<bool> rendering{true};
+    std::thread audio([&] {
+        while (rendering.load()) {
+            run.add(rig.render(512));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    bool rectKept = true;
     for (int round = 0; round < 5; ++round) {
         rig.plugin().dispatch(effEditOpen, 0, 0, window.handle());
         for (int idle = 0; idle < 10; ++idle) {
-            run.add(rig.render(512));
             rig.plugin().dispatch(effEditIdle);
             window.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         rig.plugin().dispatch(effEditClose);
-        run.add(rig.render(512));
+        ERect* after = nullptr;
+        rig.plugin().dispatch(effEditGetRect, 0, 0, &after);
+        rectKept = rectKept && after && after->right - after->left == rect->right - rect->left;
     }
+    rendering.store(false);
+    audio.join();
+    run.add(rig.render(512));
     std::string why;
-    report.verdict(
-        "lifecycle.editor", run.sane(why),
-        run.sane(why) ? "opened, idled and closed 5 times while blocks rendered, " + describeRun(run) : why);
+    if (!rectKept) {
+        why = "effEditGetRect changed its width across open and close";
+    }
+    report.verdict("lifecycle.editor", rectKept && run.sane(why),
+                   rectKept && run.sane(why)
+                       ? "opened, idled and closed 5 times while another thread rendered, " + describeRun(run)
+                       : why);
 }
 
 } // namespace

@@ -125,6 +125,35 @@ TEST_F(SlotSelectionTest, ReselectingKeepsASampleTheUserBankAlsoHolds) {
     }
 }
 
+TEST_F(SlotSelectionTest, RetuningSlotsConvertsThemBeforeTheGuardAndSwapsThemInUnderIt) {
+    writeLibrary();
+    ContentLibrary& content = loadedLibrary();
+    content.selectSubCategory(0, 0); // five samples at 100..104 bpm
+    content.placeSlotCopy(24, 0);
+    log.clear();
+    const int slots[] = {0, 3, 24};
+    content.retuneSlots(slots, 50.0f, 0, 0, 3, false);
+    // One wait, outside the guard, for the two conversions (slots 0 and 24 share one); under the guard only
+    // the old entries go.
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "cursor 1");
+    EXPECT_EQ(log[1], "cursor 0");
+    EXPECT_EQ(loadCount(), 1);
+    for (std::size_t i = 2; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].rfind("stop ", 0), 0u) << log[i];
+    }
+    for (int slot : slots) {
+        EXPECT_EQ(program.selections[slot].tempo, 50.0f) << slot;
+        EXPECT_EQ(program.selections[slot].stretchMode, 3) << slot;
+    }
+    const LoadedSample* shared = content.samples().findLoadedSample(program.selections[0]);
+    ASSERT_TRUE(shared && shared->data);
+    EXPECT_EQ(shared->refCount, 2);
+    EXPECT_EQ(shared->header.length, 40); // 20 frames at 100 bpm played at 50
+    EXPECT_EQ(content.samples().findLoadedSample(program.selections[3])->header.length, 41); // 103 bpm
+    EXPECT_EQ(content.samples().findLoadedSample(program.selections[24]), shared);
+}
+
 TEST_F(SlotSelectionTest, AssigningCutsHeldNotesAndResetsParameters) {
     writeLibrary();
     ContentLibrary& content = loadedLibrary();

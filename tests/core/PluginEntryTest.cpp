@@ -16,8 +16,9 @@ TEST_F(PluginTest, RecordFields) {
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 8);
     EXPECT_EQ(effect->version, 1);
-    // Synth, chunks and replacing; the editor bit comes with the editor.
-    EXPECT_EQ(effect->flags, effFlagsIsSynth | effFlagsProgramChunks | effFlagsCanReplacing);
+    // Synth, chunks, replacing and an editor.
+    EXPECT_EQ(effect->flags,
+              effFlagsHasEditor | effFlagsIsSynth | effFlagsProgramChunks | effFlagsCanReplacing);
     EXPECT_NE(effect->processReplacing, nullptr);
     EXPECT_EQ(plugin.dispatch(effGetPlugCategory), kPlugCategSynth);
     EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2300);

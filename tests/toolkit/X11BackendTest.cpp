@@ -2,8 +2,7 @@
 // The X11 backend under a real X server (scripts/xvfb-test.sh starts one). The test is the host: it makes a
 // top-level window, opens the toolkit's gallery in it as a child window, drives the pointer and keyboard
 // with xdotool and pumps the editor's idle as a host's effEditIdle would.
-#include "toolkit/x11/X11Backend.h"
-#include "support/PixelDifference.h"
+#include "support/X11HostFixture.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/COptionMenu.h"
 #include "toolkit/CTextEdit.h"
@@ -11,114 +10,11 @@
 #include "toolkit/headless/HeadlessBackend.h"
 #include "tools/gallery/GalleryEditor.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <thread>
-
-// Last: Xlib defines macros (None, Bool) and a Pixmap type of its own.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 using kuvaro::GalleryEditor;
 using kuvaro::headlessBackendOf;
 using kuvaro::kMenuBorder;
 using kuvaro::kMenuRowHeight;
 using kuvaro::kMenuSeparatorHeight;
-using kuvaro::X11Backend;
-using kuvaro::test::differingPixels;
-using Picture = kuvaro::Pixmap;
-
-namespace {
-
-class X11Host : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        if (!display) {
-            GTEST_SKIP() << "no X display (run through scripts/xvfb-test.sh)";
-        }
-        const int screen = DefaultScreen(display);
-        host = XCreateSimpleWindow(display, RootWindow(display, screen), 40, 40, 535, 394, 0,
-                                   BlackPixel(display, screen), BlackPixel(display, screen));
-        XSelectInput(display, host, StructureNotifyMask);
-        XMapWindow(display, host);
-        XEvent event{};
-        do {
-            XNextEvent(display, &event);
-        } while (event.type != MapNotify);
-    }
-    void TearDown() override {
-        if (display) {
-            XDestroyWindow(display, host);
-            XCloseDisplay(display);
-        }
-    }
-
-    // Idle calls, as a host makes them, until `done` holds or the time is up.
-    static bool pump(AEffEditor& editor, int milliseconds, const std::function<bool()>& done = {}) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            editor.idle();
-            if (done && done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return !done;
-    }
-
-    static Window childOf(GalleryEditor& editor) {
-        auto* backend = dynamic_cast<X11Backend*>(editor.getFrame()->getBackend());
-        return backend ? backend->windowId() : 0;
-    }
-
-    // Root coordinates of a point of the editor's window.
-    CPoint onScreen(Window child, CPoint p) const {
-        int x = 0;
-        int y = 0;
-        Window unused = 0;
-        XTranslateCoordinates(display, child, DefaultRootWindow(display), p.x, p.y, &x, &y, &unused);
-        return {x, y};
-    }
-
-    // xdotool, in the background while the editor keeps idling. The command holds only numbers and
-    // fixed words.
-    static std::thread xdotool(const std::string& arguments) {
-        return std::thread([arguments] {
-            const std::string command = "xdotool " + arguments;
-            EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        });
-    }
-    static std::string moveTo(CPoint p) {
-        return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
-    }
-
-    Picture screenshot(Window child, int width, int height) const {
-        XSync(display, False);
-        XImage* image = XGetImage(display, child, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        Picture picture(width, height);
-        if (!image) {
-            return picture;
-        }
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                picture.row(y)[x] = 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
-            }
-        }
-        XDestroyImage(image);
-        return picture;
-    }
-
-    Display* display = nullptr;
-    Window host = 0;
-};
-
-} // namespace
 
 TEST_F(X11Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     GalleryEditor editor(nullptr, false);

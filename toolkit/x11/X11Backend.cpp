@@ -30,6 +30,7 @@ struct ErrorFilter {
     std::set<Display*> ours;
     XErrorHandler previous = nullptr;
     bool installed = false;
+    int ignored = 0;
 };
 
 ErrorFilter& errorFilter() {
@@ -43,6 +44,7 @@ int filterErrors(Display* display, XErrorEvent* error) {
     {
         std::lock_guard<std::mutex> hold(filter.lock);
         if (filter.ours.count(display)) {
+            ++filter.ignored;
             return 0;
         }
         previous = filter.previous;
@@ -280,6 +282,12 @@ struct X11Backend::Connection {
         return nullptr;
     }
 };
+
+int X11Backend::ignoredErrors() {
+    ErrorFilter& filter = errorFilter();
+    std::lock_guard<std::mutex> hold(filter.lock);
+    return filter.ignored;
+}
 
 std::unique_ptr<X11Backend> X11Backend::create(void* parent, const CRect& size) {
     auto x = std::make_unique<Connection>();

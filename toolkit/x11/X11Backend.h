@@ -20,6 +20,9 @@ public:
 
     // The XID of the editor's own window.
     unsigned long windowId() const;
+    // How many X errors on editors' own connections were ignored so far (a host window destroyed under an
+    // open editor gives some; nothing else should).
+    static int ignoredErrors();
 
     void present(const Pixmap& screen, const CRect& area) override;
     void resize(int width, int height) override;

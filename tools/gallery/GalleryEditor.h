@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A test window with one of each toolkit control on the editor's artwork, at the places the editor uses:
 // switches, the activity light, text fields, menus (one with a sub-menu), a text display, the splash, a
-// film, the expand bar, and previews of the display, faders and keys drawn from their bitmaps.
+// film and the expand bar. The editor's own controls are drawn by ControlsGallery.
 #pragma once
 
 #include "toolkit/AEffGUIEditor.h"

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The plug-in's editor: a window 535 pixels wide of bitmap graphics, 394 pixels high, or 579 with its lower
+// panel (keyboard, browser lists, program switches) expanded. The plug-in makes one in its constructor and
+// deletes it with itself; the host opens and closes the window any number of times in between, so what must
+// outlive a closed window lives here or in the plug-in. It is also the listener of every control: each user
+// action comes in through valueChanged.
+//
+// The work is split by concern: OSEditor.cpp the life cycle, the idle cycle and updateScreen;
+// OSEditorLayout.cpp the window built from editor/EditorLayout.h; OSEditorEvents.cpp the dispatch, the edit
+// set, parameter edits, keys, the expand bar and the refresh operations; OSEditorBrowser.cpp the browser,
+// the time-stretch settings and program files.
+//
+// Threads: everything is CT (the host's user-interface thread) except setParameter and setWaitCursor, which
+// any thread may call.
+#pragma once
+
+#include "content/ErrorMessage.h"
+#include "editor/EditorLayout.h"
+#include "editor/controls/KeyboardHooks.h"
+#include "editor/controls/RadioGroup.h"
+#include "toolkit/AEffGUIEditor.h"
+#include "toolkit/BitmapSet.h"
+#include "toolkit/CControl.h"
+#include "toolkit/ViewGroup.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class AboutSplash;
+class BitmapButton;
+class BrowserList;
+class COnOffButton;
+class COptionMenu;
+class CParamDisplay;
+class CTextEdit;
+class Fader;
+class KeyButton;
+class KeyboardView;
+class LoopDisplay;
+class MenuField;
+
+namespace kuvaro {
+
+class OS;
+
+class OSEditor : public AEffGUIEditor, public CControlListener {
+public:
+    static constexpr int kKeyCount = 24;
+    static constexpr int kSwitchCount = 12;
+    static constexpr int kFaderCount = 5;
+    static constexpr int kAboutCount = 3;
+    static constexpr int kRadioGroupCount = 4;
+    // The loop / one-shot switches.
+    static constexpr int kPlayModeGroup = 0;
+    // Switches read when they are needed, by their place in `buttons`.
+    static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
+    static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
+    // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
+    static constexpr std::uint32_t kSwitchPause = 150;
+
+    explicit OSEditor(OS* plugin);
+    ~OSEditor() override;
+
+    // The window as a child of `parentWindow` (an X11 window id on Linux; null gives a headless frame).
+    bool open(void* parentWindow) override;
+    void close() override;
+    // The idle cycle: mirrors playback (lit sample rows, follow, play position, markers moved by
+    // controllers, the activity light) and redraws everything after a restored state.
+    void idle() override;
+    // The host's key presses are refused; text fields get their keys from the window system.
+    bool onKeyDown(VstKeyCode& key) override;
+
+    // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.
+    void setParameter(std::int32_t index, float value);
+    // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
+    // window runs on touches the window; elsewhere nothing happens.
+    void setWaitCursor(int kind);
+
+    void valueChanged(CDrawContext* context, CControl* control) override;
+
+    // A fader's edit gesture opens one host gesture for every parameter its edits write (the edit set's
+    // slots), and closes them all.
+    void beginEdit(std::int32_t tag) override;
+    void endEdit(std::int32_t tag) override;
+
+    // Reads every view again from the selected slot, the browse position and the user bank.
+    void updateScreen();
+    // Shows slot `s` (or none for -1) on the display and in the parameter views.
+    void selectSlot(int s);
+    void refreshParameterViews();
+    void refreshStretchFields();
+    void refreshDisplayFlags();
+    void refreshKeyStates();
+    void refreshCategoryText();
+    // For s = -1 every key, else the key of user-bank slot s: filled or empty by its slot, unmarked.
+    void resetKeyMarks(int s);
+    void markKey(int s);
+    // Which slots an edit changes: with Alt or the command key all 48, else the marked keys' slots and the
+    // selected slot. `buttons` are the CButton bits of the edit.
+    const std::array<bool, kSlotCount>& computeEditSet(int buttons);
+
+    // Where the editor's messages go (a program file that cannot be loaded or saved); the platform's error
+    // box by default.
+    void setErrorBox(const ErrorBox& box) { errorBox = box; }
+
+    // What the window shows, for the plug-in and for tests.
+    bool isWindowOpen() const { return isOpen.load(std::memory_order_relaxed); }
+    bool isExpanded() const { return expanded; }
+    bool isLowerPanelShown() const { return panelShown; }
+    int getSelectedSlot() const { return selectedSlot; }
+    const char* getCategoryText() const { return categoryText; }
+
+private:
+    // ---- life cycle (OSEditor.cpp)
+    void showLowerPanel(bool shown);
+    void destroyLowerPanel();
+    // The idle cycle's steps after the base idle.
+    void lightSampleRows();
+    void followLastNote();
+    void showPlayPosition(std::uint32_t now);
+    void showActivity();
+    void refreshAfterRestore();
+
+    // ---- the window from the layout (OSEditorLayout.cpp)
+    void createViews();
+    void createDisplay(const layout::ViewLayout& view);
+    void createSwitch(const layout::ViewLayout& view);
+    void createMenu(const layout::ViewLayout& view);
+    void createFader(const layout::ViewLayout& view);
+    void createTextField(const layout::ViewLayout& view);
+    void createList(const layout::ViewLayout& view);
+    void createCategoryDisplay(const layout::ViewLayout& view);
+    void createCategoryMenu(const layout::ViewLayout& view);
+    void createActivityLight(const layout::ViewLayout& view);
+    void createKeyboard(const layout::ViewLayout& view);
+    void createExpandBar(const layout::ViewLayout& view);
+    void createAbout(const layout::ViewLayout& view);
+    // Upper-panel views go into the frame at once; lower-panel ones wait for the panel.
+    void place(CView* view, bool lowerPanel);
+    void fillCategoryMenu();
+    KeyboardHooks keyboardHooks();
+
+    // ---- dispatch and edits (OSEditorEvents.cpp)
+    void parameterEdit(CControl* control, int tag, int buttons);
+    void markersMoved(int buttons);
+    void keyChanged(CControl* key, int buttons);
+    void toggleExpanded();
+    // Writes `value` to parameter `param` of every slot of the edit set.
+    void writeEditSet(int param, float value, int buttons);
+    void showSlotSample(int s);
+    int keyIndexOfSlot(int slot) const;
+
+    // ---- browser, time-stretch settings and program files (OSEditorBrowser.cpp)
+    // The catalogue's category places, sorted by name as the lists and the menu show them.
+    std::vector<int> sortedCategories() const;
+    void showCategories();
+    void showSubCategories(int c);
+    void showSamples(int c, int u);
+    void contentListAction();
+    void sampleListAction();
+    void backToCategories(CControl* control);
+    void categoryMenuChoice(int tag, float value);
+    void newUserBank(CControl* control);
+    void processSettings(CControl* control, int buttons);
+    void loadProgram(CControl* control);
+    void saveProgram(CControl* control);
+    void showInBrowser(int slot);
+    // The keyboard's drops.
+    void placeSample(int slot, int category, int subCategory, int sample);
+    void placeSlotCopy(int slot, int from);
+    int sampleCount(int category, int subCategory) const;
+
+    OS* plugin;
+
+    LoopDisplay* display = nullptr;
+    KeyboardView* keyboard = nullptr;
+    std::array<KeyButton*, kKeyCount> keys{};
+    std::array<BitmapButton*, kSwitchCount> buttons{};
+    MenuField* quantizeMenu = nullptr;
+    MenuField* filterTypeMenu = nullptr;
+    MenuField* slopeMenu = nullptr;
+    std::array<Fader*, kFaderCount> faders{};
+    CTextEdit* tempoEdit = nullptr;
+    CTextEdit* semitoneEdit = nullptr;
+    CTextEdit* centsEdit = nullptr;
+    MenuField* categoryMenu = nullptr;
+    CParamDisplay* categoryDisplay = nullptr;
+    MenuField* outputMenu = nullptr;
+    COnOffButton* expandBar = nullptr;
+    COnOffButton* activityLight = nullptr;
+    std::array<AboutSplash*, kAboutCount> aboutAreas{};
+    BrowserList* contentList = nullptr;
+    BrowserList* sampleList = nullptr;
+
+    int selectedSlot = -1;
+    int rangeAnchor = 24;
+    char categoryText[256] = {};
+    bool expanded = false;
+    BitmapSet bitmaps;
+    bool panelShown = false;
+    // The lower panel's views in the order they are attached; the group owns them while detached.
+    ViewGroup lowerPanel;
+    std::array<RadioGroup, kRadioGroupCount> radioGroups;
+    // For each slot parameter the view that shows it, or null.
+    std::array<CControl*, 15> paramViews{};
+    std::array<bool, kKeyCount> keyLit{};
+    std::array<bool, kKeyCount> keyLitShown{};
+    int browseCategory = -1;
+    int browseSubCategory = -1;
+    int categoryScroll = 0;
+    int categoryRow = -1;
+    int subCategoryScroll = 0;
+    int subCategoryRow = -1;
+    int sampleRow = -1;
+    std::array<bool, kSlotCount> editSet{};
+    std::atomic<bool> isOpen{false};
+    std::int32_t seenMarkerRevision = 0;
+    std::int32_t seenProgramRevision = 0;
+    // The thread the window was opened on: the only one that may show the wait cursor.
+    std::atomic<std::thread::id> windowThread{};
+    // The host gestures a fader's edit has open: parameter indices.
+    std::vector<std::int32_t> openGestures;
+    int gestureTag = -1;
+    ErrorBox errorBox;
+};
+
+} // namespace kuvaro

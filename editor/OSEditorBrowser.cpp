@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The lower panel's browser (content list, sample list, category menu, drops on the keyboard), the program
+// switches and the process switch that applies the time-stretch settings.
+#include "editor/OSEditor.h"
+
+#include "content/ErrorMessage.h"
+#include "content/NameOrder.h"
+#include "core/OS.h"
+#include "editor/StretchFieldText.h"
+#include "editor/controls/BitmapButton.h"
+#include "editor/controls/BrowserList.h"
+#include "editor/controls/KeyButton.h"
+#include "editor/controls/LoopDisplay.h"
+#include "toolkit/CTextEdit.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kuvaro {
+
+namespace {
+constexpr const char* kProgramFileTypes = "KUVARO programs|fxp|";
+
+void releaseSwitch(CControl* control) {
+    control->setValue(0.0f);
+    control->redraw();
+}
+
+} // namespace
+
+// ---- the lists
+
+std::vector<int> OSEditor::sortedCategories() const {
+    const Catalogue& catalogue = plugin->content().catalogue();
+    std::vector<int> places;
+    for (int c = 0; c < kMaxCategories; ++c) {
+        if (catalogue.category(c)) {
+            places.push_back(c);
+        }
+    }
+    std::sort(places.begin(), places.end(), [&](int a, int b) {
+        return nameBefore(catalogue.category(a)->name, catalogue.category(b)->name);
+    });
+    return places;
+}
+
+void OSEditor::showCategories() {
+    const Catalogue& catalogue = plugin->content().catalogue();
+    contentList->clearItems();
+    for (int c : sortedCategories()) {
+        contentList->addItem(catalogue.category(c)->name, static_cast<std::uint8_t>(c), kItemCategory);
+    }
+    contentList->setMode(kItemCategory);
+    contentList->setSelection(categoryRow, categoryScroll);
+}
+
+void OSEditor::showSubCategories(int c) {
+    const Catalogue& catalogue = plugin->content().catalogue();
+    contentList->clearItems();
+    if (const CategoryRecord* category = catalogue.category(c)) {
+        for (int u = 0; u < category->subCategoryCount; ++u) {
+            if (const SubCategoryRecord* sub = catalogue.subCategory(c, u)) {
+                contentList->addItem(sub->name, static_cast<std::uint8_t>(u), kItemSubCategory);
+            }
+        }
+    }
+    contentList->setMode(kItemSubCategory);
+    contentList->setSelection(subCategoryRow, subCategoryScroll);
+    // A chosen row out of sight scrolls into view.
+    if (subCategoryRow >= 0) {
+        contentList->select(subCategoryRow);
+    }
+}
+
+void OSEditor::showSamples(int c, int u) {
+    const Catalogue& catalogue = plugin->content().catalogue();
+    sampleList->clearItems();
+    if (c >= 0 && u >= 0) {
+        if (const SubCategoryRecord* sub = catalogue.subCategory(c, u)) {
+            for (int i = 0; i < sub->sampleCount; ++i) {
+                if (const SampleRecord* sample = catalogue.sample(c, u, i)) {
+                    sampleList->addItem(sample->name, static_cast<std::uint8_t>(i), kItemSample);
+                }
+            }
+        }
+    }
+    sampleList->setMode(kItemSample);
+    sampleList->setSelection(sampleRow, 0);
+    keyLitShown.fill(false);
+}
+
+void OSEditor::contentListAction() {
+    const int row = contentList->getSelected();
+    const ListItem* item = contentList->getItem(row);
+    switch (contentList->getClickKind()) {
+    case BrowserList::kClickSelect:
+        if (contentList->getMode() == kItemCategory) {
+            categoryScroll = contentList->getFirstVisible();
+            categoryRow = row;
+        } else {
+            subCategoryScroll = contentList->getFirstVisible();
+            subCategoryRow = row;
+        }
+        break;
+    case BrowserList::kClickDouble:
+        if (!item) {
+            break;
+        }
+        if (item->kind == kItemCategory) {
+            browseCategory = item->index;
+            subCategoryScroll = 0;
+            subCategoryRow = -1;
+            sampleRow = -1;
+            showSubCategories(browseCategory);
+        } else if (item->kind == kItemSubCategory) {
+            sampleRow = -1;
+            browseSubCategory = item->index;
+            showSamples(browseCategory, browseSubCategory);
+            selectedSlot = -1;
+            plugin->engine().setEditorSelectedSlot(-1);
+            plugin->content().selectSubCategory(browseCategory, browseSubCategory);
+            refreshCategoryText();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void OSEditor::sampleListAction() {
+    const int r = sampleList->getSelected();
+    if (r < 0 || r >= kBankSize) {
+        return;
+    }
+    const int note = kFirstSlotNote + r;
+    switch (sampleList->getClickKind()) {
+    case BrowserList::kClickSelect:
+        sampleRow = r;
+        plugin->engine().setLastPlayedNote(note);
+        selectSlot(r);
+        resetKeyMarks(-1);
+        break;
+    case BrowserList::kClickIcon:
+        plugin->engine().keyboardNote(note, 1.0f);
+        while (frame->getMouseButtons() & kLButton) {
+            doIdleStuff();
+        }
+        plugin->engine().keyboardNote(note, 0.0f);
+        break;
+    case BrowserList::kClickDouble:
+        for (int k = kUserBankFirst; k < kUserBankFirst + kKeyCount; ++k) {
+            if (plugin->program().selections[k].category == -1) {
+                placeSlotCopy(k, r);
+                if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {
+                    key->setKeyState(kKeyFilled);
+                    key->redraw();
+                }
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void OSEditor::backToCategories(CControl* control) {
+    control->redraw();
+    wait(kSwitchPause);
+    if (contentList->getMode() == kItemSubCategory) {
+        showCategories();
+    }
+    releaseSwitch(control);
+}
+
+void OSEditor::categoryMenuChoice(int tag, float value) {
+    const int p = tag - layout::kTagCategoryMenu;
+    const int u = static_cast<int>(value);
+    plugin->content().selectSubCategory(p, u);
+    browseCategory = p;
+    browseSubCategory = u;
+    subCategoryRow = u;
+    showSubCategories(p);
+    sampleRow = -1;
+    showSamples(p, u);
+    refreshCategoryText();
+}
+
+void OSEditor::showInBrowser(int slot) {
+    const SlotSelection& selection = plugin->program().selections[slot];
+    // A selection from other content names nothing here: choosing it would only empty the browse bank.
+    if (!plugin->content().catalogue().sample(selection.category, selection.subCategory, selection.sample)) {
+        return;
+    }
+    const int c = selection.category;
+    const int u = selection.subCategory;
+    plugin->content().selectSubCategory(c, u);
+    browseCategory = c;
+    browseSubCategory = u;
+    subCategoryRow = u;
+    showSubCategories(c);
+    sampleRow = selection.sample;
+    showSamples(c, u);
+    refreshCategoryText();
+}
+
+// ---- drops on the keyboard
+
+void OSEditor::placeSample(int slot, int category, int subCategory, int sample) {
+    plugin->content().placeSample(slot, category, subCategory, sample);
+}
+
+void OSEditor::placeSlotCopy(int slot, int from) {
+    plugin->content().placeSlotCopy(slot, from);
+}
+
+int OSEditor::sampleCount(int category, int subCategory) const {
+    const SubCategoryRecord* sub = plugin->content().catalogue().subCategory(category, subCategory);
+    return sub ? sub->sampleCount : 0;
+}
+
+// ---- the program switches and the process switch
+
+void OSEditor::newUserBank(CControl* control) {
+    control->redraw();
+    plugin->content().clearUserBank();
+    showSlotSample(-1);
+    selectedSlot = -1;
+    plugin->engine().setEditorSelectedSlot(-1);
+    for (KeyButton* key : keys) {
+        key->setKeyState(kKeyEmpty);
+        key->redraw();
+    }
+    wait(kSwitchPause);
+    releaseSwitch(control);
+}
+
+void OSEditor::processSettings(CControl* control, int bits) {
+    // The right button is the one-handed way to ask for the finer engine.
+    const bool finer = (bits & (kControl | kRButton)) != 0;
+    control->redraw();
+    wait(kSwitchPause);
+    char text[CTextEdit::maxLength + 1];
+    tempoEdit->getText(text);
+    const float tempo = fieldValue(layout::kTextFields[layout::kTempoField], text);
+    semitoneEdit->getText(text);
+    const int transpose = static_cast<int>(fieldValue(layout::kTextFields[layout::kSemitoneField], text));
+    centsEdit->getText(text);
+    const int fineTune = static_cast<int>(fieldValue(layout::kTextFields[layout::kCentsField], text));
+    const bool inversePitch = buttons[kFormantSwitch]->getValue() >= 0.5f;
+
+    computeEditSet(bits);
+    std::vector<int> slots;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (editSet[static_cast<std::size_t>(slot)]) {
+            slots.push_back(slot);
+        }
+    }
+    plugin->content().retuneSlots(slots, tempo, transpose, fineTune, finer ? 3 : 1, inversePitch);
+    if (selectedSlot >= 0) {
+        selectSlot(selectedSlot);
+    }
+    releaseSwitch(control);
+}
+
+void OSEditor::loadProgram(CControl* control) {
+    control->redraw();
+    char path[kFolderTextSize * 4] = {};
+    if (plugin->programFileDialog().run(path, sizeof path, "Load program", kProgramFileTypes, false, false) >
+            0 &&
+        !plugin->loadProgramFile(path)) {
+        showError(errorBox, "Load program",
+                  "%s is not a KUVARO program file, or it is damaged. Nothing was loaded.", path);
+    }
+    releaseSwitch(control);
+}
+
+void OSEditor::saveProgram(CControl* control) {
+    control->redraw();
+    char path[kFolderTextSize * 4] = {};
+    if (plugin->programFileDialog().run(path, sizeof path, "Save program", kProgramFileTypes, true, false) >
+            0 &&
+        !plugin->saveProgramFile(path)) {
+        showError(errorBox, "Save program", "The program could not be written to %s.", path);
+    }
+    releaseSwitch(control);
+}
+
+} // namespace kuvaro

@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What a user action on a control does: the radio group, the dispatch on the tag, the edit set, parameter
+// edits, marker moves, the keys, the expand bar, and the operations that show a slot in the views.
+#include "editor/OSEditor.h"
+
+#include "core/OS.h"
+#include "core/record/Trace.h"
+#include "editor/StretchFieldText.h"
+#include "editor/controls/BitmapButton.h"
+#include "editor/controls/KeyButton.h"
+#include "editor/controls/LoopDisplay.h"
+#include "editor/controls/MenuField.h"
+#include "toolkit/COnOffButton.h"
+#include "toolkit/CParamDisplay.h"
+#include "toolkit/CTextEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kuvaro {
+
+void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
+    if (!control || !isOpen.load()) {
+        return;
+    }
+    const int tag = control->getTag();
+    const int bits = context ? context->getMouseButtons() : 0;
+    for (RadioGroup& group : radioGroups) {
+        group.clicked(control);
+    }
+    if (tag >= 0 && tag < kParamsPerSlot) {
+        parameterEdit(control, tag, bits);
+    } else if (tag >= layout::kTagFirstKey && tag <= layout::kTagLastKey) {
+        keyChanged(control, bits);
+    } else if (tag >= layout::kTagCategoryMenu && tag <= layout::kTagLastCategoryMenu) {
+        categoryMenuChoice(tag, control->getValue());
+    } else {
+        switch (tag) {
+        case layout::kTagNew:
+            newUserBank(control);
+            break;
+        case layout::kTagLoadProgram:
+            loadProgram(control);
+            break;
+        case layout::kTagSaveProgram:
+            saveProgram(control);
+            break;
+        case layout::kTagProcess:
+            processSettings(control, bits);
+            break;
+        case layout::kTagDisplay:
+            markersMoved(bits);
+            break;
+        case layout::kTagContentList:
+            contentListAction();
+            break;
+        case layout::kTagSampleList:
+            sampleListAction();
+            break;
+        case layout::kTagBack:
+            backToCategories(control);
+            break;
+        case layout::kTagExpandBar:
+            toggleExpanded();
+            break;
+        default:
+            // The about areas show themselves; the follow switch, the formant switch and the three fields are
+            // read when they are needed.
+            break;
+        }
+    }
+    postUpdate();
+}
+
+const std::array<bool, kSlotCount>& OSEditor::computeEditSet(int bits) {
+    if (bits & (kAlt | kApple)) {
+        editSet.fill(true);
+        return editSet;
+    }
+    editSet.fill(false);
+    for (int i = 0; i < kKeyCount; ++i) {
+        const KeyButton* key = keys[static_cast<std::size_t>(i)];
+        if (key && key->getKeyState() == kKeyMarked) {
+            editSet[static_cast<std::size_t>(kUserBankFirst + i)] = true;
+        }
+    }
+    if (selectedSlot >= 0) {
+        editSet[static_cast<std::size_t>(selectedSlot)] = true;
+    }
+    return editSet;
+}
+
+void OSEditor::writeEditSet(int param, float value, int bits) {
+    computeEditSet(bits);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!editSet[static_cast<std::size_t>(slot)]) {
+            continue;
+        }
+        const std::int32_t index = parameterIndex(slot, static_cast<SlotParam>(param));
+        // A gesture that is open for this parameter number covers every parameter its edits write, also
+        // slots that a modifier pressed during the drag added.
+        if (param == gestureTag &&
+            std::find(openGestures.begin(), openGestures.end(), index) == openGestures.end()) {
+            AEffGUIEditor::beginEdit(index);
+            openGestures.push_back(index);
+        }
+        plugin->setParameterAutomated(index, value);
+    }
+}
+
+void OSEditor::beginEdit(std::int32_t tag) {
+    if (tag < 0 || tag >= kParamsPerSlot || !frame) {
+        AEffGUIEditor::beginEdit(tag);
+        return;
+    }
+    if (gestureTag >= 0) {
+        endEdit(gestureTag);
+    }
+    gestureTag = tag;
+    computeEditSet(frame->getMouseButtons());
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (editSet[static_cast<std::size_t>(slot)]) {
+            const std::int32_t index = parameterIndex(slot, static_cast<SlotParam>(tag));
+            AEffGUIEditor::beginEdit(index);
+            openGestures.push_back(index);
+        }
+    }
+}
+
+void OSEditor::endEdit(std::int32_t tag) {
+    if (tag < 0 || tag >= kParamsPerSlot) {
+        AEffGUIEditor::endEdit(tag);
+        return;
+    }
+    if (tag != gestureTag) {
+        return;
+    }
+    for (std::int32_t index : openGestures) {
+        AEffGUIEditor::endEdit(index);
+    }
+    openGestures.clear();
+    gestureTag = -1;
+}
+
+void OSEditor::parameterEdit(CControl* control, int tag, int bits) {
+    float value = control->getValue();
+    switch (tag) {
+    case PbMde:
+        value = radioGroups[kPlayModeGroup].getValue();
+        break;
+    case Quant:
+        value = quantizeMenu->getNormValue();
+        display->setQuantize(value);
+        // The markers move to the grid on the display; Start and End follow the next time a marker moves.
+        display->snapToGrid(LoopMarker::start);
+        display->snapToGrid(LoopMarker::end);
+        break;
+    case Lock:
+        display->setLock(value == 1.0f);
+        break;
+    case Rever:
+        display->setReverse(value == 1.0f);
+        break;
+    default:
+        break;
+    }
+    writeEditSet(tag, value, bits);
+}
+
+void OSEditor::markersMoved(int bits) {
+    if (selectedSlot < 0) {
+        return;
+    }
+    computeEditSet(bits);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (editSet[static_cast<std::size_t>(slot)]) {
+            plugin->setParameterAutomated(parameterIndex(slot, Start), display->getStart());
+            plugin->setParameterAutomated(parameterIndex(slot, End), display->getEnd());
+        }
+    }
+}
+
+void OSEditor::keyChanged(CControl* key, int bits) {
+    const int s = layout::keySlot(key->getTag());
+    if (keyIndexOfSlot(s) < 0) {
+        return;
+    }
+    const int note = s + kFirstSlotNote;
+    const float velocity = key->getValue();
+    plugin->engine().keyboardNote(note, velocity);
+    if (velocity > 0.0f) {
+        if (!(bits & kControl)) {
+            resetKeyMarks(-1);
+        }
+        if (bits & kShift) {
+            for (int slot = std::min(rangeAnchor, s); slot <= std::max(rangeAnchor, s); ++slot) {
+                markKey(slot);
+            }
+        } else if (bits & kControl) {
+            const int index = keyIndexOfSlot(s);
+            if (index >= 0 && keys[static_cast<std::size_t>(index)]->getKeyState() == kKeyMarked) {
+                resetKeyMarks(s);
+            } else {
+                markKey(s);
+            }
+            rangeAnchor = s;
+        } else if (bits & kAlt) {
+            showInBrowser(s);
+        }
+        plugin->engine().setLastPlayedNote(note);
+    }
+    selectSlot(s);
+}
+
+int OSEditor::keyIndexOfSlot(int slot) const {
+    const int index = slot - kUserBankFirst;
+    return index >= 0 && index < kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
+}
+
+void OSEditor::resetKeyMarks(int s) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        const int slot = kUserBankFirst + i;
+        KeyButton* key = keys[static_cast<std::size_t>(i)];
+        if (!key || (s != -1 && s != slot)) {
+            continue;
+        }
+        key->setKeyState(plugin->program().selections[slot].category == -1 ? kKeyEmpty : kKeyFilled);
+        key->redraw();
+    }
+}
+
+void OSEditor::markKey(int s) {
+    const int index = keyIndexOfSlot(s);
+    if (index >= 0) {
+        keys[static_cast<std::size_t>(index)]->setKeyState(kKeyMarked);
+        keys[static_cast<std::size_t>(index)]->redraw();
+    }
+}
+
+void OSEditor::toggleExpanded() {
+    wait(kSwitchPause);
+    while (frame->getMouseButtons() & kMouseButtonBits) {
+        doIdleStuff();
+    }
+    expanded = !expanded;
+    const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
+    const int barHeight = layout::kExpandBarCollapsed.height();
+    expandBar->setViewSize(CRect(0, height - barHeight, layout::kWindowWidth, height));
+    expandBar->setValue(0.0f);
+    expandBar->redraw();
+    showLowerPanel(expanded);
+    rect.bottom = static_cast<std::int16_t>(height);
+    frame->setSize(layout::kWindowWidth, height);
+    if (!frame->getHostResized()) {
+        // The window is the new size either way; a host that cannot follow shows it in full when it opens
+        // the editor again, as it asks for the size then.
+        traceMessage("OSEditor: the host did not resize its window to %d pixels\n", height);
+    }
+    frame->redraw();
+}
+
+// ---- showing a slot
+
+void OSEditor::showSlotSample(int s) {
+    const CRect& area = display->getViewSize();
+    const LoadedSample* sample = nullptr;
+    if (s >= 0 && plugin->program().selections[s].category != -1) {
+        sample = plugin->content().samples().findLoadedSample(plugin->program().selections[s]);
+    }
+    if (sample) {
+        const std::int32_t length = sample->data ? sample->header.length : 0;
+        // A stereo sample's second channel follows the first after its frames and three guard values.
+        const std::int16_t* second = sample->header.stereo() ? sample->data + length + 3 : sample->data;
+        display->setWaveform(sample->data, second, length, area.width() / 2, area.height() / 2);
+        display->setStart(plugin->getParameter(parameterIndex(s, Start)));
+        display->setEnd(plugin->getParameter(parameterIndex(s, End)));
+    } else {
+        display->setWaveform(nullptr, nullptr, 0, area.width() / 2, area.height() / 2);
+        display->setStart(0.0f);
+        display->setEnd(1.0f);
+    }
+    display->dropStaticPicture();
+    display->setDirty();
+    display->redraw();
+}
+
+void OSEditor::selectSlot(int s) {
+    if (s < -1 || s >= kSlotCount) {
+        s = -1;
+    }
+    showSlotSample(s);
+    selectedSlot = s;
+    plugin->engine().setEditorSelectedSlot(s);
+    refreshParameterViews();
+    refreshStretchFields();
+    refreshDisplayFlags();
+}
+
+void OSEditor::refreshParameterViews() {
+    if (selectedSlot < 0) {
+        return;
+    }
+    for (int p = 0; p < kParamsPerSlot; ++p) {
+        const float w = plugin->getParameter(parameterIndex(selectedSlot, static_cast<SlotParam>(p)));
+        if (CControl* view = paramViews[static_cast<std::size_t>(p)]) {
+            view->setValue(w);
+        }
+        for (RadioGroup& group : radioGroups) {
+            if (group.member(0) && group.member(0)->getTag() == p) {
+                group.setValue(w);
+            }
+        }
+    }
+    quantizeMenu->setNormValue(plugin->getParameter(parameterIndex(selectedSlot, Quant)));
+    radioGroups[kPlayModeGroup].setValue(plugin->getParameter(parameterIndex(selectedSlot, PbMde)));
+}
+
+void OSEditor::refreshStretchFields() {
+    if (selectedSlot < 0) {
+        return;
+    }
+    const SlotSelection& selection = plugin->program().selections[selectedSlot];
+    char text[64];
+    writeFieldText(layout::kTextFields[layout::kTempoField], selection.tempo, text, sizeof text);
+    tempoEdit->setText(text);
+    writeFieldText(layout::kTextFields[layout::kSemitoneField], selection.transpose, text, sizeof text);
+    semitoneEdit->setText(text);
+    writeFieldText(layout::kTextFields[layout::kCentsField], selection.fineTune, text, sizeof text);
+    centsEdit->setText(text);
+    buttons[kFormantSwitch]->setValue(selection.inversePitch ? 1.0f : 0.0f);
+}
+
+void OSEditor::refreshDisplayFlags() {
+    if (selectedSlot < 0) {
+        return;
+    }
+    const auto param = [&](SlotParam p) { return plugin->getParameter(parameterIndex(selectedSlot, p)); };
+    display->setLock(param(Lock) >= 0.5f);
+    display->setStart(param(Start));
+    display->setEnd(param(End));
+    display->setReverse(param(Rever) >= 0.5f);
+    const SlotSelection& selection = plugin->program().selections[selectedSlot];
+    if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
+        // The bars the audio in memory holds at the slot's tempo. A four-bar loop shows four bars: the
+        // nearest whole number, and at least one so that the grid has steps.
+        const double rate = sample->header.sampleRate > 0 ? sample->header.sampleRate : 44100.0;
+        const double bars = static_cast<double>(selection.tempo) / 60.0 * sample->header.length / rate / 4.0;
+        display->setBarCount(std::isfinite(bars) ? static_cast<float>(std::max(1.0, std::nearbyint(bars)))
+                                                 : 1.0f);
+    }
+    display->setQuantize(param(Quant));
+}
+
+void OSEditor::refreshKeyStates() {
+    for (int i = 0; i < kKeyCount; ++i) {
+        KeyButton* key = keys[static_cast<std::size_t>(i)];
+        if (key && plugin->program().selections[kUserBankFirst + i].category != -1) {
+            key->setKeyState(kKeyFilled);
+            key->redraw();
+        }
+    }
+}
+
+void OSEditor::refreshCategoryText() {
+    const Catalogue& catalogue = plugin->content().catalogue();
+    const int c = plugin->content().browseCategory();
+    const int u = plugin->content().browseSubCategory();
+    if (const CategoryRecord* category = catalogue.category(c)) {
+        const SubCategoryRecord* sub = catalogue.subCategory(c, u);
+        std::snprintf(categoryText, sizeof categoryText, "%.*s / %.*s", kNameSize, category->name, kNameSize,
+                      sub ? sub->name : "");
+    } else {
+        std::snprintf(categoryText, sizeof categoryText, "%s", layout::kNoContentText);
+    }
+    if (categoryDisplay) {
+        categoryDisplay->setDirty();
+        categoryDisplay->redraw();
+    }
+}
+
+} // namespace kuvaro
