@@ -60,6 +60,12 @@ windowsHost() {
     bash scripts/wine-run.sh "$root/build-$1/host/kuvaro-host.exe" "${@:2}"
 }
 
+# One wine server for the whole run, started and warmed up before the tests: test programs that start at
+# once in a fresh prefix otherwise race to start it (seen as two programs hanging until their time-out).
+WINEPREFIX=$KUVARO_WINEPREFIX WINEDEBUG=-all wineserver -p
+step "wine start" bash scripts/wine-run.sh cmd /c exit
+trap 'WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true' EXIT
+
 for build in win32 win64; do
     echo "== $build: the test programs under wine"
     step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
@@ -106,4 +112,3 @@ for build in win32 win64; do
     fi
 done
 rm -rf "$work"
-WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true

@@ -5,6 +5,7 @@
 #include "host/Environment.h"
 #include "host/validator/EditorWindow.h"
 #include "host/validator/PluginRig.h"
+#include "host/validator/QuietErrorBoxes.h"
 #include "host/validator/RealtimeBracket.h"
 #include "host/validator/ValidatorModules.h"
 
@@ -226,8 +227,9 @@ void checkResumeOnAnotherThread(ValidatorContext& context) {
         return;
     }
 
-    // Without content: the error box and the dialog are the creating thread's; there, without a display, none
-    // comes up and the call returns.
+    // Without content: the error box and the dialog are the creating thread's, where they must not wait for
+    // a user of the validator.
+    std::string withoutContent;
     if (!context.options.contentDir.empty()) {
         const std::string empty = context.runFolder + "/resume-without-content/";
         std::filesystem::create_directories(empty);
@@ -235,20 +237,26 @@ void checkResumeOnAnotherThread(ValidatorContext& context) {
             std::getenv("KUVARO_CONTENT_PATH") ? std::getenv("KUVARO_CONTENT_PATH") : "";
         setEnvironment("KUVARO_CONTENT_PATH", empty.c_str());
         PluginRig missing;
-        const bool created = resumeOnAnotherThread(missing, path, run, [] {});
+        bool created = true;
+        if (!withoutErrorBoxes([&] { created = resumeOnAnotherThread(missing, path, run, [] {}); })) {
+            withoutContent = "; without content not tried (its error box would wait for a click here)";
+        }
         setEnvironment("KUVARO_CONTENT_PATH", previous.empty() ? nullptr : previous.c_str());
         if (!created) {
             report.fail(check, missing.error());
             return;
         }
-        missing.noteOn(36);
-        run.add(missing.renderBlocks(4, 512));
+        if (withoutContent.empty()) {
+            missing.noteOn(36);
+            run.add(missing.renderBlocks(4, 512));
+        }
     }
     report.verdict(check, run.sane(why),
                    run.sane(why)
                        ? "first and later resumes on a second thread in the realtime bracket, then a "
                          "call on the creating thread: " +
-                             found + "; a state restored meanwhile stays; " + describeRun(run)
+                             found + "; a state restored meanwhile stays" + withoutContent + "; " +
+                             describeRun(run)
                        : why);
 }
 
