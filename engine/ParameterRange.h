@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Bounding of stored values where the engine reads them: the program stores any float, NaN included.
+// Threads: any thread (pure functions), the audio thread included.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The 16 render kernels: one algorithm specialised along direction, channel layout, rate mode and filter.
+// Threads: RT, block processing calls them; they only read the voice, the sample and the noise seed it is
+// given.
 #pragma once
 
 #include "engine/Voice.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// Threads: CT, any of the host's threads; no shared state.
 #pragma once
 
 #include <cstddef>

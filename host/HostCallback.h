@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What our host answers when a plug-in calls it.
+// Threads: the plug-in may call it on any thread, its audio thread included: the answers come from atomics
+// and from the rate and block size, which the host sets before it creates a plug-in.
 #pragma once
 
 #include "vst/VstTypes.h"

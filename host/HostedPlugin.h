@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One plug-in instance as our host drives it: loaded, created through its entry point, and spoken to only
 // through its AEffect record.
+// Threads: each operation runs on the thread that calls it, as a host's calls do: the audio ones (RT for the
+// plug-in) on the rendering thread, the rest (CT) on the creating one or another.
 #pragma once
 
 #include "host/PluginLibrary.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// Threads: CT, the host's main thread.
 #pragma once
 
 #include <iosfwd>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Standard MIDI Files (formats 0, 1 and 2): reading into tracks of timed events, and turning the tempo map
 // into seconds.
+// Threads: any thread (pure reading of bytes).
 #pragma once
 
 #include <cstddef>

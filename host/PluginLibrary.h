@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A plug-in's shared library, loaded the way hosts load it, and its entry point.
+// Threads: CT, the host's main thread.
 #pragma once
 
 #include "vst/VstTypes.h"

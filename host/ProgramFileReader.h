@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reads the opaque chunk out of a VST 2 program file (".fxp" with "FPCh"), the way a host restores it.
+// Threads: any thread (pure reading of bytes).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // `kuvaro-host render`: plays a Standard MIDI File through the plug-in block by block and writes the result.
+// Threads: CT, the host's main thread, which also renders (a host of one thread).
 #pragma once
 
 #include "host/SongLength.h"

@@ -2,6 +2,7 @@
 // How long a render lasts: from the start to the last MIDI event, plus the tail, in frames of the render's
 // rate. Computed so that no count overflows, and refused past a limit: one delta time in a file of a few
 // bytes can ask for days of audio.
+// Threads: any thread (pure arithmetic).
 #pragma once
 
 #include "host/MidiFile.h"

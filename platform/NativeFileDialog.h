@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The platform's own file dialog, for hosts that offer no file selector of their own.
+// Threads: CT, the user-interface thread; returns when the dialog is closed.
 #pragma once
 
 struct VstFileSelect;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Hands the paths a native dialog returned to the file-selection record.
+// Threads: CT, on the record of the caller's own dialog.
 #pragma once
 
 #include <string>

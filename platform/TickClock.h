@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

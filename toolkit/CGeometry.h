@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Points, rectangles and colours of the GUI kit. Rectangles are (left, top, right, bottom) with right and
 // bottom exclusive, so width = right - left.
+// Threads: any thread (values).
 #pragma once
 
 #include <algorithm>

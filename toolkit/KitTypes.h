@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The kit's enumerations: mouse and modifier bits, font ids, text alignment, draw and control styles, keys.
+// Threads: any thread (constants).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // with a time limit, so its crash and exit status are its own. On Windows, where each module already runs in
 // a process of its own, it runs in that process after the module's other work, on a library loaded anew. Host
 // thread only.
+// Threads: CT, a check's own thread.
 #pragma once
 
 #include <functional>

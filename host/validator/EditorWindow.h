@@ -2,6 +2,7 @@
 // A top-level window for a plug-in's editor to open into, as a host provides one: an X11 window on Linux
 // (Xlib is loaded at run time, so the host needs no X libraries unless an editor is opened), a Win32 window
 // on Windows. Host thread only.
+// Threads: CT, the thread that opens the editor, as a host's user-interface thread.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The process's locale as a host sets it, for the checks that a plug-in neither depends on it nor changes
 // it. Host thread only.
+// Threads: CT, a check's own process, while no other thread reads the locale.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // One validator module in a process of its own, sending its records through a pipe: a fork on POSIX, the
 // host's own program started again on Windows (`kuvaro-host validate-module`, see moduleChildMain). Host
 // thread only.
+// Threads: CT, the validator's main thread.
 #pragma once
 
 #include "host/validator/ModuleRunner.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Runs each validator module in a child process with a time limit, so that a plug-in that crashes, hangs or
 // trips a sanitizer fails one module and the others still run.
+// Threads: CT, the validator's main thread.
 #pragma once
 
 #include "host/validator/ValidatorContext.h"

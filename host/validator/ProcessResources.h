@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the validator's own process holds, to see what a plug-in leaves behind after it is unloaded. Host
 // thread only.
+// Threads: CT, any of the validator's threads.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the validator measures in a plug-in's output: bad values, level, silence, writes past the block, and
 // the time a block took.
+// Threads: any thread (pure arithmetic on samples).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What every validator module gets: the options, the reporter for its results, and what earlier modules
 // found out about the plug-in.
+// Threads: CT, the module's own thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The validator's modules, one concern each. Every module runs in its own process (ModuleRunner) and reports
 // through context.report.
+// Threads: CT, each module on its process's main thread.
 #pragma once
 
 #include "host/validator/ValidatorContext.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a helper program (a dialog) without a shell: the arguments go to it as a list, never as command text.
+// Threads: CT, waits for the program it runs.
 #pragma once
 
 #include <string>

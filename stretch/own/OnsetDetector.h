@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finds where hits begin: peaks of the rise in log-magnitude spectrum (spectral flux) above a level that
 // follows the signal, each placed to a few frames at the steepest rise of its short-time energy.
+// Threads: CT, one detector a conversion, on the conversion's thread.
 #pragma once
 
 #include <vector>

@@ -3,6 +3,7 @@
 // at the new length and pitch, frame after frame. The pitch moves by resampling, before the stretch when it
 // goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in one band (the faster
 // mode) or in three bands of different window lengths (the finer one).
+// Threads: CT, one stretcher a conversion, on the conversion's thread; conversions run side by side.
 #pragma once
 
 #include "stretch/StretchSettings.h"

@@ -3,6 +3,7 @@
 // phase of each spectral peak advanced by its own frequency and the bins around it locked to it (all channels
 // with the same rotation, so the stereo image holds), phases taken over from the input where a hit begins,
 // and the spectral envelope moved back by the formant factor when asked.
+// Threads: CT, one vocoder a conversion, on the conversion's thread.
 #pragma once
 
 #include "stretch/own/RealFft.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Fast Fourier transform of real signals of a power-of-two size, in single precision: the spectrum as N / 2 +
 // 1 bins of separate real and imaginary parts.
+// Threads: CT, one transform object a thread; its tables are its own.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Band-limited resampling at any ratio: a Kaiser-windowed sinc kernel, widened for lowering the rate so that
 // nothing above the new Nyquist frequency folds back.
+// Threads: CT, one resampler a conversion, on the conversion's thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The smooth outline of a spectrum (its formants) by cepstral liftering, and the per-bin gains that move that
 // outline by a frequency factor while the partials underneath stay where they are.
+// Threads: CT, one envelope estimator a conversion, on the conversion's thread.
 #pragma once
 
 #include "stretch/own/RealFft.h"

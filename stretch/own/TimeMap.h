@@ -2,6 +2,7 @@
 // Where each input instant goes in the output: a monotonic piecewise-linear map whose average slope is the
 // time ratio, with stretches of slope 1 around onsets, so that a hit keeps its own shape and lands exactly
 // at its onset times the ratio. Outside its knots the map goes on at the time ratio.
+// Threads: CT, one map a conversion, on the conversion's thread.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The TrueType files built into the library, so that no installed font is needed at run time.
+// Threads: any thread (constant data).
 #pragma once
 
 #include <cstddef>
