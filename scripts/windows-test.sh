@@ -62,6 +62,10 @@ windowsHost() {
 
 # One wine server for the whole run, started and warmed up before the tests: test programs that start at
 # once in a fresh prefix otherwise race to start it (seen as two programs hanging until their time-out).
+# The prefix's set-up leaves its own server running for a few seconds (and `wineserver -p` refuses to start
+# beside it): that one goes first.
+WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k 2>/dev/null || true
+WINEPREFIX=$KUVARO_WINEPREFIX wineserver -w
 WINEPREFIX=$KUVARO_WINEPREFIX WINEDEBUG=-all wineserver -p
 step "wine start" bash scripts/wine-run.sh cmd /c exit
 trap 'WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true' EXIT
