@@ -3,6 +3,7 @@
 
 #include "content/SampleAudio.h"
 #include "core/record/Trace.h"
+#include "platform/SystemThread.h"
 #include "stretch/LoopFeed.h"
 #include "stretch/TimeStretch.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -205,7 +205,7 @@ void adaptSamples(LoadedSample* const* entries, std::size_t count, const Convers
         return;
     }
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             if (entries[i]->data) {
                 adaptSample(*entries[i], cache);
@@ -214,17 +214,17 @@ void adaptSamples(LoadedSample* const* entries, std::size_t count, const Convers
     };
     const std::size_t helpers =
         std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
+    // The system's own threads: see SystemThread.
+    std::vector<SystemThread> threads(helpers);
+    using Work = decltype(work);
+    const SystemThread::Body runWork = [](void* context) { (*static_cast<Work*>(context))(); };
+    for (SystemThread& thread : threads) {
+        if (!thread.start(runWork, &work)) {
             break; // fewer helpers: the calling thread takes what is left
         }
     }
     work();
-    for (std::thread& thread : threads) {
+    for (SystemThread& thread : threads) {
         thread.join();
     }
 }

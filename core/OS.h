@@ -21,13 +21,13 @@
 #include "core/record/PluginIdentity.h"
 #include "core/record/Program.h"
 #include "engine/SoundEngine.h"
+#include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 namespace kuvaro {
 
@@ -125,7 +125,7 @@ private:
     // The content part of a resume, under the library's lock. Without the user (a worker), a missing content
     // file is left to completeDeferredResume.
     void resumeContent(bool mayAskUser);
-    bool onCreatingThread() const { return std::this_thread::get_id() == creatingThread_; }
+    bool onCreatingThread() const { return currentThreadId() == creatingThread_; }
     // The program's name as hosts see it (':' shown as '-'), cut to fit size bytes with its NUL.
     void programNameForHost(char* text, std::size_t size) const;
     static ContentHooks contentHooks(OS* self);
@@ -139,7 +139,7 @@ private:
     std::atomic<std::int32_t> programNumber_{0};
     std::atomic<bool> stateRestored_{false}; // setChunk has run: resume leaves the browse bank alone
     Program chunkImage_{};                   // what getChunk handed out last
-    const std::thread::id creatingThread_ = std::this_thread::get_id();
+    const ThreadId creatingThread_ = currentThreadId();
     // Resumes on other threads asked for their content work; resumesSettled_ is the count done (written
     // under the library's lock), and locateNeedsUser_ says the worker found no content file.
     std::atomic<std::uint32_t> resumeRequests_{0};

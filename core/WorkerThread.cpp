@@ -2,28 +2,25 @@
 #include "core/WorkerThread.h"
 
 #include "core/record/Trace.h"
-
-#include <system_error>
+#include "platform/WordWait.h"
 
 namespace kuvaro {
 
 WorkerThread::WorkerThread(Job job, void* owner) : job_(job), owner_(owner) {
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
+    if (!thread_.start(&WorkerThread::run, this)) {
         traceMessage("WorkerThread: no thread could be started\n");
     }
 }
 
-// The wake count is the one thing shared: the worker sleeps on it (a futex on Linux, no lock on the waking
-// side) and runs the job whenever it has moved.
+// The wake count is the one thing shared: the worker sleeps on it (no lock on the waking side) and runs the
+// job whenever it has moved.
 void WorkerThread::wake() {
     wakes_.fetch_add(1, std::memory_order_release);
-    wakes_.notify_one();
+    wakeOneWaiter(wakes_);
 }
 
 void WorkerThread::stop() {
-    if (!thread_.joinable()) {
+    if (!thread_.started()) {
         return;
     }
     stopping_.store(true);
@@ -31,15 +28,16 @@ void WorkerThread::stop() {
     thread_.join();
 }
 
-void WorkerThread::run() {
+void WorkerThread::run(void* self) {
+    auto& worker = *static_cast<WorkerThread*>(self);
     std::uint32_t seen = 0;
     for (;;) {
-        wakes_.wait(seen, std::memory_order_acquire);
-        if (stopping_.load()) {
+        waitWhileEqual(worker.wakes_, seen);
+        if (worker.stopping_.load()) {
             return;
         }
-        seen = wakes_.load(std::memory_order_acquire);
-        job_(owner_);
+        seen = worker.wakes_.load(std::memory_order_acquire);
+        worker.job_(worker.owner_);
     }
 }
 

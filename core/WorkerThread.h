@@ -3,9 +3,10 @@
 // it there. The job runs on the worker, once per wake; wakes that come while it runs make it run once more.
 #pragma once
 
+#include "platform/SystemThread.h"
+
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 namespace kuvaro {
 
@@ -26,13 +27,13 @@ public:
     void stop();
 
 private:
-    void run();
+    static void run(void* self);
 
     Job job_;
     void* owner_;
     std::atomic<std::uint32_t> wakes_{0};
     std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    SystemThread thread_;
 };
 
 } // namespace kuvaro

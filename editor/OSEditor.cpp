@@ -49,7 +49,7 @@ bool OSEditor::open(void* parentWindow) {
     AEffGUIEditor::open(parentWindow);
     frame = new CFrame(CRect(0, 0, layout::kWindowWidth, rect.bottom), parentWindow, this);
     frame->setBackground(bitmaps[layout::kFrameBackground]);
-    windowThread.store(std::this_thread::get_id());
+    windowThread.store(currentThreadId());
 
     createViews();
 
@@ -81,7 +81,7 @@ void OSEditor::close() {
     }
     showLowerPanel(false);
     destroyLowerPanel();
-    windowThread.store(std::thread::id());
+    windowThread.store(kNoThread);
     // The frame deletes every view still attached to it.
     AEffGUIEditor::close();
     display = nullptr;
@@ -139,7 +139,7 @@ void OSEditor::setParameter(std::int32_t, float) {
 }
 
 void OSEditor::setWaitCursor(int kind) {
-    if (isOpen.load() && windowThread.load() == std::this_thread::get_id() && frame) {
+    if (isOpen.load() && windowThread.load() == currentThreadId() && frame) {
         frame->setCursor(kind);
     }
 }

@@ -18,6 +18,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/controls/KeyboardHooks.h"
 #include "editor/controls/RadioGroup.h"
+#include "platform/ThreadIdentity.h"
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CControl.h"
@@ -26,7 +27,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 class AboutSplash;
@@ -220,7 +220,7 @@ private:
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.
-    std::atomic<std::thread::id> windowThread{};
+    std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.
     std::vector<std::int32_t> openGestures;
     int gestureTag = -1;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/record/AudioThreads.h"
 
+#include "platform/ThreadIdentity.h"
+
 #include <atomic>
 #include <cstddef>
-#include <thread>
 
 namespace kuvaro {
 namespace {
@@ -11,20 +12,20 @@ namespace {
 // Hosts that process tracks in parallel have several audio threads; a thread that is no longer known (more
 // than 16 of them, or its slot reused) only loses its mark.
 constexpr std::size_t kKnownThreads = 16;
-static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+static_assert(std::atomic<ThreadId>::is_always_lock_free);
 
-std::atomic<std::thread::id> knownThreads[kKnownThreads];
+std::atomic<ThreadId> knownThreads[kKnownThreads];
 std::atomic<std::size_t> nextReplaced{0};
 
 } // namespace
 
 void markAudioThread() {
-    const std::thread::id self = std::this_thread::get_id();
+    const ThreadId self = currentThreadId();
     if (onAudioThread()) {
         return;
     }
-    for (std::atomic<std::thread::id>& slot : knownThreads) {
-        std::thread::id empty{};
+    for (std::atomic<ThreadId>& slot : knownThreads) {
+        ThreadId empty = kNoThread;
         if (slot.load(std::memory_order_relaxed) == empty &&
             slot.compare_exchange_strong(empty, self, std::memory_order_relaxed)) {
             return;
@@ -35,8 +36,8 @@ void markAudioThread() {
 }
 
 bool onAudioThread() {
-    const std::thread::id self = std::this_thread::get_id();
-    for (const std::atomic<std::thread::id>& slot : knownThreads) {
+    const ThreadId self = currentThreadId();
+    for (const std::atomic<ThreadId>& slot : knownThreads) {
         if (slot.load(std::memory_order_relaxed) == self) {
             return true;
         }
