@@ -28,16 +28,29 @@ std::int64_t ulps(float a, float b) {
     return std::llabs(ordered(a) - ordered(b));
 }
 
-int compareSamples(const WavAudio& reference, const WavAudio& other, std::ostream& out) {
+// The level of an absolute difference against full scale.
+double dbfs(double difference) {
+    return difference > 0.0 ? 20.0 * std::log10(difference) : -HUGE_VAL;
+}
+
+int compareSamples(const WavAudio& reference, const WavAudio& other, const CompareRule& rule,
+                   std::ostream& out) {
     std::size_t identical = 0;
     std::int64_t worst = 0;
     std::size_t worstAt = 0;
+    double largest = 0.0; // absolute; NaN against a number counts as infinite
     for (std::size_t i = 0; i < reference.samples.size(); ++i) {
-        const std::int64_t distance = ulps(reference.samples[i], other.samples[i]);
+        const float a = reference.samples[i];
+        const float b = other.samples[i];
+        const std::int64_t distance = ulps(a, b);
         identical += distance == 0 ? 1 : 0;
         if (distance > worst) {
             worst = distance;
             worstAt = i;
+        }
+        if (distance != 0) {
+            const double apart = std::isnan(a) || std::isnan(b) ? HUGE_VAL : std::fabs(double{a} - double{b});
+            largest = std::max(largest, apart);
         }
     }
     char line[256];
@@ -50,13 +63,21 @@ int compareSamples(const WavAudio& reference, const WavAudio& other, std::ostrea
     if (worst > 0) {
         const std::size_t channels = static_cast<std::size_t>(reference.channels);
         std::snprintf(line, sizeof line,
-                      ", the largest difference %lld ULP (%g against %g) at frame %zu of channel %zu",
+                      ", the largest difference %lld ULP (%g against %g) at frame %zu of channel %zu, the "
+                      "largest in level %.1f dBFS",
                       static_cast<long long>(worst), static_cast<double>(other.samples[worstAt]),
-                      static_cast<double>(reference.samples[worstAt]), worstAt / channels,
-                      worstAt % channels);
+                      static_cast<double>(reference.samples[worstAt]), worstAt / channels, worstAt % channels,
+                      dbfs(largest));
         out << line;
     }
     out << "\n";
+    if (rule.byLevel) {
+        const bool same = dbfs(largest) <= rule.withinDbfs;
+        std::snprintf(line, sizeof line, "%s  the renders %s within %.1f dBFS\n", same ? "PASS" : "FAIL",
+                      same ? "agree" : "differ by more than", rule.withinDbfs);
+        out << line;
+        return same ? 0 : 1;
+    }
     const bool same = worst <= 1;
     out << (same ? "PASS  the renders agree within 1 ULP\n"
                  : "FAIL  the renders differ by more than 1 ULP\n");
@@ -122,8 +143,8 @@ int compareOnsets(const WavAudio& reference, const WavAudio& other, std::ostream
 
 } // namespace
 
-int runCompare(const std::string& reference, const std::string& other, bool onsets, std::ostream& out,
-               std::ostream& err) {
+int runCompare(const std::string& reference, const std::string& other, const CompareRule& rule,
+               std::ostream& out, std::ostream& err) {
     WavAudio a;
     WavAudio b;
     std::string error;
@@ -137,7 +158,7 @@ int runCompare(const std::string& reference, const std::string& other, bool onse
             << " at " << b.sampleRate << " Hz\n";
         return 1;
     }
-    return onsets ? compareOnsets(a, b, out) : compareSamples(a, b, out);
+    return rule.onsets ? compareOnsets(a, b, out) : compareSamples(a, b, rule, out);
 }
 
 } // namespace kuvaro::host

@@ -6,6 +6,7 @@
 #include "host/validator/ModuleProcess.h"
 #include "host/validator/ValidateCommand.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ int usage(std::ostream& out, int status) {
            "                          [--program FILE.fxp | --chunk FILE] [--content DIR] [--outputs 8|mix]\n"
            "                          [--tail SECONDS] [--max-length SECONDS]\n"
            "       kuvaro-host validate PLUGIN [--content DIR] [--seed N] [--quick]\n"
-           "       kuvaro-host compare REFERENCE.wav OTHER.wav [--onsets]\n"
+           "       kuvaro-host compare REFERENCE.wav OTHER.wav [--within DBFS | --onsets]\n"
            "  info    load PLUGIN and print what it reports to a host\n"
            "  render  play a MIDI file through PLUGIN and write its outputs to a WAV file\n"
            "          (rate 44100, block 512, all 8 outputs and a 2 s tail unless given; songs longer than\n"
@@ -30,8 +31,9 @@ int usage(std::ostream& out, int status) {
            "  validate  drive PLUGIN as hosts do: one PASS/FAIL line per check, a summary, status 1 on a\n"
            "          failure (--content DIR: a content folder, else an empty one; --seed N repeats a run's\n"
            "          random parts; --quick: the shorter run for CI)\n"
-           "  compare two renders of one song: the same samples within 1 ULP, or with --onsets the same\n"
-           "          attacks within 20 ms; status 1 when they differ\n";
+           "  compare two renders of one song: the same samples within 1 ULP, with --within every sample\n"
+           "          within that level in dBFS (-80: 0.0001), or with --onsets the same attacks within\n"
+           "          20 ms; status 1 when they differ\n";
     return status;
 }
 
@@ -75,11 +77,27 @@ int main(int argc, char** argv) {
         return kuvaro::host::runRender(options, std::cout, std::cerr);
     }
     if (command == "compare") {
-        const bool onsets = argc == 5 && std::strcmp(argv[4], "--onsets") == 0;
-        if (argc != 4 && !onsets) {
+        kuvaro::host::CompareRule rule;
+        for (int i = 4; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--onsets") {
+                rule.onsets = true;
+            } else if (argument == "--within" && i + 1 < argc) {
+                char* end = nullptr;
+                rule.withinDbfs = std::strtod(argv[++i], &end);
+                rule.byLevel = true;
+                if (end == argv[i] || *end != '\0' || !std::isfinite(rule.withinDbfs)) {
+                    std::cerr << "kuvaro-host compare: --within takes a level in dBFS, such as -80\n";
+                    return usage(std::cerr, 2);
+                }
+            } else {
+                return usage(std::cerr, 2);
+            }
+        }
+        if (argc < 4 || (rule.onsets && rule.byLevel)) {
             return usage(std::cerr, 2);
         }
-        return kuvaro::host::runCompare(argv[2], argv[3], onsets, std::cout, std::cerr);
+        return kuvaro::host::runCompare(argv[2], argv[3], rule, std::cout, std::cerr);
     }
     if (command == "validate-module") {
         return kuvaro::host::moduleChildMain(argc - 2, argv + 2);

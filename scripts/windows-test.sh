@@ -2,14 +2,18 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows plug-ins, cross-built and run under wine: scripts/windows-test.sh [LINUX_BUILD]
 #  1. the 32-bit (build-win32) and 64-bit (build-win64) Release DLLs with their exports, the Windows test
-#     programs and kuvaro-host.exe;
+#     programs and kuvaro-host.exe; and a Linux plug-in with the DLLs' own time-stretch engine
+#     (build-linux-own);
 #  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
 #  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
-#     state, the registry, the Win32 window backend driven by xdotool, its screenshot against the Linux
-#     build's gallery picture), then the validator as a Windows program on each DLL with the demo content;
-#  4. the demo song rendered by each DLL and by the Linux plug-in: with every loop at its own tempo (nothing
-#     converted) the renders must agree within 1 ULP; with the song's program (every loop converted) their
-#     attacks must fall on the same grid, once the Windows build converts at all.
+#     state, the registry, the Win32 window backend driven by xdotool, the gallery's and the plug-in's own
+#     editor in their windows against the Linux build's pictures), then the validator as a Windows program
+#     on each DLL with the demo content;
+#  4. the demo song rendered by each DLL and by the Linux plug-ins: with every loop at its own tempo
+#     (nothing converted) the renders must agree within 1 ULP; with the song's program (every loop
+#     converted) the DLL's render must be the Linux one with the same engine within -80 dBFS, attack for
+#     attack. How its attacks fall against the Linux default engine's (another engine: other transients) is
+#     printed as information.
 # LINUX_BUILD (default build-release) is a native build with the plug-in, the host, the tools and the demo
 # content. Prints how long each step took.
 set -euo pipefail
@@ -45,6 +49,10 @@ if [[ ${1:-} != --under-display ]]; then
         bash scripts/check-exports.sh windows "build-$build/KUVARO.dll"
         ls -l "build-$build/KUVARO.dll"
     done
+    echo "== the Linux plug-in with the DLLs' time-stretch engine"
+    step "linux-own configure" cmake -S . -B build-linux-own -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DKUVARO_STRETCH=own -DKUVARO_BUILD_TESTS=OFF -DKUVARO_BUILD_BENCH=OFF "${artwork[@]}"
+    step "linux-own build" cmake --build build-linux-own -j "$jobs" --target KUVARO
     echo "== wine prefix"
     step "wine prefix" bash scripts/wine-prefix.sh "$KUVARO_WINEPREFIX"
     exec bash scripts/xvfb-test.sh bash "$0" --under-display
@@ -70,16 +78,26 @@ WINEPREFIX=$KUVARO_WINEPREFIX WINEDEBUG=-all wineserver -p
 step "wine start" bash scripts/wine-run.sh cmd /c exit
 trap 'WINEPREFIX=$KUVARO_WINEPREFIX wineserver -k || true' EXIT
 
+# The editor tests' screenshots, from the display, against the Linux build's own pictures: samePicture
+# LINUX.png WINDOWS.png WHAT.
+samePicture() {
+    if cmp -s "$1" "$2"; then
+        echo "PASS  $3 is the Linux build's picture, pixel for pixel"
+    else
+        echo "FAIL  $3 differs from $1 (see $2)" >&2
+        exit 1
+    fi
+}
+
+# The plug-in's own editor test reads the demo library.
+export KUVARO_TEST_CONTENT=$demo
 for build in win32 win64; do
     echo "== $build: the test programs under wine"
     step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
-    # The editor test's screenshot of the gallery, from the display, against the Linux build's own picture.
-    if cmp -s "$linux/tools/gallery/gallery.png" "build-$build/test-tmp/gallery-on-windows.png"; then
-        echo "PASS  the gallery in the $build DLL's window is the Linux build's gallery picture, pixel for pixel"
-    else
-        echo "FAIL  the gallery in the $build DLL's window differs from $linux/tools/gallery/gallery.png" >&2
-        exit 1
-    fi
+    samePicture "$linux/tools/gallery/gallery.png" "build-$build/test-tmp/gallery-on-windows.png" \
+        "the gallery in the $build DLL's window"
+    samePicture "$linux/tools/pictures/editor-collapsed.png" "build-$build/test-tmp/editor-on-windows.png" \
+        "the $build KUVARO.dll's editor in its window"
     echo "== $build: kuvaro-host.exe validate"
     step "$build validate" windowsHost "$build" validate "Z:$root/build-$build/KUVARO.dll" --content "Z:$demo" \
         --quick --seed 1
@@ -101,6 +119,8 @@ compare() {
 for program in song unconverted; do
     render "$work/linux-$program.wav" "$work/$program.fxp" "" "$linux/host/kuvaro-host" render "$linux/KUVARO.so"
 done
+render "$work/linux-own-song.wav" "$work/song.fxp" "" "$linux/host/kuvaro-host" render \
+    "$root/build-linux-own/KUVARO.so"
 for build in win32 win64; do
     for program in song unconverted; do
         render "$work/$build-$program.wav" "$work/$program.fxp" Z: windowsHost "$build" render \
@@ -108,11 +128,10 @@ for build in win32 win64; do
     done
     echo "-- $build, nothing converted:"
     compare "$work/linux-unconverted.wav" "$work/$build-unconverted.wav"
-    echo "-- $build, every loop converted to the song's tempo:"
-    if compare "$work/$build-unconverted.wav" "$work/$build-song.wav" >/dev/null; then
-        echo "SKIP  this Windows build has no time-stretch engine yet: it plays every loop unconverted"
-    else
-        compare "$work/linux-song.wav" "$work/$build-song.wav" --onsets
-    fi
+    echo "-- $build, every loop converted to the song's tempo, against the Linux plug-in with the same engine:"
+    compare "$work/linux-own-song.wav" "$work/$build-song.wav" --within -80
+    compare "$work/linux-own-song.wav" "$work/$build-song.wav" --onsets
+    echo "-- $build, every loop converted, against the Linux plug-in with its default engine (information):"
+    compare "$work/linux-song.wav" "$work/$build-song.wav" --onsets | sed -E 's/^(PASS|FAIL)  /INFO  with another engine, /' || true
 done
 rm -rf "$work"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host compare, the judge of the Windows renders against the Linux ones: within 1 ULP passes and 2 ULP
-// fails, renders of another shape fail, and attacks pass within 20 ms of each other and fail beyond. The WAV
+// fails, a level bound passes differences up to it and fails beyond (and on NaN), renders of another shape
+// fail, and attacks pass within 20 ms of each other and fail beyond. The WAV
 // files go through the host's own writer and reader.
 #include "host/CompareCommand.h"
 #include "host/WavReader.h"
@@ -72,15 +73,37 @@ TEST(Compare, SamplesAgreeWithinOneUnitInTheLastPlace) {
         other[12345] = ulpsAway(other[12345], c.ulps);
         other[3] = ulpsAway(0.0f, c.ulps > 0 ? c.ulps : 0); // across zero too
         std::ostringstream out, err;
-        EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", other, 2), false, out, err), c.status)
+        EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", other, 2), {}, out, err), c.status)
             << c.name << ": " << out.str();
     }
     std::ostringstream out, err;
-    EXPECT_EQ(runCompare(a, writeWave(folder, "mono.wav", std::vector<float>(reference.size() / 2), 1), false,
+    EXPECT_EQ(runCompare(a, writeWave(folder, "mono.wav", std::vector<float>(reference.size() / 2), 1), {},
                          out, err),
               1)
         << "another shape";
-    EXPECT_EQ(runCompare(a, folder.file("missing.wav"), false, out, err), 2);
+    EXPECT_EQ(runCompare(a, folder.file("missing.wav"), {}, out, err), 2);
+}
+
+TEST(Compare, SamplesAgreeWithinALevel) {
+    test::TempFolder folder;
+    const std::vector<float> reference = bursts(0.0);
+    const std::string a = writeWave(folder, "a.wav", reference, 2);
+    CompareRule rule;
+    rule.byLevel = true;
+    rule.withinDbfs = -80.0; // 0.0001
+    const struct {
+        const char* name;
+        float added;
+        int status;
+    } cases[] = {{"the same", 0.0f, 0},        {"9e-5 apart", 9e-5f, 0}, {"-9e-5 apart", -9e-5f, 0},
+                 {"1.2e-4 apart", 1.2e-4f, 1}, {"0.5 apart", 0.5f, 1},   {"NaN", NAN, 1}};
+    for (const auto& c : cases) {
+        std::vector<float> other = reference;
+        other[20001] += c.added;
+        std::ostringstream out, err;
+        EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", other, 2), rule, out, err), c.status)
+            << c.name << ": " << out.str();
+    }
 }
 
 TEST(Compare, AttacksAgreeWithinTwentyMilliseconds) {
@@ -90,13 +113,15 @@ TEST(Compare, AttacksAgreeWithinTwentyMilliseconds) {
         double shift;
         int status;
     } cases[] = {{0.0, 0}, {0.012, 0}, {-0.012, 0}, {0.05, 1}, {0.1, 1}};
+    CompareRule onsets;
+    onsets.onsets = true;
     for (const auto& c : cases) {
         std::ostringstream out, err;
-        EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", bursts(c.shift), 2), true, out, err), c.status)
+        EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", bursts(c.shift), 2), onsets, out, err), c.status)
             << c.shift << " s: " << out.str();
     }
     std::ostringstream out, err;
-    EXPECT_EQ(runCompare(a, writeWave(folder, "silence.wav", std::vector<float>(bursts(0).size()), 2), true,
+    EXPECT_EQ(runCompare(a, writeWave(folder, "silence.wav", std::vector<float>(bursts(0).size()), 2), onsets,
                          out, err),
               1)
         << "no attacks at all is no match";
