@@ -52,6 +52,63 @@ void fetchLooped(const LoopFeed& feed, std::int64_t position, float* out, const 
     std::fill(out + j, out + count, 0.0f);
 }
 
+// A recording's quiet start or end: every channel at or below -60 dBFS. Where one lasts at least 20 ms, the
+// converted audio is made silent over what stands for it, bar 5 ms next to the sound (the engine's own smear
+// of the sound's edge) and a 2.5 ms fade. Fed the loop going round, an engine smears the sound on the far
+// side of the wrap into such a stretch (Rubber Band: a ghost of a phrase's first hit in its last 10 to 20
+// ms), which is not in the recording and which a one-shot play of the phrase sounds.
+constexpr int kQuietValue = 32;
+constexpr double kShortestQuietSeconds = 0.020;
+constexpr double kQuietMarginSeconds = 0.005;
+constexpr double kQuietFadeSeconds = 0.0025;
+
+// Frames at the recording's start (or end, fromEnd) that are quiet in every channel.
+std::int64_t quietRun(const std::int16_t* data, std::int64_t stride, int channels, std::int64_t length,
+                      bool fromEnd) {
+    std::int64_t run = 0;
+    for (; run < length; ++run) {
+        const std::int64_t frame = fromEnd ? length - 1 - run : run;
+        for (int c = 0; c < channels; ++c) {
+            if (std::abs(int{data[c * stride + frame]}) > kQuietValue) {
+                return run;
+            }
+        }
+    }
+    return run;
+}
+
+// Silences the converted frames that stand for the recording's quiet start and end (see kQuietValue).
+void silenceQuietEnds(const std::int16_t* source, std::int64_t sourceStride, std::int64_t sourceLength,
+                      std::int16_t* converted, std::int64_t convertedStride, std::int64_t convertedLength,
+                      int channels, double timeRatio, double sampleRate) {
+    const auto frames = [&](double seconds) {
+        return static_cast<std::int64_t>(std::ceil(seconds * sampleRate));
+    };
+    const std::int64_t shortest = frames(kShortestQuietSeconds);
+    const std::int64_t margin = frames(kQuietMarginSeconds);
+    const std::int64_t fade = frames(kQuietFadeSeconds);
+    for (const bool atEnd : {false, true}) {
+        const std::int64_t quiet = quietRun(source, sourceStride, channels, sourceLength, atEnd);
+        if (quiet < shortest || quiet >= sourceLength) {
+            continue; // short, or the whole recording: nothing stands beside it
+        }
+        // Converted frames 0 .. silent - 1 from the quiet side stand for it, less the margin.
+        const std::int64_t silent =
+            std::min(adaptedLength(static_cast<std::int32_t>(quiet), timeRatio) - margin, convertedLength);
+        for (std::int64_t k = 0; k < silent; ++k) {
+            // k counts from the recording's edge inwards; the last `fade` frames before the margin fade.
+            const std::int64_t toSound = silent - k;
+            const float gain =
+                toSound <= fade ? 1.0f - static_cast<float>(toSound) / static_cast<float>(fade + 1) : 0.0f;
+            const std::int64_t frame = atEnd ? convertedLength - 1 - k : k;
+            for (int c = 0; c < channels; ++c) {
+                std::int16_t& v = converted[c * convertedStride + frame];
+                v = static_cast<std::int16_t>(std::nearbyint(static_cast<float>(v) * gain));
+            }
+        }
+    }
+}
+
 struct FreeState {
     void operator()(void* state) const {
         stretchRelease(state);
@@ -183,6 +240,9 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
                 toSampleValue(w * (frames[i] * (1.0f / 32768.0f)) + (1.0f - w) * following[c * seam + i]);
         }
     }
+
+    silenceQuietEnds(entry.data, oldStride, length, block.get() + 1, newStride, newLength, channels,
+                     timeRatio, sampleRate);
 
     freeSampleAudio(entry);
     for (int c = 0; c < channels; ++c) {

@@ -58,7 +58,8 @@ static_assert(offsetof(SampleCacheHeader, valueCount) == 104);
 static_assert(offsetof(SampleCacheHeader, checksum) == 112);
 
 constexpr char kMagic[8] = {'K', 'U', 'V', 'A', 'R', 'O', 'S', 'C'};
-constexpr std::uint32_t kVersion = 1;
+// 2: conversions silence the recording's quiet start and end.
+constexpr std::uint32_t kVersion = 2;
 constexpr const char* kExtension = ".kvc";
 // A temporary file this old belongs to a writer that died; a living one takes milliseconds.
 constexpr auto kAbandonedAfter = std::chrono::hours(1);

@@ -73,8 +73,10 @@ int compareSamples(const WavAudio& reference, const WavAudio& other, const Compa
     out << "\n";
     if (rule.byLevel) {
         const bool same = dbfs(largest) <= rule.withinDbfs;
-        std::snprintf(line, sizeof line, "%s  the renders %s within %.1f dBFS\n", same ? "PASS" : "FAIL",
-                      same ? "agree" : "differ by more than", rule.withinDbfs);
+        std::snprintf(line, sizeof line,
+                      same ? "PASS  the renders agree within %.1f dBFS\n"
+                           : "FAIL  the renders differ by more than %.1f dBFS\n",
+                      rule.withinDbfs);
         out << line;
         return same ? 0 : 1;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Loading through the real time-stretch engine: the lengths the slot's tempo asks for, and the guard frames.
+// Loading through the real time-stretch engine: the lengths the slot's tempo asks for, the guard frames, and
+// a phrase's silent end that stays silent.
 #include "content/ContentLibrary.h"
 #include "content/ZbkWriter.h"
 
@@ -67,6 +68,51 @@ TEST_F(Conversion, SlotTempoSetsTheNewLength) {
             loud += std::abs(sample->data[i]) > 4000;
         }
         EXPECT_GT(loud, c.length / 4);
+    }
+}
+
+// A one-shot phrase at 120 BPM: two hits, at 0 and 0.25 s, of 40 ms each, then 0.71 s of silence to its end.
+// The engine is fed it going round, so its first hit comes again right after the end; nothing of it may
+// sound in the converted silence, which a one-shot play of the phrase would hear as a ghost hit.
+TEST_F(Conversion, APhrasesSilentEndStaysSilentAndItsHitsStay) {
+    constexpr int kRate = 44100;
+    constexpr int kHit = kRate * 40 / 1000;
+    std::vector<std::int16_t> phrase(kRate);
+    for (const int start : {0, kRate / 4}) {
+        for (int i = 0; i < kHit; ++i) {
+            const double decay = std::exp(-5.0 * i / kHit);
+            phrase[static_cast<std::size_t>(start + i)] = static_cast<std::int16_t>(
+                std::lround(20000.0 * decay * std::sin(2.0 * M_PI * 1000.0 * i / kRate)));
+        }
+    }
+    ZbkWriter writer;
+    writer.addCategory("Phrases");
+    writer.addSubCategory(0, "Hits");
+    writer.addSample(0, 0, {"phrase", 120.0f, kRate, true}, {phrase, phrase});
+    writeContent(writer);
+    ContentLibrary& content = loadedLibrary();
+    for (const float tempo : {90.0f, 150.0f, 120.0f}) {
+        SlotSelection selection = selectionOf(0, 0, 0, tempo);
+        selection.transpose = tempo == 120.0f ? 3 : 0;
+        const LoadedSample* sample = content.acquireSample(selection);
+        ASSERT_TRUE(sample && sample->data);
+        const std::int32_t n = sample->header.length;
+        const double ratio = 120.0 / tempo;
+        const auto at = [&](double seconds) { return static_cast<std::int32_t>(seconds * ratio * kRate); };
+        for (int c = 0; c < 2; ++c) {
+            const std::int16_t* frames = sample->data + c * (n + 3);
+            const auto loudest = [&](std::int32_t from, std::int32_t to) {
+                int peak = 0;
+                for (std::int32_t i = std::max(from, 0); i < std::min(to, n); ++i) {
+                    peak = std::max(peak, std::abs(int{frames[i]}));
+                }
+                return peak;
+            };
+            EXPECT_GT(loudest(0, at(0.04)), 8000) << tempo << " BPM: the first hit";
+            EXPECT_GT(loudest(at(0.25) - at(0.01), at(0.29)), 8000) << tempo << " BPM: the second hit";
+            // 20 ms past the second hit's end (in the recording's time) to the very end: silence.
+            EXPECT_EQ(loudest(at(0.31), n), 0) << tempo << " BPM, channel " << c;
+        }
     }
 }
 
