@@ -7,6 +7,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
+#include "support/OneMidiEvent.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
@@ -89,16 +90,8 @@ struct EditorBench {
     }
     // Plays a MIDI message in the next block.
     void midi(int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin->processEvents(&events);
+        test::OneMidiEvent event(status, data1, data2);
+        plugin->processEvents(event.list());
     }
     void render(int frames = 512) {
         static std::vector<std::vector<float>> buffers(8, std::vector<float>(8192));

@@ -5,6 +5,7 @@
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "support/FloatRegisters.h"
+#include "support/OneMidiEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,12 @@ struct Bench {
     host::HostedPlugin plugin;
     std::vector<std::vector<float>> buffers = std::vector<std::vector<float>>(8, std::vector<float>(kFrames));
     float* outputs[8];
-    VstMidiEvent note{};
-    VstEvents events{};
+    test::OneMidiEvent note{0x90, 60, 100, 17};
 
     Bench() {
         for (int i = 0; i < 8; ++i) {
             outputs[i] = buffers[static_cast<std::size_t>(i)].data();
         }
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.deltaFrames = 17;
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 60;
-        note.midiData[2] = 100;
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
     }
 };
 
@@ -53,7 +45,7 @@ TEST(FloatState, EveryAudioCallLeavesTheHostsRegistersAsTheyWere) {
         const char* name;
         std::function<void()> call;
     } calls[] = {
-        {"processEvents", [&] { bench.plugin.dispatch(effProcessEvents, 0, 0, &bench.events); }},
+        {"processEvents", [&] { bench.plugin.dispatch(effProcessEvents, 0, 0, bench.note.list()); }},
         {"processReplacing", [&] { effect->processReplacing(effect, nullptr, bench.outputs, kFrames); }},
         {"process", [&] { effect->process(effect, nullptr, bench.outputs, kFrames); }},
         {"one-frame processReplacing", [&] { effect->processReplacing(effect, nullptr, bench.outputs, 1); }},

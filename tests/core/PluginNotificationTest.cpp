@@ -3,6 +3,7 @@
 // on the thread that restored it, and never from the audio thread.
 #include "RecordingHost.h"
 #include "host/HostedPlugin.h"
+#include "support/OneMidiEvent.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
@@ -86,19 +87,13 @@ TEST_F(PluginNotificationTest, MidiProgramChangeMakesNoHostCallFromTheAudioThrea
     host.clear();
 
     std::thread audio([&] {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(0xC0); // program change 0
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        OneMidiEvent programChange(0xC0, 0, 0);
         std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
         float* outputs[8];
         for (int i = 0; i < 8; ++i) {
             outputs[i] = buffers[i].data();
         }
-        plugin.dispatch(effProcessEvents, 0, 0, &events);
+        plugin.dispatch(effProcessEvents, 0, 0, programChange.list());
         effect->processReplacing(effect, nullptr, outputs, 256);
     });
     audio.join();

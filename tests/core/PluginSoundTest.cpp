@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Sound through the built plug-in's entry point: a sample in a user slot, played by MIDI.
 #include "PluginFixture.h"
+#include "support/OneMidiEvent.h"
 #include "support/TestLibrary.h"
 
 #include <cmath>
@@ -28,17 +29,8 @@ protected:
     }
 
     void sendNote(int status, int note, int velocity, int delta) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.deltaFrames = delta;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(note);
-        event.midiData[2] = static_cast<char>(velocity);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin.dispatch(effProcessEvents, 0, 0, &events);
+        OneMidiEvent event(status, note, velocity, delta);
+        plugin.dispatch(effProcessEvents, 0, 0, event.list());
     }
 
     void render() { effect->processReplacing(effect, nullptr, pointers, kBlock); }

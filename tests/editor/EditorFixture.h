@@ -10,6 +10,7 @@
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
 #include "engine/EventQueue.h"
+#include "support/OneMidiEvent.h"
 #include "support/PixelDifference.h"
 #include "support/TempFolder.h"
 #include "toolkit/CFrame.h"
@@ -255,16 +256,8 @@ protected:
     }
     // A MIDI message as the host sends it, for the next block.
     void hostMidi(int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin->processEvents(&events);
+        OneMidiEvent event(status, data1, data2);
+        plugin->processEvents(event.list());
     }
     // Renders blocks, as the host's audio thread would.
     void render(int blocks, int frames = 512) {

@@ -4,9 +4,9 @@
 // background while the editor idles, and screenshots of the editor's window. A test without a display skips.
 #pragma once
 
+#include "support/PixelDifference.h"
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/x11/X11Backend.h"
-#include "support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 

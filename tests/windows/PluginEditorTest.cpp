@@ -10,6 +10,7 @@
 #include "editor/OSEditor.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
+#include "support/HostedBlocks.h"
 #include "support/PixelDifference.h"
 #include "support/WineDesktop.h"
 #include "toolkit/CFrame.h"
@@ -22,7 +23,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace kuvaro::test {
 namespace {
@@ -78,22 +78,9 @@ TEST(PluginEditorInTheLibrary, TheWindowIsTheHeadlessPictureAndAClickTurnsTheFil
         EXPECT_TRUE(writePng("Z:" + testFolder() + "/editor-on-windows.png", shot));
 
         // Note 36 plays slot 0, and the editor's follow switch is on in a new instance.
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 36;
-        note.midiData[2] = 100;
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
-        plugin.dispatch(effProcessEvents, 0, 0, &events);
-        std::vector<std::vector<float>> buffers(8, std::vector<float>(512));
-        float* outputs[8];
-        for (int i = 0; i < 8; ++i) {
-            outputs[i] = buffers[i].data();
-        }
-        effect->processReplacing(effect, nullptr, outputs, 512);
+        sendNoteOn(plugin, 36, 100);
+        OutputBlock block(512);
+        block.render(plugin);
         pumpFor(idle, 200);
 
         const int filter = parameterIndex(0, FltAc);

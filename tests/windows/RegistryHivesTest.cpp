@@ -7,6 +7,7 @@
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "platform/Registry.h"
+#include "support/HostedBlocks.h"
 #include "support/TestLibrary.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,6 @@ TEST_F(RegistryHives, TheDllTakesAStoredFolderWithoutItsSeparatorAsThatFolder) {
     DialogCloser dialogs;
     host::HostedPlugin plugin;
     ASSERT_TRUE(plugin.create(KUVARO_PLUGIN_PATH, host::hostCallback)) << plugin.error();
-    AEffect* effect = plugin.effect();
     plugin.open();
     plugin.setSampleRate(44100.0f);
     plugin.setBlockSize(512);
@@ -213,25 +213,12 @@ TEST_F(RegistryHives, TheDllTakesAStoredFolderWithoutItsSeparatorAsThatFolder) {
     ASSERT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 4064);
     EXPECT_EQ(dialogs.closed(), 0) << "a box or dialog came up: the stored folder was not found";
     plugin.resume();
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
-    plugin.dispatch(effProcessEvents, 0, 0, &events);
-    std::vector<std::vector<float>> buffers(8, std::vector<float>(512));
-    float* outputs[8];
-    for (int i = 0; i < 8; ++i) {
-        outputs[i] = buffers[static_cast<std::size_t>(i)].data();
-    }
+    sendNoteOn(plugin, 60, 100);
+    OutputBlock block(512);
     float peak = 0.0f;
-    for (int block = 0; block < 4; ++block) {
-        effect->processReplacing(effect, nullptr, outputs, 512);
-        for (float v : buffers[0]) {
+    for (int round = 0; round < 4; ++round) {
+        block.render(plugin);
+        for (float v : block.output(0)) {
             peak = std::max(peak, std::abs(v));
         }
     }

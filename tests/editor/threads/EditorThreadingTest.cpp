@@ -20,17 +20,11 @@ TEST_F(EditorTest, IdleClicksAndReopeningRaceNothingWithTheAudioThread) {
         for (auto& b : buffers) {
             pointers.push_back(b.data());
         }
-        VstMidiEvent midi[4]{};
         const unsigned char messages[4][3] = {{0x90, 36, 100}, {0xB0, 16, 40}, {0xC0, 0, 0}, {0x80, 36, 0}};
-        VstEvents events{};
-        events.numEvents = 1;
         for (int block = 0; running.load(); ++block) {
-            VstMidiEvent& event = midi[block % 4];
-            event.type = kVstMidiType;
-            event.byteSize = sizeof event;
-            std::memcpy(event.midiData, messages[block % 4], 3);
-            events.events[0] = reinterpret_cast<VstEvent*>(&event);
-            plugin->processEvents(&events);
+            const unsigned char* m = messages[block % 4];
+            OneMidiEvent event(m[0], m[1], m[2]);
+            plugin->processEvents(event.list());
             plugin->processReplacing(nullptr, pointers.data(), 128);
         }
     });

@@ -182,7 +182,7 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
     RecordingHost::current = &recorder;
     pump(editor(), 200);
     EXPECT_EQ(differingPixels(screenshot(child, layout::kWindowWidth, layout::kExpandedHeight),
-                         headlessBackendOf(&frame)->getScreen()),
+                              headlessBackendOf(&frame)->getScreen()),
               0);
     dispatch(effEditClose);
     EXPECT_EQ(X11Backend::ignoredErrors(), errorsBefore);
@@ -198,16 +198,8 @@ TEST_F(EditorInX11, TheWindowOpensAndClosesAgainAndAgainWhileAudioRenders) {
         for (auto& b : buffers) {
             pointers.push_back(b.data());
         }
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 36;
-        note.midiData[2] = 100;
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
-        plugin->processEvents(&events);
+        OneMidiEvent note(0x90, 36, 100);
+        plugin->processEvents(note.list());
         while (rendering.load()) {
             plugin->processReplacing(nullptr, pointers.data(), 256);
             blocks.fetch_add(1);
