@@ -38,8 +38,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVARO_WER
 cmake --build build-tsan -j "$jobs" --target kuvaro_threading_tests
 ctest --test-dir build-tsan --output-on-failure -L threading
 
-step "plain Release build (Debian's gcc, as a user configures it: warnings are not errors)"
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARO_BUILD_TESTS=OFF -DKUVARO_BUILD_BENCH=OFF
+step "plain Release build with the benchmarks (Debian's gcc, as a user configures it: warnings are not errors)"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARO_BUILD_TESTS=OFF
 cmake --build build-release -j "$jobs"
 
 step "realtime checks"
