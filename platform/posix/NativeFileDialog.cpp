@@ -128,7 +128,12 @@ std::vector<std::string> kdialogArguments(const VstFileSelect& select, const std
     if (select.command != kVstDirectorySelect) {
         std::string filter;
         for (const FileTypePattern& pattern : filePatterns(select)) {
-            filter += (filter.empty() ? "" : "\n") + joined(pattern.globs) + "|" + pattern.name;
+            if (!filter.empty()) {
+                filter += '\n';
+            }
+            filter += joined(pattern.globs);
+            filter += '|';
+            filter += pattern.name;
         }
         if (!filter.empty()) {
             arguments.push_back(filter);
