@@ -86,55 +86,75 @@ int compareSamples(const WavAudio& reference, const WavAudio& other, const Compa
     return same ? 0 : 1;
 }
 
-// Attacks: 10-ms frames of the channels' sum whose energy jumps to four times that of the 40 ms before, above
-// a floor of -50 dBFS, at least 50 ms apart. Frame numbers.
-std::vector<std::size_t> onsetsOf(const WavAudio& audio) {
-    const std::size_t hop = static_cast<std::size_t>(std::max(audio.sampleRate / 100, 1));
-    const std::size_t channels = static_cast<std::size_t>(audio.channels);
-    std::vector<double> energy(audio.frames() / hop);
-    for (std::size_t f = 0; f < energy.size(); ++f) {
-        for (std::size_t i = f * hop; i < (f + 1) * hop; ++i) {
-            double sum = 0.0;
-            for (std::size_t c = 0; c < channels; ++c) {
-                sum += audio.samples[i * channels + c];
+// Energies of 10-ms frames of the channels' sum.
+struct FrameEnergies {
+    std::vector<double> energy;
+    double floor; // -50 dBFS over a frame
+
+    explicit FrameEnergies(const WavAudio& audio) {
+        const std::size_t hop = static_cast<std::size_t>(std::max(audio.sampleRate / 100, 1));
+        const std::size_t channels = static_cast<std::size_t>(audio.channels);
+        energy.assign(audio.frames() / hop, 0.0);
+        for (std::size_t f = 0; f < energy.size(); ++f) {
+            for (std::size_t i = f * hop; i < (f + 1) * hop; ++i) {
+                double sum = 0.0;
+                for (std::size_t c = 0; c < channels; ++c) {
+                    sum += audio.samples[i * channels + c];
+                }
+                energy[f] += sum * sum;
             }
-            energy[f] += sum * sum;
         }
+        floor = 1e-5 * static_cast<double>(hop);
     }
-    const double floor = 1e-5 * static_cast<double>(hop);
-    std::vector<std::size_t> onsets;
-    for (std::size_t f = 4; f < energy.size(); ++f) {
+    // Frame f holds more than `factor` times the mean energy of the 40 ms before it, above the floor.
+    bool risesAt(std::size_t f, double factor) const {
+        if (f < 4 || f >= energy.size()) {
+            return false;
+        }
         const double before = (energy[f - 1] + energy[f - 2] + energy[f - 3] + energy[f - 4]) / 4.0;
-        if (energy[f] > floor && energy[f] > 4.0 * before && (onsets.empty() || f - onsets.back() >= 5)) {
+        return energy[f] > floor && energy[f] > factor * before;
+    }
+};
+
+// Attacks: frames whose energy jumps to four times that of the 40 ms before, at least 50 ms apart.
+std::vector<std::size_t> onsetsOf(const FrameEnergies& frames) {
+    std::vector<std::size_t> onsets;
+    for (std::size_t f = 4; f < frames.energy.size(); ++f) {
+        if (frames.risesAt(f, 4.0) && (onsets.empty() || f - onsets.back() >= 5)) {
             onsets.push_back(f);
         }
     }
     return onsets;
 }
 
-// How many of `from` have a partner in `to` within `tolerance` frames, and the largest distance among those.
-std::size_t matched(const std::vector<std::size_t>& from, const std::vector<std::size_t>& to,
-                    std::size_t tolerance, std::size_t& largest) {
+// How many of `from` have a partner in the other render within `tolerance` frames, and the largest distance
+// among those. A partner is a rise to twice the energy before it: the same hit may jump fourfold in one
+// render and only threefold in another (engines sharpen or smear transients differently), and a threshold
+// would count that as a missing attack.
+std::size_t matched(const std::vector<std::size_t>& from, const FrameEnergies& other, std::size_t tolerance,
+                    std::size_t& largest) {
     std::size_t count = 0;
     for (std::size_t onset : from) {
-        std::size_t nearest = SIZE_MAX;
-        for (std::size_t candidate : to) {
-            nearest = std::min(nearest, candidate > onset ? candidate - onset : onset - candidate);
-        }
-        if (nearest <= tolerance) {
-            ++count;
-            largest = std::max(largest, nearest);
+        for (std::size_t distance = 0; distance <= tolerance; ++distance) {
+            if (other.risesAt(onset + distance, 2.0) ||
+                (onset >= distance && other.risesAt(onset - distance, 2.0))) {
+                ++count;
+                largest = std::max(largest, distance);
+                break;
+            }
         }
     }
     return count;
 }
 
 int compareOnsets(const WavAudio& reference, const WavAudio& other, std::ostream& out) {
-    const std::vector<std::size_t> a = onsetsOf(reference);
-    const std::vector<std::size_t> b = onsetsOf(other);
+    const FrameEnergies ra(reference);
+    const FrameEnergies rb(other);
+    const std::vector<std::size_t> a = onsetsOf(ra);
+    const std::vector<std::size_t> b = onsetsOf(rb);
     std::size_t largest = 0;
-    const std::size_t forward = matched(a, b, 2, largest);
-    const std::size_t backward = matched(b, a, 2, largest);
+    const std::size_t forward = matched(a, rb, 2, largest);
+    const std::size_t backward = matched(b, ra, 2, largest);
     out << a.size() << " attacks in the reference, " << b.size() << " in the other; " << forward << " and "
         << backward << " of them have a partner within 20 ms (the farthest " << largest * 10 << " ms)\n";
     const bool same = !a.empty() && forward == a.size() && backward == b.size();

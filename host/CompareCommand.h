@@ -3,8 +3,9 @@
 // two builds of a plug-in. Without options they must agree sample for sample within one unit in the last
 // place (what one compiler's arithmetic may differ from another's); with --within every sample within that
 // level of the reference's (what two C libraries' sines and logarithms make of the same computation, run
-// through a time-stretch engine); with --onsets their attacks must fall at the same times within 20 ms (the
-// same beat grid, where two time-stretch engines make different samples). CT.
+// through a time-stretch engine); with --onsets each attack of either (a fourfold rise of energy) must have
+// a rise of at least twofold in the other within 20 ms (the same beat grid, where two time-stretch engines
+// make different samples and sharper or softer hits). CT.
 #pragma once
 
 #include <iosfwd>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host compare, the judge of the Windows renders against the Linux ones: within 1 ULP passes and 2 ULP
 // fails, a level bound passes differences up to it and fails beyond (and on NaN), renders of another shape
-// fail, and attacks pass within 20 ms of each other and fail beyond. The WAV
+// fail, and attacks pass within 20 ms of each other and fail beyond, also where the other render's hits
+// rise less sharply. The WAV
 // files go through the host's own writer and reader.
 #include "host/CompareCommand.h"
 #include "host/WavReader.h"
@@ -84,6 +85,14 @@ TEST(Compare, SamplesAgreeWithinOneUnitInTheLastPlace) {
     EXPECT_EQ(runCompare(a, folder.file("missing.wav"), {}, out, err), 2);
 }
 
+// The same with a steady 110 Hz tone of `amplitude` under it, which makes each burst's rise smaller.
+std::vector<float> withBed(std::vector<float> samples, float amplitude) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] += amplitude * std::sin(2.0f * 3.14159265f * 110.0f * static_cast<float>(i / 2) / kRate);
+    }
+    return samples;
+}
+
 TEST(Compare, SamplesAgreeWithinALevel) {
     test::TempFolder folder;
     const std::vector<float> reference = bursts(0.0);
@@ -119,6 +128,19 @@ TEST(Compare, AttacksAgreeWithinTwentyMilliseconds) {
         std::ostringstream out, err;
         EXPECT_EQ(runCompare(a, writeWave(folder, "b.wav", bursts(c.shift), 2), onsets, out, err), c.status)
             << c.shift << " s: " << out.str();
+    }
+    // Over a bed of 0.3 the bursts rise 2.7-fold, not the fourfold of an attack: still the reference's
+    // attacks, at their times. Over 0.45 (1.6-fold) they no longer stand out.
+    const struct {
+        float bed;
+        int status;
+    } beds[] = {{0.3f, 0}, {0.45f, 1}};
+    for (const auto& c : beds) {
+        std::ostringstream out, err;
+        EXPECT_EQ(
+            runCompare(a, writeWave(folder, "bed.wav", withBed(bursts(0.0), c.bed), 2), onsets, out, err),
+            c.status)
+            << "bed " << c.bed << ": " << out.str();
     }
     std::ostringstream out, err;
     EXPECT_EQ(runCompare(a, writeWave(folder, "silence.wav", std::vector<float>(bursts(0).size()), 2), onsets,
