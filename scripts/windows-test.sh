@@ -6,7 +6,7 @@
 #     (build-linux-own);
 #  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
 #  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
-#     state, the registry, the Win32 window backend driven by xdotool, the gallery's and the plug-in's own
+#     state, the engine's lanes against its one-voice kernels, the registry, the Win32 window backend driven by xdotool, the gallery's and the plug-in's own
 #     editor in their windows against the Linux build's pictures), then the validator as a Windows program
 #     on each DLL with the demo content;
 #  4. the demo song rendered by each DLL and by the Linux plug-ins: with every loop at its own tempo
