@@ -9,6 +9,7 @@
 #include "editor/controls/BrowserList.h"
 #include "support/OneMidiEvent.h"
 #include "toolkit/CFrame.h"
+#include "toolkit/ControlLookup.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 #include <cstdlib>
@@ -51,16 +52,7 @@ struct EditorBench {
         editor->open(nullptr);
         input = headlessBackendOf(editor->getFrame());
     }
-    CControl* view(int tag) const {
-        CFrame* frame = editor->getFrame();
-        for (int i = 0; i < frame->getNbViews(); ++i) {
-            auto* control = dynamic_cast<CControl*>(frame->getView(i));
-            if (control && control->getTag() == tag) {
-                return control;
-            }
-        }
-        return nullptr;
-    }
+    CControl* view(int tag) const { return findControl(*editor->getFrame(), tag); }
     CPoint centreOf(int tag) const {
         const CRect& r = view(tag)->getViewSize();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

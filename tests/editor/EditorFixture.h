@@ -14,6 +14,7 @@
 #include "support/PixelDifference.h"
 #include "support/TempFolder.h"
 #include "toolkit/CFrame.h"
+#include "toolkit/ControlLookup.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 #include "content/ZbkWriter.h"
@@ -197,13 +198,7 @@ protected:
 
     // The n-th view of the frame (attached ones only) with this tag.
     template <class View = CControl> View* view(int tag, int n = 0) const {
-        for (int i = 0; i < frame()->getNbViews(); ++i) {
-            auto* control = dynamic_cast<CControl*>(frame()->getView(i));
-            if (control && control->getTag() == tag && n-- == 0) {
-                return dynamic_cast<View*>(control);
-            }
-        }
-        return nullptr;
+        return dynamic_cast<View*>(findControl(*frame(), tag, n));
     }
     CPoint centre(const CView* v) const {
         const CRect& r = v->getViewSize();

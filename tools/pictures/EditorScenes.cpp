@@ -6,6 +6,7 @@
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
 #include "toolkit/CFrame.h"
+#include "toolkit/ControlLookup.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 #include <cmath>
@@ -56,16 +57,7 @@ public:
         editor->idle();
         editor->idle();
     }
-    CControl* view(int tag) const {
-        CFrame* frame = editor->getFrame();
-        for (int i = 0; i < frame->getNbViews(); ++i) {
-            auto* control = dynamic_cast<CControl*>(frame->getView(i));
-            if (control && control->getTag() == tag) {
-                return control;
-            }
-        }
-        return nullptr;
-    }
+    CControl* view(int tag) const { return findControl(*editor->getFrame(), tag); }
     void click(int tag) {
         const CRect& r = view(tag)->getViewSize();
         input->click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});

@@ -58,14 +58,9 @@ protected:
     OSEditor& editor() const { return *plugin->osEditor(); }
     float param(int slot, SlotParam p) const { return plugin->getParameter(parameterIndex(slot, p)); }
     int contentListMode() const {
-        CFrame* frame = editor().getFrame();
-        for (int i = 0; i < frame->getNbViews(); ++i) {
-            if (auto* list = dynamic_cast<BrowserList*>(frame->getView(i));
-                list && list->getTag() == layout::kTagContentList) {
-                return list->getMode();
-            }
-        }
-        return -1;
+        const auto* list =
+            dynamic_cast<const BrowserList*>(findControl(*editor().getFrame(), layout::kTagContentList));
+        return list ? list->getMode() : -1;
     }
 
     // Runs the gesture with xdotool while the editor idles, until `done` holds.
