@@ -113,6 +113,10 @@ public:
     std::int32_t savedSelectedSlot = -1;
 
 protected:
+    // OFF: lets the worker finish what it does and ends it; a class whose destructor tears down what the
+    // worker reaches (the editor, through setEditorCursor) calls it first.
+    void stopWorker() { worker_.stop(); }
+
     AudioGuard guard;
 
 private:
@@ -125,6 +129,10 @@ private:
     // The content part of a resume, under the library's lock. Without the user (a worker), a missing content
     // file is left to completeDeferredResume.
     void resumeContent(bool mayAskUser);
+    // Takes the library's lock and does the content part once for the resumes asked for so far: always
+    // (`evenIfSettled`, a resume on the creating thread), or when a request is open or, with the user, a
+    // missing content file waits for them.
+    void settleResumes(bool mayAskUser, bool evenIfSettled);
     bool onCreatingThread() const { return currentThreadId() == creatingThread_; }
     // The program's name as hosts see it (':' shown as '-'), cut to fit size bytes with its NUL.
     void programNameForHost(char* text, std::size_t size) const;

@@ -15,6 +15,8 @@ PlayerPlugin::PlayerPlugin(audioMasterCallback audioMaster) : OS(audioMaster) {
 }
 
 PlayerPlugin::~PlayerPlugin() {
+    // A worker filling the browse bank reaches the editor through setEditorCursor: it ends before the editor.
+    stopWorker();
     // The base would delete the editor after OS is gone; closing a window needs the engine and the content.
     setEditor(nullptr);
 }

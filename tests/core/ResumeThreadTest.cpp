@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -57,6 +58,18 @@ TEST_F(PluginThreads, ResumeOnTheAudioThreadLeavesTheContentToTheCreatingThread)
     EXPECT_TRUE(plugin.content().contentLoaded());
     EXPECT_TRUE(browseBankFilled(plugin));
     EXPECT_EQ(plugin.program().selections[kBrowseBankFirst].tempo, test::kTestSampleTempo);
+}
+
+// A scanning host resumes on one thread and closes at once: the worker may still be filling the browse bank,
+// and what it reaches (the editor, for the wait cursor) must stay until it has finished. The sanitizers
+// judge this one.
+TEST_F(PluginThreads, ThePluginMayGoWhileTheWorkerFillsTheBrowseBank) {
+    for (int round = 0; round < 10; ++round) {
+        auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
+        std::thread audio([&] { plugin->resume(); });
+        audio.join();
+        plugin.reset();
+    }
 }
 
 TEST_F(PluginThreads, TheWorkerFillsTheBrowseBankWhileBlocksRender) {
