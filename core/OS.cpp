@@ -259,9 +259,7 @@ void OS::resume() {
     }
     soundEngine.requestVoiceReset();
     if (creating) {
-        const auto hold = contentLibrary.exclusive();
-        resumeContent(true);
-        resumesSettled_.store(resumeRequests_.load());
+        settleResumes(true, true);
     } else if (!contentLibrary.contentLoaded() && !stateRestored_.load()) {
         resumeRequests_.fetch_add(1);
         worker_.wake();
@@ -284,26 +282,25 @@ void OS::resumeContent(bool mayAskUser) {
     contentLibrary.selectFirstCategory();
 }
 
-void OS::resumeInBackground(void* owner) {
-    OS* self = static_cast<OS*>(owner);
-    const auto hold = self->contentLibrary.exclusive();
-    const std::uint32_t requested = self->resumeRequests_.load();
-    if (requested != self->resumesSettled_.load()) {
-        self->resumeContent(false);
-        self->resumesSettled_.store(requested);
+void OS::settleResumes(bool mayAskUser, bool evenIfSettled) {
+    const auto hold = contentLibrary.exclusive();
+    const std::uint32_t requested = resumeRequests_.load();
+    if (evenIfSettled || requested != resumesSettled_.load() || (mayAskUser && locateNeedsUser_.load())) {
+        resumeContent(mayAskUser);
+        resumesSettled_.store(requested);
     }
 }
 
+void OS::resumeInBackground(void* owner) {
+    static_cast<OS*>(owner)->settleResumes(false, false);
+}
+
 void OS::completeDeferredResume() {
+    // Without the lock when there is nothing to do: this runs before every host call on the creating thread.
     if (resumeRequests_.load() == resumesSettled_.load() && !locateNeedsUser_.load()) {
         return;
     }
-    const auto hold = contentLibrary.exclusive();
-    const std::uint32_t requested = resumeRequests_.load();
-    if (requested != resumesSettled_.load() || locateNeedsUser_.load()) {
-        resumeContent(true);
-        resumesSettled_.store(requested);
-    }
+    settleResumes(true, false);
 }
 
 void OS::setEditorOpen(bool open) {
