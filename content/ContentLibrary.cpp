@@ -269,7 +269,8 @@ void ContentLibrary::restoreProgram(const void* data, std::size_t size) {
         if (data) {
             copyProgramBytes(program_, data, size);
         }
-        boundRestoredTempos(program_);
+        // The bytes' selections with their tempos bounded, as worked out above.
+        std::memcpy(program_.selections, restored.selections, sizeof program_.selections);
         for (const SlotSelection& selection : program_.selections) {
             acquirePrepared(selection);
         }
