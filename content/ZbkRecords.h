@@ -26,8 +26,8 @@ inline constexpr std::uint64_t kMaxSampleValues = std::uint64_t{1} << 29;
 // Every rate audio is recorded at, 8 kHz telephony to 384 kHz, with room below.
 inline constexpr std::int32_t kMinRecordRate = 1000;
 inline constexpr std::int32_t kMaxRecordRate = 384000;
-// From a recording in this range, every tempo a slot can be set to (60..240 BPM) lies within the time
-// ratios the converter takes (0.1..16).
+// Tempos a recording may carry: wide of any real one. A slot set to a tempo more than four times faster or
+// slower than its recording's plays the recording unconverted (the converter's range of time ratios).
 inline constexpr float kMinRecordTempo = 24.0f;
 inline constexpr float kMaxRecordTempo = 960.0f;
 
