@@ -4,6 +4,8 @@
 // restore reads it back; without (KUVARO_CACHE=off, the plug-in as it was) it converts every slot again.
 #include "core/PlayerPlugin.h"
 #include "core/record/ProgramFile.h"
+#include "support/QuietHost.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -13,34 +15,10 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace kuvaro {
 namespace {
-
-VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kuvaro-bench-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::vector<unsigned char> demoSongChunk() {
     std::ifstream in(std::string(KUVARO_DEMO_DIR) + "/demo-song.fxp", std::ios::binary);
@@ -70,22 +48,22 @@ void BM_DemoSongRestoredAgain(benchmark::State& state) {
         state.SkipWithError("no demo song: build the demo_content target");
         return;
     }
-    ScratchFolder scratch;
+    test::TempFolder scratch;
     ::setenv("KUVARO_CONTENT_PATH", (std::string(KUVARO_DEMO_DIR) + "/").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (scratch.path() + "/config").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", scratch.path().c_str(), 1);
     ::setenv("KUVARO_CACHE", cached ? "on" : "off", 1);
     ::unsetenv("DISPLAY");
 
     // The project as it was saved and opened the first time.
     {
-        PlayerPlugin first(quietHost);
+        PlayerPlugin first(test::quietHost);
         first.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
     }
     std::uint32_t hits = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto plugin = std::make_unique<PlayerPlugin>(quietHost);
+        auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
         state.ResumeTiming();
         plugin->setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
         state.PauseTiming();
@@ -94,7 +72,7 @@ void BM_DemoSongRestoredAgain(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["conversions_from_cache"] = hits;
-    state.counters["cache_MiB"] = static_cast<double>(folderBytes(scratch.path() + "/KUVARO")) / (1 << 20);
+    state.counters["cache_MiB"] = static_cast<double>(folderBytes(scratch.file("KUVARO"))) / (1 << 20);
     state.SetLabel(cached ? "cache on" : "cache off");
 }
 

@@ -5,6 +5,7 @@
 // against the file's size: one sample may fill the file, samples sharing its bytes get nothing.
 #include "content/ContentLibrary.h"
 #include "content/ZbkRecords.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -27,9 +28,7 @@ constexpr std::uint64_t kSharedBytes = std::uint64_t{1} << 30;
 class SparseFolder {
 public:
     explicit SparseFolder(int samples) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kuvaro-bench-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        file_ = path_ + "/KUVARO-DEMO.zbk";
+        file_ = folder_.file("KUVARO-DEMO.zbk");
         const ZbkHeader header{0, 1, 1, samples};
         CategoryRecord category{};
         std::strcpy(category.name, "Sparse");
@@ -58,17 +57,14 @@ public:
         std::fwrite(records.data(), sizeof(SampleRecord), records.size(), out);
         std::fclose(out);
         ready_ = ::truncate(file_.c_str(), static_cast<off_t>(audio + kSharedBytes)) == 0;
-        ::setenv("KUVARO_CONTENT_PATH", path_.c_str(), 1);
-    }
-    ~SparseFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        ::setenv("KUVARO_CONTENT_PATH", folder_.path().c_str(), 1);
     }
     bool ready() const { return ready_; }
     const std::string& file() const { return file_; }
 
 private:
-    std::string path_, file_;
+    test::TempFolder folder_;
+    std::string file_;
     bool ready_ = false;
 };
 

@@ -13,6 +13,8 @@
 // BM_BrowseBankChange: selectSubCategory to the 24 loops, at their own tempo (read, not converted).
 #include "content/ZbkWriter.h"
 #include "core/PlayerPlugin.h"
+#include "support/QuietHost.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +38,6 @@ constexpr float kLongTempo = 90.0f;
 constexpr std::size_t kLoopFrames = 4 * 44100;
 constexpr std::int32_t kBlockFrames = 256;
 
-VstIntPtr VSTCALLBACK benchHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 std::vector<std::int16_t> loopChannel(std::size_t frames, double tempo, double sign) {
     std::vector<std::int16_t> values(frames);
     const double beat = 60.0 / tempo * 44100.0;
@@ -56,8 +54,6 @@ std::vector<std::int16_t> loopChannel(std::size_t frames, double tempo, double s
 class ContentFolder {
 public:
     ContentFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kuvaro-bench-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         ZbkWriter writer;
         writer.addCategory("Keys");
         writer.addSubCategory(0, "Long");
@@ -70,20 +66,16 @@ public:
             writer.addSample(0, 1, {"loop", tempo, 44100, false},
                              {loopChannel(kLoopFrames, tempo, 1.0), loopChannel(kLoopFrames, tempo, -1.0)});
         }
-        writer.write(path_ + "/KUVARO-DEMO.zbk");
-        std::filesystem::create_directories(path_ + "/config");
-        ::setenv("KUVARO_CONTENT_PATH", (path_ + "/").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
+        writer.write(folder_.file("KUVARO-DEMO.zbk"));
+        std::filesystem::create_directories(folder_.file("config"));
+        ::setenv("KUVARO_CONTENT_PATH", (folder_.path().string() + "/").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder_.file("config").c_str(), 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
     }
-    ~ContentFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
 
 private:
-    std::string path_;
+    test::TempFolder folder_;
 };
 
 // Renders blocks at their real pace until stopped and keeps the longest run of blocks that rendered nothing:
@@ -153,7 +145,7 @@ void measure(benchmark::State& state, const std::function<void(PlayerPlugin&)>& 
     double gap = 0.0, skipped = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto plugin = std::make_unique<PlayerPlugin>(benchHost);
+        auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
         plugin->resume();
         AudioThread audio(*plugin);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

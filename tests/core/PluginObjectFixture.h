@@ -4,15 +4,12 @@
 #pragma once
 
 #include "core/PlayerPlugin.h"
+#include "support/QuietHost.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace kuvaro::test {
-
-inline VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 class PluginObjectTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "host/HostedPlugin.h"
 #include "support/HostedBlocks.h"
 #include "support/PixelDifference.h"
+#include "support/QuietHost.h"
 #include "support/WineDesktop.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/draw/PngWriter.h"
@@ -26,10 +27,6 @@
 
 namespace kuvaro::test {
 namespace {
-
-VstIntPtr VSTCALLBACK quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 // The editor just opened on a plug-in that has read the library, drawn by the headless backend.
 Pixmap headlessEditor() {
