@@ -7,6 +7,7 @@
 #include "stretch/StretchSettings.h"
 #include "stretch/TimeStretch.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kuvaro {
@@ -51,10 +52,17 @@ int giveSilence(StretchRun& run, float* const* buffers);
 // CT. The output frames the caller may take now: at most one buffer, and no more than are left of N.
 int frameRoom(const StretchRun& run, std::int64_t available);
 
-// CT. One stretchProcess call of an engine whose state block is State: State has `run` and
+// CT. Frees the engine of a State (below) and sets the phase.
+template <typename State> void stopRun(State& st, StretchPhase next) {
+    delete st.stretcher;
+    st.stretcher = nullptr;
+    st.run.phase = next;
+}
+
+// CT. One stretchProcess call of an engine whose state block is State: State has `run`, `stretcher` (the
+// engine, owned, null before start) and
 //   bool start(const StretchSettings&)  the engine for a run of run.length > 0 frames (false: none)
 //   int step(float* const* buffers)     the call's work while Reading or Converting; output frames
-//   void stop(StretchPhase next)        frees the engine and sets the phase
 // Checks the call, refuses what does not fit the run (a block that was never a state is left alone, a run
 // that strays is over), ends a run of no frames at once, gives silence once the engine is done, and turns a
 // throw into a refused, finished run.
@@ -66,7 +74,7 @@ int runStretchCall(State& st, const StretchSettings& settings, int channels, int
         checkStretchCall(st.run, settings, channels, inputLength, inputPosition, inputCount, buffers);
     if (call == StretchCall::Refuse) {
         if (before == StretchPhase::Reading || before == StretchPhase::Converting) {
-            st.stop(StretchPhase::Failed);
+            stopRun(st, StretchPhase::Failed);
         } else if (before == StretchPhase::NotStarted || before == StretchPhase::Done) {
             st.run.phase = StretchPhase::Failed;
         }
@@ -88,12 +96,39 @@ int runStretchCall(State& st, const StretchSettings& settings, int channels, int
                        ? (call == StretchCall::Start ? 0 : giveSilence(st.run, buffers))
                        : st.step(buffers);
     } catch (...) {
-        st.stop(StretchPhase::Failed);
+        stopRun(st, StretchPhase::Failed);
         return -1;
     }
     inputPosition = st.run.nextPosition;
     inputCount = st.run.nextCount;
     return produced;
+}
+
+// CT. The engine table's three operations that only depend on State, the state block of runStretchCall.
+template <typename State> std::size_t stateSizeOf() {
+    return sizeof(State);
+}
+
+template <typename State>
+int processWith(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate,
+                int channels, int, int inputLength, int& inputPosition, int& inputCount,
+                float* const channelBuffers[stretchMaxChannels], void* state) {
+    if (!state || !channelBuffers || !channelBuffers[0]) {
+        return -1;
+    }
+    return runStretchCall(*static_cast<State*>(state),
+                          stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate),
+                          channels, inputLength, inputPosition, inputCount, channelBuffers);
+}
+
+template <typename State> void releaseWith(void* state) {
+    if (!state) {
+        return;
+    }
+    auto& st = *static_cast<State*>(state);
+    if (st.run.phase == StretchPhase::Reading || st.run.phase == StretchPhase::Converting) {
+        stopRun(st, StretchPhase::Done);
+    }
 }
 
 } // namespace kuvaro

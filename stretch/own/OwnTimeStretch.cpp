@@ -21,11 +21,6 @@ struct OwnState {
         return true;
     }
     int step(float* const* buffers);
-    void stop(StretchPhase next) {
-        delete stretcher;
-        stretcher = nullptr;
-        run.phase = next;
-    }
 };
 
 int convert(OwnState& st, float* const* buffers) {
@@ -34,7 +29,7 @@ int convert(OwnState& st, float* const* buffers) {
     clampStretchOutput(buffers, st.run.channels, count);
     st.run.delivered += count;
     if (st.run.delivered >= st.run.wanted) {
-        st.stop(StretchPhase::Done);
+        stopRun(st, StretchPhase::Done);
     }
     askFor(st.run, st.run.length, 0);
     return count;
@@ -59,38 +54,14 @@ int OwnState::step(float* const* buffers) {
     return run.phase == StretchPhase::Reading ? read(*this, buffers) : convert(*this, buffers);
 }
 
-std::size_t ownStateSize() {
-    return sizeof(OwnState);
-}
-
 int ownDelay(double, double, double, int, float) {
     // Offline, every window is centred on its own frame: output frame 0 is input frame 0.
     return 0;
 }
 
-int ownProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode, float sampleRate,
-               int channels, int, int inputLength, int& inputPosition, int& inputCount,
-               float* const channelBuffers[stretchMaxChannels], void* state) {
-    if (!state || !channelBuffers || !channelBuffers[0]) {
-        return -1;
-    }
-    return runStretchCall(*static_cast<OwnState*>(state),
-                          stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate),
-                          channels, inputLength, inputPosition, inputCount, channelBuffers);
-}
-
-void ownRelease(void* state) {
-    if (!state) {
-        return;
-    }
-    auto& st = *static_cast<OwnState*>(state);
-    if (st.run.phase == StretchPhase::Reading || st.run.phase == StretchPhase::Converting) {
-        st.stop(StretchPhase::Done);
-    }
-}
-
 } // namespace
 
-const StretchEngine ownStretchEngine{"own", "own / 1", &ownStateSize, &ownDelay, &ownProcess, &ownRelease};
+const StretchEngine ownStretchEngine{
+    "own", "own / 1", &stateSizeOf<OwnState>, &ownDelay, &processWith<OwnState>, &releaseWith<OwnState>};
 
 } // namespace kuvaro

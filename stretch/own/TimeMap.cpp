@@ -53,29 +53,20 @@ TimeMap::TimeMap(double timeRatio, double length, const std::vector<double>& ons
     }
 }
 
-double TimeMap::through(const std::vector<Knot>& knots, double x, double slope, bool forward) {
-    const auto key = [forward](const Knot& k) { return forward ? k.input : k.output; };
-    const auto value = [forward](const Knot& k) { return forward ? k.output : k.input; };
-    if (x <= key(knots.front())) {
-        return value(knots.front()) + (x - key(knots.front())) * slope;
+double TimeMap::toInput(double output) const {
+    const double slope = 1.0 / ratio_;
+    if (output <= knots_.front().output) {
+        return knots_.front().input + (output - knots_.front().output) * slope;
     }
-    if (x >= key(knots.back())) {
-        return value(knots.back()) + (x - key(knots.back())) * slope;
+    if (output >= knots_.back().output) {
+        return knots_.back().input + (output - knots_.back().output) * slope;
     }
-    const auto next =
-        std::upper_bound(knots.begin(), knots.end(), x, [&](double v, const Knot& k) { return v < key(k); });
+    const auto next = std::upper_bound(knots_.begin(), knots_.end(), output,
+                                       [](double v, const Knot& k) { return v < k.output; });
     const Knot& b = *next;
     const Knot& a = *(next - 1);
-    const double f = (x - key(a)) / (key(b) - key(a));
-    return value(a) + f * (value(b) - value(a));
-}
-
-double TimeMap::toOutput(double input) const {
-    return through(knots_, input, ratio_, true);
-}
-
-double TimeMap::toInput(double output) const {
-    return through(knots_, output, 1.0 / ratio_, false);
+    const double f = (output - a.output) / (b.output - a.output);
+    return a.input + f * (b.input - a.input);
 }
 
 } // namespace kuvaro::own

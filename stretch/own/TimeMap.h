@@ -15,7 +15,7 @@ public:
     // side of an onset, shortened where onsets crowd so that the rest keeps a sensible slope.
     TimeMap(double timeRatio, double length, const std::vector<double>& onsets, double before, double after);
 
-    double toOutput(double input) const;
+    // The input instant an output instant comes from.
     double toInput(double output) const;
 
     // The input position from which an onset's span of slope 1 begins, one per onset, ascending.
@@ -25,7 +25,6 @@ private:
     struct Knot {
         double input, output;
     };
-    static double through(const std::vector<Knot>& knots, double x, double slope, bool forward);
 
     double ratio_;
     std::vector<Knot> knots_;

@@ -23,11 +23,6 @@ struct StretchState {
 
     bool start(const StretchSettings& settings);
     int step(float* const* buffers);
-    void stop(StretchPhase next) {
-        delete stretcher;
-        stretcher = nullptr;
-        run.phase = next;
-    }
 };
 
 // After the last input a stretcher without threads has everything it needs; output that still has not come
@@ -121,7 +116,7 @@ int convert(StretchState& st, float* const* buffers, int frames) {
     const bool allIn = end >= st.run.length;
     st.emptyCalls = (allIn && produced == 0) ? st.emptyCalls + 1 : 0;
     if (st.run.delivered >= st.run.wanted || stretcher.available() < 0 || st.emptyCalls > maxEmptyCalls) {
-        st.stop(StretchPhase::Done);
+        stopRun(st, StretchPhase::Done);
         askFor(st.run, end, 0);
     } else if (allIn || stretcher.available() > 0) {
         askFor(st.run, end, 0);
@@ -147,41 +142,19 @@ int StretchState::step(float* const* buffers) {
     return convert(*this, buffers, frames);
 }
 
-std::size_t rubberBandStateSize() {
-    return sizeof(StretchState);
-}
-
 int rubberBandDelay(double, double, double, int, float) {
     // Offline, Rubber Band pads and compensates its own latency: output frame 0 is input frame 0.
     return 0;
 }
 
-int rubberBandProcess(double timeRatio, double pitchRatio, double formantRatio, int stretchMode,
-                      float sampleRate, int channels, int, int inputLength, int& inputPosition,
-                      int& inputCount, float* const channelBuffers[stretchMaxChannels], void* state) {
-    if (!state || !channelBuffers || !channelBuffers[0]) {
-        return -1;
-    }
-    return runStretchCall(*static_cast<StretchState*>(state),
-                          stretchSettingsFor(timeRatio, pitchRatio, formantRatio, stretchMode, sampleRate),
-                          channels, inputLength, inputPosition, inputCount, channelBuffers);
-}
-
-void rubberBandRelease(void* state) {
-    if (!state) {
-        return;
-    }
-    auto& st = *static_cast<StretchState*>(state);
-    if (st.run.phase == StretchPhase::Reading || st.run.phase == StretchPhase::Converting) {
-        st.stop(StretchPhase::Done);
-    }
-}
-
 } // namespace
 
 // Revision 2: the loop is fed round.
-const StretchEngine rubberBandStretchEngine{"rubberband",         "rubberband " RUBBERBAND_VERSION " / 2",
-                                            &rubberBandStateSize, &rubberBandDelay,
-                                            &rubberBandProcess,   &rubberBandRelease};
+const StretchEngine rubberBandStretchEngine{"rubberband",
+                                            "rubberband " RUBBERBAND_VERSION " / 2",
+                                            &stateSizeOf<StretchState>,
+                                            &rubberBandDelay,
+                                            &processWith<StretchState>,
+                                            &releaseWith<StretchState>};
 
 } // namespace kuvaro

@@ -1,47 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/MidiFile.h"
+#include "support/MidiBytes.h"
 
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace kuvaro::host {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void append(Bytes& out, std::initializer_list<int> bytes) {
-    for (const int b : bytes) {
-        out.push_back(static_cast<unsigned char>(b));
-    }
-}
-
-void append32(Bytes& out, std::uint32_t value) {
-    append(out, {int(value >> 24) & 255, int(value >> 16) & 255, int(value >> 8) & 255, int(value) & 255});
-}
-
-Bytes header(int format, int tracks, int division) {
-    Bytes out = {'M', 'T', 'h', 'd'};
-    append32(out, 6);
-    append(out,
-           {format >> 8, format & 255, tracks >> 8, tracks & 255, (division >> 8) & 255, division & 255});
-    return out;
-}
-
-void track(Bytes& out, const Bytes& body) {
-    append(out, {'M', 'T', 'r', 'k'});
-    append32(out, static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-}
+using Bytes = test::MidiBytes;
+using test::appendBytes;
+using test::appendTrack;
+using test::midiHeader;
 
 TEST(MidiFile, FormatOneWithRunningStatusAndTempoChange) {
-    Bytes file = header(1, 2, 480);
+    Bytes file = midiHeader(1, 2, 480);
     // Track 0: tempo 120 BPM, at tick 960 tempo 60 BPM.
-    track(file, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x87, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,
-                 0x00, 0xFF, 0x2F, 0x00});
+    appendTrack(file, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x87, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42,
+                       0x40, 0x00, 0xFF, 0x2F, 0x00});
     // Track 1: note-on 60 at 0, running status note-on 64 (velocity 0 = off) at 480, note 62 at 1440.
-    track(file, {0x00, 0x90, 60, 100, 0x83, 0x60, 64, 0, 0x87, 0x40, 62, 90, 0x00, 0xFF, 0x2F, 0x00});
+    appendTrack(file, {0x00, 0x90, 60, 100, 0x83, 0x60, 64, 0, 0x87, 0x40, 62, 90, 0x00, 0xFF, 0x2F, 0x00});
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidiFile(file, song, error)) << error;
@@ -61,10 +40,10 @@ TEST(MidiFile, FormatOneWithRunningStatusAndTempoChange) {
 }
 
 TEST(MidiFile, FormatZeroSysexAndUnknownChunks) {
-    Bytes file = header(0, 1, 96);
-    append(file, {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2}); // unknown chunk, skipped
-    track(file,
-          {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xC0, 0x05, 0x60, 0xE0, 0x00, 0x40, 0x00, 0xB3, 7, 127});
+    Bytes file = midiHeader(0, 1, 96);
+    appendBytes(file, {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2}); // unknown chunk, skipped
+    appendTrack(file, {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xC0, 0x05, 0x60, 0xE0, 0x00, 0x40, 0x00,
+                       0xB3, 7, 127});
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidiFile(file, song, error)) << error;
@@ -78,8 +57,8 @@ TEST(MidiFile, FormatZeroSysexAndUnknownChunks) {
 
 TEST(MidiFile, DamagedFilesAreRefusedWithAReason) {
     const Bytes good = [] {
-        Bytes file = header(0, 1, 480);
-        track(file, {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00});
+        Bytes file = midiHeader(0, 1, 480);
+        appendTrack(file, {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00});
         return file;
     }();
     struct Case {
@@ -90,14 +69,14 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAReason) {
     Bytes hugeTrack = good;
     hugeTrack[18] = 0x7F; // track length near 2 GiB
     Bytes truncated(good.begin(), good.end() - 5);
-    Bytes noStatus = header(0, 1, 480);
-    track(noStatus, {0x00, 60, 100});
-    Bytes longDelta = header(0, 1, 480);
-    track(longDelta, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1});
-    Bytes badData = header(0, 1, 480);
-    track(badData, {0x00, 0x90, 60, 0x80});
-    Bytes missingTracks = header(1, 3, 480);
-    track(missingTracks, {0x00, 0xFF, 0x2F, 0x00});
+    Bytes noStatus = midiHeader(0, 1, 480);
+    appendTrack(noStatus, {0x00, 60, 100});
+    Bytes longDelta = midiHeader(0, 1, 480);
+    appendTrack(longDelta, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1});
+    Bytes badData = midiHeader(0, 1, 480);
+    appendTrack(badData, {0x00, 0x90, 60, 0x80});
+    Bytes missingTracks = midiHeader(1, 3, 480);
+    appendTrack(missingTracks, {0x00, 0xFF, 0x2F, 0x00});
     const Case cases[] = {
         {"empty", {}, "not a Standard MIDI File"},
         {"header only", Bytes(good.begin(), good.begin() + 10), "truncated MIDI file header"},
@@ -107,8 +86,8 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAReason) {
         {"five-byte delta", longDelta, "delta time"},
         {"status byte as data", badData, "invalid channel message"},
         {"fewer tracks than announced", missingTracks, "announces 3 tracks"},
-        {"division 0", header(0, 0, 0), "division"},
-        {"format 3", header(3, 0, 480), "format 3"},
+        {"division 0", midiHeader(0, 0, 0), "division"},
+        {"format 3", midiHeader(3, 0, 480), "format 3"},
     };
     for (const Case& c : cases) {
         MidiSong song;
@@ -128,10 +107,10 @@ TEST(MidiFile, MoreEventsThanAnySongHasAreRefused) {
         Bytes body = {0x00, 0xC0, 0x05}; // a program change, then the same by running status
         body.reserve(3 + 2 * events);
         for (std::size_t i = 1; i < events; ++i) {
-            append(body, {0x00, 0x05});
+            appendBytes(body, {0x00, 0x05});
         }
-        Bytes file = header(0, 1, 480);
-        track(file, body);
+        Bytes file = midiHeader(0, 1, 480);
+        appendTrack(file, body);
         MidiSong song;
         std::string error;
         const bool accepted = readMidiFile(file, song, error);
@@ -145,8 +124,8 @@ TEST(MidiFile, MoreEventsThanAnySongHasAreRefused) {
 }
 
 TEST(MidiFile, SmpteTiming) {
-    Bytes file = header(0, 1, 0xE728);        // 25 frames per second, 40 ticks per frame: 1000 ticks a second
-    track(file, {0x87, 0x68, 0x90, 60, 100}); // at tick 1000
+    Bytes file = midiHeader(0, 1, 0xE728); // 25 frames per second, 40 ticks per frame: 1000 ticks a second
+    appendTrack(file, {0x87, 0x68, 0x90, 60, 100}); // at tick 1000
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidiFile(file, song, error)) << error;

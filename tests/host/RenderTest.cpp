@@ -5,6 +5,7 @@
 #include "core/record/SlotParameters.h"
 #include "host/MidiFile.h"
 #include "host/RenderCommand.h"
+#include "support/MidiBytes.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
 
@@ -24,6 +25,8 @@ namespace kuvaro::host {
 namespace {
 
 namespace fs = std::filesystem;
+using test::appendDelta;
+using test::midiSong;
 
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream(path, std::ios::binary)
@@ -184,19 +187,6 @@ TEST_F(RenderTest, MissingOrDamagedInputsFailWithAMessageAndNoFile) {
     }
 }
 
-// A format 0 file of one track: the header with division ticks a quarter, then the track's bytes.
-std::vector<unsigned char> songOf(int division, const std::vector<unsigned char>& track) {
-    std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
-    file.push_back(static_cast<unsigned char>(division >> 8));
-    file.push_back(static_cast<unsigned char>(division));
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        file.push_back(static_cast<unsigned char>(track.size() >> shift));
-    }
-    file.insert(file.end(), track.begin(), track.end());
-    return file;
-}
-
 // A format-0 song at 120 BPM with 960 ticks a quarter (1/1920 s a tick): each note is (tick, key, length).
 struct SongNote {
     int tick;
@@ -212,38 +202,28 @@ std::vector<unsigned char> songOfNotes(const std::vector<SongNote>& notes) {
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<unsigned char> track;
+    test::MidiBytes track;
     int last = 0;
     for (const auto& [tick, bytes] : events) {
-        std::uint32_t delta = static_cast<std::uint32_t>(tick - last);
+        appendDelta(track, static_cast<std::uint32_t>(tick - last));
         last = tick;
-        unsigned char varlen[4];
-        int count = 0;
-        do {
-            varlen[count++] = static_cast<unsigned char>(delta & 0x7F);
-            delta >>= 7;
-        } while (delta != 0);
-        while (count > 0) {
-            --count;
-            track.push_back(static_cast<unsigned char>(varlen[count] | (count > 0 ? 0x80 : 0)));
-        }
         track.insert(track.end(), bytes.begin(), bytes.end());
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-    return songOf(960, track);
+    return midiSong(960, track);
 }
 
 TEST_F(RenderTest, SongsPastTheLengthLimitAreRefusedWithTheirCause) {
     // 37 bytes: a note, then one maximal delta time (268435455 ticks, 77 h 40 min at 120 BPM) to its end.
-    writeBytes(folder.file("long.mid"), songOf(480, {0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
-                                                     0x00, 0xFF, 0x2F, 0x00}));
+    writeBytes(folder.file("long.mid"), midiSong(480, {0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,
+                                                       0, 0x00, 0xFF, 0x2F, 0x00}));
     // Thousands of maximal delta times at the slowest tempo and one tick a quarter: more seconds than a
     // 64-bit frame count holds at any rate.
     std::vector<unsigned char> slow = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00, 0x90, 60, 100};
     for (int i = 0; i < 50000; ++i) {
         slow.insert(slow.end(), {0xFF, 0xFF, 0xFF, 0x7F, 60, 100});
     }
-    writeBytes(folder.file("overflow.mid"), songOf(1, slow));
+    writeBytes(folder.file("overflow.mid"), midiSong(1, slow));
     const struct {
         const char* file;
         const char* cause;
@@ -297,7 +277,7 @@ TEST(SongLength, FramesWithinTheLimitAndTheLimitItself) {
 TEST_F(RenderTest, ProgressForALongSongAndAStandardFloatWave) {
     // A note held for 38 s (36480 ticks at 480 a quarter and 120 BPM), then the 0.5-s tail.
     writeBytes(folder.file("long.mid"),
-               songOf(480, {0x00, 0x90, 60, 127, 0x82, 0x9D, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}));
+               midiSong(480, {0x00, 0x90, 60, 127, 0x82, 0x9D, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}));
     options.midi = folder.file("long.mid");
     options.sampleRate = 8000;
     options.blockSize = 8192;
