@@ -147,7 +147,7 @@ private:
     void parameterEdit(CControl* control, int tag, int buttons);
     void markersMoved(int buttons);
     void keyChanged(CControl* key, int buttons);
-    void toggleExpanded();
+    void toggleExpanded(CDrawContext* context);
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
@@ -160,7 +160,7 @@ private:
     void showSubCategories(int c);
     void showSamples(int c, int u);
     void contentListAction();
-    void sampleListAction();
+    void sampleListAction(CDrawContext* context);
     void backToCategories(CControl* control);
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);

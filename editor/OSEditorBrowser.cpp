@@ -12,6 +12,7 @@
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/CTextEdit.h"
+#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <vector>
@@ -127,7 +128,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction() {
+void OSEditor::sampleListAction(CDrawContext* context) {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -142,8 +143,7 @@ void OSEditor::sampleListAction() {
         break;
     case BrowserList::kClickIcon:
         plugin->engine().keyboardNote(note, 1.0f);
-        while (frame->getMouseButtons() & kLButton) {
-            doIdleStuff();
+        for (MouseTracker release(context); release.next();) {
         }
         plugin->engine().keyboardNote(note, 0.0f);
         break;

@@ -13,6 +13,7 @@
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"
 #include "toolkit/CTextEdit.h"
+#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,13 +57,13 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
             contentListAction();
             break;
         case layout::kTagSampleList:
-            sampleListAction();
+            sampleListAction(context);
             break;
         case layout::kTagBack:
             backToCategories(control);
             break;
         case layout::kTagExpandBar:
-            toggleExpanded();
+            toggleExpanded(context);
             break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
@@ -238,10 +239,9 @@ void OSEditor::markKey(int s) {
     }
 }
 
-void OSEditor::toggleExpanded() {
+void OSEditor::toggleExpanded(CDrawContext* context) {
     wait(kSwitchPause);
-    while (frame->getMouseButtons() & kMouseButtonBits) {
-        doIdleStuff();
+    for (MouseTracker release(context, kMouseButtonBits); release.next();) {
     }
     expanded = !expanded;
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
