@@ -148,7 +148,7 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
-        for (int k = kUserBankFirst; k < kUserBankFirst + kKeyCount; ++k) {
+        for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
             if (plugin->program().selections[k].category == -1) {
                 placeSlotCopy(k, r);
                 if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {

@@ -80,7 +80,7 @@ const std::array<bool, kSlotCount>& OSEditor::computeEditSet(int bits) {
         return editSet;
     }
     editSet.fill(false);
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         const KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (key && key->getKeyState() == kKeyMarked) {
             editSet[static_cast<std::size_t>(kUserBankFirst + i)] = true;
@@ -216,11 +216,11 @@ void OSEditor::keyChanged(CControl* key, int bits) {
 
 int OSEditor::keyIndexOfSlot(int slot) const {
     const int index = slot - kUserBankFirst;
-    return index >= 0 && index < kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
+    return index >= 0 && index < layout::kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
 }
 
 void OSEditor::resetKeyMarks(int s) {
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         const int slot = kUserBankFirst + i;
         KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (!key || (s != -1 && s != slot)) {
@@ -353,7 +353,7 @@ void OSEditor::refreshDisplayFlags() {
 }
 
 void OSEditor::refreshKeyStates() {
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (key && plugin->program().selections[kUserBankFirst + i].category != -1) {
             key->setKeyState(kKeyFilled);
