@@ -224,9 +224,7 @@ int OSEditor::sampleCount(int category, int subCategory) const {
 void OSEditor::newUserBank(CControl* control) {
     control->redraw();
     plugin->content().clearUserBank();
-    showSlotSample(-1);
-    selectedSlot = -1;
-    plugin->engine().setEditorSelectedSlot(-1);
+    selectSlot(-1);
     for (KeyButton* key : keys) {
         key->setKeyState(kKeyEmpty);
         key->redraw();
