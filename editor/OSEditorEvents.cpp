@@ -313,7 +313,6 @@ void OSEditor::refreshParameterViews() {
         }
     }
     quantizeMenu->setNormValue(plugin->getParameter(parameterIndex(selectedSlot, Quant)));
-    radioGroups[kPlayModeGroup].setValue(plugin->getParameter(parameterIndex(selectedSlot, PbMde)));
 }
 
 void OSEditor::refreshStretchFields() {
