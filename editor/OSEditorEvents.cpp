@@ -10,6 +10,7 @@
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
+#include "engine/ParameterRange.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"
 #include "toolkit/CTextEdit.h"
@@ -335,10 +336,10 @@ void OSEditor::refreshDisplayFlags() {
         return;
     }
     const auto param = [&](SlotParam p) { return plugin->getParameter(parameterIndex(selectedSlot, p)); };
-    display->setLock(param(Lock) >= 0.5f);
+    display->setLock(keepsLength(param(Lock)));
     display->setStart(param(Start));
     display->setEnd(param(End));
-    display->setReverse(param(Rever) >= 0.5f);
+    display->setReverse(playsReversed(param(Rever)));
     const SlotSelection& selection = plugin->program().selections[selectedSlot];
     if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
         // The bars the audio in memory holds at the slot's tempo. A four-bar loop shows four bars: the
