@@ -17,7 +17,6 @@
 #include "toolkit/MouseTracker.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace kuvaro {
@@ -342,12 +341,9 @@ void OSEditor::refreshDisplayFlags() {
     display->setReverse(playsReversed(param(Rever)));
     const SlotSelection& selection = plugin->program().selections[selectedSlot];
     if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
-        // The bars the audio in memory holds at the slot's tempo. A four-bar loop shows four bars: the
-        // nearest whole number, and at least one so that the grid has steps.
-        const double rate = sample->header.sampleRate > 0 ? sample->header.sampleRate : 44100.0;
-        const double bars = static_cast<double>(selection.tempo) / 60.0 * sample->header.length / rate / 4.0;
-        display->setBarCount(std::isfinite(bars) ? static_cast<float>(std::max(1.0, std::nearbyint(bars)))
-                                                 : 1.0f);
+        // The bars the audio in memory holds at the slot's tempo.
+        display->setBarCount(
+            LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
     }
     display->setQuantize(param(Quant));
 }

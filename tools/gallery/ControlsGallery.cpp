@@ -18,7 +18,6 @@
 #include "toolkit/CFrame.h"
 #include "toolkit/CTextEdit.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -81,8 +80,7 @@ ControlsGallery::ControlsGallery(const std::string& contentFile) : AEffGUIEditor
         frames = record->length;
         stereo = record->stereo();
         audio.assign(entry.block, entry.block + (frames + 3) * record->channels());
-        bars = std::max(1.0f, std::nearbyint(record->tempo / 60.0f * static_cast<float>(frames) /
-                                             static_cast<float>(record->sampleRate) / 4.0f));
+        bars = LoopDisplay::barCountOf(record->tempo, frames, record->sampleRate);
     }
     freeSampleAudio(entry);
 }
