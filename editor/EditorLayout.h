@@ -331,6 +331,16 @@ constexpr ViewLayout kViews[] = {
 };
 constexpr int kViewCount = static_cast<int>(sizeof kViews / sizeof kViews[0]);
 
+// The first view with this tag, or null.
+constexpr const ViewLayout* viewLayout(int tag) {
+    for (const ViewLayout& view : kViews) {
+        if (view.tag == tag) {
+            return &view;
+        }
+    }
+    return nullptr;
+}
+
 // ---- the keyboard: key i plays note 60 + i for slot 24 + i.
 
 struct KeyGeometry {

@@ -120,7 +120,7 @@ void OSEditor::destroyLowerPanel() {
     keys.fill(nullptr);
     contentList = sampleList = nullptr;
     outputMenu = nullptr;
-    for (int i = 0; i < kSwitchCount; ++i) {
+    for (int i = 0; i < layout::kSwitchCount; ++i) {
         if (layout::kSwitches[i].panel == layout::Panel::lower) {
             buttons[static_cast<std::size_t>(i)] = nullptr;
         }

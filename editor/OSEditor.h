@@ -48,9 +48,6 @@ class OS;
 
 class OSEditor : public AEffGUIEditor, public CControlListener {
 public:
-    static constexpr int kKeyCount = 24;
-    static constexpr int kSwitchCount = 12;
-    static constexpr int kFaderCount = 5;
     static constexpr int kAboutCount = 3;
     static constexpr int kRadioGroupCount = 4;
     // The loop / one-shot switches.
@@ -147,7 +144,7 @@ private:
     void parameterEdit(CControl* control, int tag, int buttons);
     void markersMoved(int buttons);
     void keyChanged(CControl* key, int buttons);
-    void toggleExpanded();
+    void toggleExpanded(CDrawContext* context);
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
@@ -160,7 +157,7 @@ private:
     void showSubCategories(int c);
     void showSamples(int c, int u);
     void contentListAction();
-    void sampleListAction();
+    void sampleListAction(CDrawContext* context);
     void backToCategories(CControl* control);
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);
@@ -177,12 +174,12 @@ private:
 
     LoopDisplay* display = nullptr;
     KeyboardView* keyboard = nullptr;
-    std::array<KeyButton*, kKeyCount> keys{};
-    std::array<BitmapButton*, kSwitchCount> buttons{};
+    std::array<KeyButton*, layout::kKeyCount> keys{};
+    std::array<BitmapButton*, layout::kSwitchCount> buttons{};
     MenuField* quantizeMenu = nullptr;
     MenuField* filterTypeMenu = nullptr;
     MenuField* slopeMenu = nullptr;
-    std::array<Fader*, kFaderCount> faders{};
+    std::array<Fader*, layout::kFaderCount> faders{};
     CTextEdit* tempoEdit = nullptr;
     CTextEdit* semitoneEdit = nullptr;
     CTextEdit* centsEdit = nullptr;
@@ -205,9 +202,9 @@ private:
     ViewGroup lowerPanel;
     std::array<RadioGroup, kRadioGroupCount> radioGroups;
     // For each slot parameter the view that shows it, or null.
-    std::array<CControl*, 15> paramViews{};
-    std::array<bool, kKeyCount> keyLit{};
-    std::array<bool, kKeyCount> keyLitShown{};
+    std::array<CControl*, kParamsPerSlot> paramViews{};
+    std::array<bool, layout::kKeyCount> keyLit{};
+    std::array<bool, layout::kKeyCount> keyLitShown{};
     int browseCategory = -1;
     int browseSubCategory = -1;
     int categoryScroll = 0;

@@ -12,6 +12,7 @@
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/CTextEdit.h"
+#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <vector>
@@ -127,7 +128,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction() {
+void OSEditor::sampleListAction(CDrawContext* context) {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -142,13 +143,12 @@ void OSEditor::sampleListAction() {
         break;
     case BrowserList::kClickIcon:
         plugin->engine().keyboardNote(note, 1.0f);
-        while (frame->getMouseButtons() & kLButton) {
-            doIdleStuff();
+        for (MouseTracker release(context); release.next();) {
         }
         plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
-        for (int k = kUserBankFirst; k < kUserBankFirst + kKeyCount; ++k) {
+        for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
             if (plugin->program().selections[k].category == -1) {
                 placeSlotCopy(k, r);
                 if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {
@@ -224,9 +224,7 @@ int OSEditor::sampleCount(int category, int subCategory) const {
 void OSEditor::newUserBank(CControl* control) {
     control->redraw();
     plugin->content().clearUserBank();
-    showSlotSample(-1);
-    selectedSlot = -1;
-    plugin->engine().setEditorSelectedSlot(-1);
+    selectSlot(-1);
     for (KeyButton* key : keys) {
         key->setKeyState(kKeyEmpty);
         key->redraw();

@@ -10,12 +10,13 @@
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
+#include "engine/ParameterRange.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"
 #include "toolkit/CTextEdit.h"
+#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace kuvaro {
@@ -56,13 +57,13 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
             contentListAction();
             break;
         case layout::kTagSampleList:
-            sampleListAction();
+            sampleListAction(context);
             break;
         case layout::kTagBack:
             backToCategories(control);
             break;
         case layout::kTagExpandBar:
-            toggleExpanded();
+            toggleExpanded(context);
             break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
@@ -79,7 +80,7 @@ const std::array<bool, kSlotCount>& OSEditor::computeEditSet(int bits) {
         return editSet;
     }
     editSet.fill(false);
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         const KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (key && key->getKeyState() == kKeyMarked) {
             editSet[static_cast<std::size_t>(kUserBankFirst + i)] = true;
@@ -215,11 +216,11 @@ void OSEditor::keyChanged(CControl* key, int bits) {
 
 int OSEditor::keyIndexOfSlot(int slot) const {
     const int index = slot - kUserBankFirst;
-    return index >= 0 && index < kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
+    return index >= 0 && index < layout::kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
 }
 
 void OSEditor::resetKeyMarks(int s) {
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         const int slot = kUserBankFirst + i;
         KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (!key || (s != -1 && s != slot)) {
@@ -238,10 +239,9 @@ void OSEditor::markKey(int s) {
     }
 }
 
-void OSEditor::toggleExpanded() {
+void OSEditor::toggleExpanded(CDrawContext* context) {
     wait(kSwitchPause);
-    while (frame->getMouseButtons() & kMouseButtonBits) {
-        doIdleStuff();
+    for (MouseTracker release(context, kMouseButtonBits); release.next();) {
     }
     expanded = !expanded;
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
@@ -313,7 +313,6 @@ void OSEditor::refreshParameterViews() {
         }
     }
     quantizeMenu->setNormValue(plugin->getParameter(parameterIndex(selectedSlot, Quant)));
-    radioGroups[kPlayModeGroup].setValue(plugin->getParameter(parameterIndex(selectedSlot, PbMde)));
 }
 
 void OSEditor::refreshStretchFields() {
@@ -336,24 +335,21 @@ void OSEditor::refreshDisplayFlags() {
         return;
     }
     const auto param = [&](SlotParam p) { return plugin->getParameter(parameterIndex(selectedSlot, p)); };
-    display->setLock(param(Lock) >= 0.5f);
+    display->setLock(keepsLength(param(Lock)));
     display->setStart(param(Start));
     display->setEnd(param(End));
-    display->setReverse(param(Rever) >= 0.5f);
+    display->setReverse(playsReversed(param(Rever)));
     const SlotSelection& selection = plugin->program().selections[selectedSlot];
     if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
-        // The bars the audio in memory holds at the slot's tempo. A four-bar loop shows four bars: the
-        // nearest whole number, and at least one so that the grid has steps.
-        const double rate = sample->header.sampleRate > 0 ? sample->header.sampleRate : 44100.0;
-        const double bars = static_cast<double>(selection.tempo) / 60.0 * sample->header.length / rate / 4.0;
-        display->setBarCount(std::isfinite(bars) ? static_cast<float>(std::max(1.0, std::nearbyint(bars)))
-                                                 : 1.0f);
+        // The bars the audio in memory holds at the slot's tempo.
+        display->setBarCount(
+            LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
     }
     display->setQuantize(param(Quant));
 }
 
 void OSEditor::refreshKeyStates() {
-    for (int i = 0; i < kKeyCount; ++i) {
+    for (int i = 0; i < layout::kKeyCount; ++i) {
         KeyButton* key = keys[static_cast<std::size_t>(i)];
         if (key && plugin->program().selections[kUserBankFirst + i].category != -1) {
             key->setKeyState(kKeyFilled);

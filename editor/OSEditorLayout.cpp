@@ -87,7 +87,7 @@ void OSEditor::createViews() {
     for (KeyButton* key : keys) {
         lowerPanel.add(key);
     }
-    for (int i = 0; i < kSwitchCount; ++i) {
+    for (int i = 0; i < layout::kSwitchCount; ++i) {
         if (layout::kSwitches[i].panel == layout::Panel::lower) {
             lowerPanel.add(buttons[static_cast<std::size_t>(i)]);
         }

@@ -6,6 +6,7 @@
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/KeyboardView.h"
+#include "editor/controls/LayoutControls.h"
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/headless/HeadlessBackend.h"
@@ -32,12 +33,8 @@ struct Window {
     }
     ~Window() { delete frame; }
 
-    BrowserList* list(int which, const CRect& rect, int count, std::uint8_t kind) {
-        auto* made = new BrowserList(rect, nullptr, 0, layout::kLists[which], layout::kListFillColour,
-                                     layout::kListThumbColour, bitmaps);
-        made->setBackground(bitmaps[layout::kFrameBackground]);
-        made->setBackOffset(rect.topLeft());
-        made->setTransparency(true);
+    BrowserList* list(int which, int count, std::uint8_t kind) {
+        BrowserList* made = kuvaro::makeLayoutList(which, nullptr, bitmaps);
         for (int i = 0; i < count; ++i) {
             made->addItem(names[static_cast<std::size_t>(i)].data(), static_cast<std::uint8_t>(i), kind);
         }
@@ -73,7 +70,7 @@ struct Window {
 
 void BM_DrawSampleList(benchmark::State& state) {
     Window window;
-    BrowserList* samples = window.list(layout::kSampleList, {180, 431, 481, 541}, 24, kItemSample);
+    BrowserList* samples = window.list(layout::kSampleList, 24, kItemSample);
     for (auto _ : state) {
         samples->redraw();
     }
@@ -83,7 +80,7 @@ BENCHMARK(BM_DrawSampleList)->Unit(benchmark::kMicrosecond);
 
 void BM_WheelStepContentList(benchmark::State& state) {
     Window window;
-    BrowserList* content = window.list(layout::kContentList, {53, 431, 157, 541}, 512, kItemCategory);
+    BrowserList* content = window.list(layout::kContentList, 512, kItemCategory);
     CDrawContext context(window.frame, &window.frame->getScreenPicture());
     float direction = -1.0f;
     for (auto _ : state) {
@@ -97,7 +94,7 @@ BENCHMARK(BM_WheelStepContentList)->Unit(benchmark::kMicrosecond);
 
 void BM_DragMoveOverKeyboard(benchmark::State& state) {
     Window window;
-    BrowserList* samples = window.list(layout::kSampleList, {180, 431, 481, 541}, 24, kItemSample);
+    BrowserList* samples = window.list(layout::kSampleList, 24, kItemSample);
     window.keyboard(samples);
     constexpr int kMoves = 200;
     for (auto _ : state) {

@@ -20,15 +20,6 @@ CRect moved(CRect rect, CPoint offset) {
     return rect;
 }
 
-const layout::ViewLayout* viewWithTag(int tag) {
-    for (const layout::ViewLayout& view : layout::kViews) {
-        if (view.tag == tag) {
-            return &view;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BitmapButton* makeLayoutSwitch(const layout::SwitchLayout& settings, CControlListener* listener,
@@ -75,7 +66,7 @@ CTextEdit* makeLayoutTextField(const layout::TextFieldLayout& settings, CControl
 
 BrowserList* makeLayoutList(int which, CControlListener* listener, const BitmapSet& bitmaps, CPoint offset) {
     const layout::ViewLayout& view =
-        *viewWithTag(which == layout::kContentList ? layout::kTagContentList : layout::kTagSampleList);
+        *layout::viewLayout(which == layout::kContentList ? layout::kTagContentList : layout::kTagSampleList);
     layout::ListLayout settings = layout::kLists[which];
     if (!settings.scrollBar.isEmpty()) {
         settings.scrollBar = moved(settings.scrollBar, offset);
@@ -106,7 +97,7 @@ LayoutKeyboard makeLayoutKeyboard(CControlListener* listener, const BitmapSet& b
             makeKey(i);
         }
     }
-    made.view = new KeyboardView(moved(viewWithTag(layout::kTagKeyboard)->rect, offset), listener,
+    made.view = new KeyboardView(moved(layout::viewLayout(layout::kTagKeyboard)->rect, offset), listener,
                                  layout::kTagKeyboard);
     for (int i = 0; i < layout::kKeyCount; ++i) {
         if (layout::isBlackKey(i)) {

@@ -43,7 +43,7 @@ BrowserList* makeLayoutList(int which, CControlListener* listener, const BitmapS
 // take no clicks of their own (the view does) and draw with the films' transparent colour.
 struct LayoutKeyboard {
     KeyboardView* view = nullptr;
-    std::array<KeyButton*, 24> keys{};
+    std::array<KeyButton*, layout::kKeyCount> keys{};
 };
 LayoutKeyboard makeLayoutKeyboard(CControlListener* listener, const BitmapSet& bitmaps, CPoint offset = {});
 // Drops every key's links to its neighbours, so that any key may be deleted first.

@@ -165,6 +165,12 @@ void LoopDisplay::setBarCount(float bars) {
     updateBackground();
 }
 
+float LoopDisplay::barCountOf(float tempo, std::int32_t frames, std::int32_t sampleRate) {
+    const double rate = sampleRate > 0 ? sampleRate : 44100.0;
+    const double bars = static_cast<double>(tempo) / 60.0 * frames / rate / 4.0;
+    return std::isfinite(bars) ? static_cast<float>(std::max(1.0, std::nearbyint(bars))) : 1.0f;
+}
+
 void LoopDisplay::setReverse(bool on) {
     if (on != reverse) {
         reverse = on;

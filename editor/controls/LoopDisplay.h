@@ -86,6 +86,9 @@ public:
     // The slot's length in bars; anything not a positive number counts as 0 (no grid steps to snap to).
     void setBarCount(float bars);
     float getBarCount() const { return barCount; }
+    // The bars `frames` at `sampleRate` (44.1 kHz when not positive) hold at `tempo`, for setBarCount. A
+    // four-bar loop shows four bars: the nearest whole number, and at least one so that the grid has steps.
+    static float barCountOf(float tempo, std::int32_t frames, std::int32_t sampleRate);
     void setLock(bool on) { lock = on; }
     bool getLock() const { return lock; }
     // The direction of the sweep: it trails ahead of the position when the slot plays backwards.

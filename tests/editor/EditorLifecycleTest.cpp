@@ -94,11 +94,21 @@ TEST_F(EditorTest, ReopeningKeepsTheFollowSwitchAndTheSelectedSlot) {
 TEST_F(EditorTest, CloseWithoutAWindowDoesNothingAndThePluginClosesAnOpenWindow) {
     editor->close();
     EXPECT_EQ(frame(), nullptr);
+    EXPECT_FALSE(plugin->editorOpen());
+
     open();
     click(layout::kTagExpandBar);
-    // Deleting the plug-in with the window open closes it while the plug-in is whole (the checked build
-    // finds any view or bitmap left behind).
+    ASSERT_TRUE(plugin->editorOpen());
+    // Held past the plug-in: once it is gone, this reference is the bar's only one and the bar's the
+    // bitmap's, so neither the frame nor the editor's bitmaps kept anything (the checked build also finds
+    // any other view or bitmap left behind).
+    CControl* bar = view(layout::kTagExpandBar);
+    ASSERT_NE(bar, nullptr);
+    bar->remember();
     plugin.reset();
+    EXPECT_EQ(bar->getNbReference(), 1);
+    EXPECT_EQ(bar->getBackground()->getNbReference(), 1);
+    bar->forget();
 }
 
 TEST_F(EditorTest, SetParameterPostsAnUpdateOnlyWhileTheWindowIsOpen) {

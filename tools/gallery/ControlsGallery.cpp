@@ -18,7 +18,6 @@
 #include "toolkit/CFrame.h"
 #include "toolkit/CTextEdit.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -40,15 +39,6 @@ public:
 private:
     std::string text;
 };
-
-const layout::ViewLayout& viewOf(int tag) {
-    for (const layout::ViewLayout& view : layout::kViews) {
-        if (view.tag == tag) {
-            return view;
-        }
-    }
-    return layout::kViews[0];
-}
 
 // The displays' sample: the first of "Drums / Breakbeat" in the demo library, else the first there is.
 const SampleRecord* findSample(const Catalogue& catalogue) {
@@ -90,8 +80,7 @@ ControlsGallery::ControlsGallery(const std::string& contentFile) : AEffGUIEditor
         frames = record->length;
         stereo = record->stereo();
         audio.assign(entry.block, entry.block + (frames + 3) * record->channels());
-        bars = std::max(1.0f, std::nearbyint(record->tempo / 60.0f * static_cast<float>(frames) /
-                                             static_cast<float>(record->sampleRate) / 4.0f));
+        bars = LoopDisplay::barCountOf(record->tempo, frames, record->sampleRate);
     }
     freeSampleAudio(entry);
 }
@@ -146,7 +135,7 @@ void ControlsGallery::addDisplays() {
         {"Playing in reverse", 0.125f, 0.625f, 3.0f / 6.0f, 0.45f, true, 0.0f},
         {"Grid 1/2 of one bar", 0.0f, 0.5f, 2.0f / 6.0f, -1.0f, false, 1.0f},
     };
-    const CRect place = viewOf(layout::kTagDisplay).rect;
+    const CRect place = layout::viewLayout(layout::kTagDisplay)->rect;
     const std::int16_t* first = audio.empty() ? nullptr : audio.data() + 1;
     const std::int16_t* second = first && stereo ? first + frames + 3 : first;
     for (int i = 0; i < 4; ++i) {

@@ -10,6 +10,7 @@
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/KeyboardView.h"
+#include "editor/controls/LayoutControls.h"
 #include "editor/controls/ListScrollBar.h"
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CBitmap.h"
@@ -33,17 +34,9 @@ struct NameFields {
     std::vector<std::array<char, kItemNameSize>> fields;
 };
 
-constexpr CRect viewRect(int tag) {
-    for (const layout::ViewLayout& view : layout::kViews) {
-        if (view.tag == tag) {
-            return view.rect;
-        }
-    }
-    return {};
-}
-constexpr CRect kContentRect = viewRect(layout::kTagContentList);
-constexpr CRect kSampleRect = viewRect(layout::kTagSampleList);
-constexpr CRect kKeyboardRect = viewRect(layout::kTagKeyboard);
+constexpr CRect kContentRect = layout::viewLayout(layout::kTagContentList)->rect;
+constexpr CRect kSampleRect = layout::viewLayout(layout::kTagSampleList)->rect;
+constexpr CRect kKeyboardRect = layout::viewLayout(layout::kTagKeyboard)->rect;
 
 // Every notification of a list, with what the list says at that moment.
 struct ListEvents : CControlListener {
@@ -83,10 +76,9 @@ struct Panel {
 
     // A list as the editor makes it, attached, with `count` items of one kind (index = row).
     BrowserList* makeList(int which, int count, std::uint8_t kind, const NameFields& names) {
-        const CRect rect = which == layout::kContentList ? kContentRect : kSampleRect;
-        const int tag = which == layout::kContentList ? layout::kTagContentList : layout::kTagSampleList;
-        return makeList(rect, tag, layout::kLists[which], count, kind, names);
+        return fill(kuvaro::makeLayoutList(which, &events, bitmaps), count, kind, names);
     }
+    // One with other settings or in another place.
     BrowserList* makeList(const CRect& rect, int tag, const layout::ListLayout& settings, int count,
                           std::uint8_t kind, const NameFields& names) {
         auto* list = new BrowserList(rect, &events, tag, settings, layout::kListFillColour,
@@ -94,6 +86,10 @@ struct Panel {
         list->setBackground(bitmaps[layout::kFrameBackground]);
         list->setBackOffset(rect.topLeft());
         list->setTransparency(true);
+        return fill(list, count, kind, names);
+    }
+    // Gives the list its items, no selection, and attaches it.
+    BrowserList* fill(BrowserList* list, int count, std::uint8_t kind, const NameFields& names) {
         for (int i = 0; i < count; ++i) {
             EXPECT_TRUE(list->addItem(names[i % static_cast<int>(names.fields.size())],
                                       static_cast<std::uint8_t>(i), kind));
