@@ -95,7 +95,10 @@ bool AtomicFile::open(std::string& error) {
     discard();
     installHandlers();
     const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string name = target_.filename().string();
+    name.insert(0, 1, '.');
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     // The slot is taken first, so that no moment passes in which the file exists and a signal would leave it.
     slot_ = addPending(pattern);
     if (slot_ < 0) {
