@@ -35,13 +35,17 @@ bool processorHasAvx2() {
 }
 
 // The frames a voice renders in a call of `frames` frames: all of them, unless it is one-shot and reaches
-// its end first. Steps the position through the same chunks as the kernels, without rendering.
+// its end first. Steps the position through the same chunks as the kernels, without rendering; a chunk
+// with no boundary near holds every frame left, so the voice renders the whole call.
 template <bool Reverse> std::int32_t plannedFrames(const Voice& voice, bool resampled, std::int32_t frames) {
     const VoiceBounds bounds = boundsOf(voice);
     double pos = voice.position;
     std::int32_t n = frames;
     while (n > 0) {
         const ChunkPlan chunk = planChunk<Reverse>(pos, n, bounds);
+        if (!chunk.nearBoundary) {
+            return frames;
+        }
         if (resampled) {
             for (std::int32_t j = 0; j < chunk.frames; ++j) {
                 if constexpr (Reverse) {
