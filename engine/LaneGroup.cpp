@@ -19,10 +19,10 @@ std::int32_t allBits(bool set) {
 void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor, std::uint32_t startSeed) {
     const LoadedSample& sample = *v.sample;
     const std::int32_t length = sample.header.length;
-    const int axes = v.kernel - 1;
+    const KernelChoice choice = choiceOf(v.kernel);
     voice[l] = &v;
-    reverse[l] = (axes & 4) != 0;
-    direct[l] = (axes & 8) == 0;
+    reverse[l] = choice.reverse;
+    direct[l] = !choice.resampled;
     bounds[l] = boundsOf(v);
     position[l] = v.position;
     step[l] = direct[l] ? 0.0 : (reverse[l] ? -bounds[l].step : bounds[l].step);

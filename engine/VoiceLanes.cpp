@@ -9,20 +9,11 @@ namespace {
 // they save.
 constexpr int kFewestForLanes = 3;
 
-struct Axes {
-    bool filtered, stereo, reverse, resampled;
-};
-
-Axes axesOf(const Voice& voice) {
-    const int bits = voice.kernel - 1;
-    return Axes{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-}
-
 // Unfiltered voices that read frame by frame: their own kernel, whose loop the compiler vectorises over
 // frames, costs less than a lane. It runs window by window at its place in voice order; a kernel call
 // split in two renders the same frames as one call.
-bool rendersAlone(const Axes& axes) {
-    return !axes.filtered && !axes.resampled;
+bool rendersAlone(const KernelChoice& choice) {
+    return !choice.filtered && !choice.resampled;
 }
 
 bool processorHasAvx2() {
@@ -106,17 +97,17 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
                                     NoiseJump(2 * static_cast<std::uint64_t>(frames))};
     for (int s = 0; s < count; ++s) {
         const Voice& voice = *voices[s];
-        const Axes axes = axesOf(voice);
+        const KernelChoice choice = choiceOf(voice.kernel);
         startSeed_[s] = seed;
-        if (!axes.filtered) {
+        if (!choice.filtered) {
             continue;
         }
-        const std::int32_t drawn = !voice.oneShot ? frames
-                                   : axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
-                                                  : plannedFrames<false>(voice, axes.resampled, frames);
+        const std::int32_t drawn = !voice.oneShot   ? frames
+                                   : choice.reverse ? plannedFrames<true>(voice, choice.resampled, frames)
+                                                    : plannedFrames<false>(voice, choice.resampled, frames);
         seed = drawn == frames
-                   ? wholeCall[axes.stereo ? 1 : 0](seed)
-                   : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
+                   ? wholeCall[choice.stereo ? 1 : 0](seed)
+                   : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (choice.stereo ? 2u : 1u));
     }
 
     rateFactor_ = rateFactor;
@@ -145,12 +136,12 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
     int members[8][kVoiceCount];
     int counts[8] = {};
     for (int s = 0; s < count; ++s) {
-        const Axes axes = axesOf(*voices[s]);
-        ownKernel_[s] = rendersAlone(axes);
+        const KernelChoice choice = choiceOf(voices[s]->kernel);
+        ownKernel_[s] = rendersAlone(choice);
         ownSeed_[s] = startSeed_[s];
-        mode_[s] = axes.filtered ? laneMode(voices[s]->filter) : kMixedModes;
+        mode_[s] = choice.filtered ? laneMode(voices[s]->filter) : kMixedModes;
         if (!ownKernel_[s]) {
-            const int kind = laneKind(axes.stereo, axes.filtered, axes.resampled);
+            const int kind = laneKind(choice.stereo, choice.filtered, choice.resampled);
             members[kind][counts[kind]++] = s;
         }
     }
@@ -296,7 +287,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
         }
         const std::int32_t n = rendered_[s];
         const float* left = voiceScratch_[s][0];
-        const float* right = voiceScratch_[s][axesOf(voice).stereo ? 1 : 0];
+        const float* right = voiceScratch_[s][choiceOf(voice.kernel).stereo ? 1 : 0];
         float* outLeft = outputs[voice.outIndex] + at;
         float* outRight = outputs[voice.outIndex + 1] + at;
         table_->accumulate(outLeft, left, n);
