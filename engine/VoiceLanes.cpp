@@ -110,12 +110,11 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
                    : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (choice.stereo ? 2u : 1u));
     }
 
-    rateFactor_ = rateFactor;
     packGroups(voices, count, frames, rateFactor);
     direct_ = meetsOutputsInOrder(voices, count, outputs);
     for (std::int32_t done = 0; done < frames; done += kLaneWindow) {
         const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
-        renderWindow(voices, count, outputs, offset + done, window);
+        renderWindow(voices, count, outputs, offset + done, window, rateFactor);
     }
     noiseSeed.store(seed, std::memory_order_relaxed);
     for (int gi = 0; gi < groupCount_; ++gi) {
@@ -135,11 +134,12 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
     groupCount_ = 0;
     int members[8][kVoiceCount];
     int counts[8] = {};
+    int mode[kVoiceCount]; // a filtered voice's mode, else kMixedModes
     for (int s = 0; s < count; ++s) {
         const KernelChoice choice = choiceOf(voices[s]->kernel);
         ownKernel_[s] = rendersAlone(choice);
         ownSeed_[s] = startSeed_[s];
-        mode_[s] = choice.filtered ? laneMode(voices[s]->filter) : kMixedModes;
+        mode[s] = choice.filtered ? laneMode(voices[s]->filter) : kMixedModes;
         if (!ownKernel_[s]) {
             const int kind = laneKind(choice.stereo, choice.filtered, choice.resampled);
             members[kind][counts[kind]++] = s;
@@ -154,7 +154,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             // the order within a group does not matter, the sums go in voice order.
             int start[kMixedModes + 1] = {};
             for (int i = 0; i < n; ++i) {
-                ++start[mode_[ofKind[i]]];
+                ++start[mode[ofKind[i]]];
             }
             for (int m = 0, total = 0; m <= kMixedModes; ++m) {
                 const int c = start[m];
@@ -163,7 +163,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             }
             int sorted[kVoiceCount];
             for (int i = 0; i < n; ++i) {
-                sorted[start[mode_[ofKind[i]]]++] = ofKind[i];
+                sorted[start[mode[ofKind[i]]]++] = ofKind[i];
             }
             for (int i = 0; i < n; ++i) {
                 ofKind[i] = sorted[i];
@@ -186,16 +186,16 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             groupTable_[gi] = table;
             group.lanes = take;
             group.filterChannels = filtered ? ((kind & 4) != 0 ? 2 : 1) : 0;
-            int mode = mode_[ofKind[at]];
+            int groupMode = mode[ofKind[at]];
             for (int l = 0; l < take; ++l) {
                 const int s = ofKind[at + l];
                 group.setUpLane(l, *voices[s], frames, rateFactor, startSeed_[s]);
                 laneVoice_[gi][l] = s;
-                if (mode_[s] != mode) {
-                    mode = kMixedModes;
+                if (mode[s] != groupMode) {
+                    groupMode = kMixedModes;
                 }
             }
-            groupMode_[gi] = mode;
+            groupMode_[gi] = groupMode;
             // The lanes of a part-filled group that no voice takes read silence.
             for (int l = take; l < width; ++l) {
                 group.parkLane(l);
@@ -240,7 +240,7 @@ bool VoiceLanes::meetsOutputsInOrder(Voice* const* voices, int count, float* con
 }
 
 void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
-                              std::int32_t frames) {
+                              std::int32_t frames, float rateFactor) {
     for (int gi = 0; gi < groupCount_; ++gi) {
         LaneGroup& group = groups_[gi];
         for (int l = 0; l < group.lanes; ++l) {
@@ -280,7 +280,7 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             // A filtered voice draws from its own place in the seed's sequence, window after window.
             if (voice.state != VoiceState::Idle && voice.sample != nullptr) {
                 noiseSeed.store(ownSeed_[s], std::memory_order_relaxed);
-                voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor_);
+                voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor);
                 ownSeed_[s] = noiseSeed.load(std::memory_order_relaxed);
             }
             continue;
