@@ -41,7 +41,7 @@ void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor
         p[l] = filter.p;
         noiseDepth[l] = filter.noiseDepth;
         seed[l] = startSeed;
-        const int mode = laneMode(filter);
+        const int mode = filter.mode();
         slopeMask[l] = allBits((mode & 1) != 0);
         for (int type = 0; type < 3; ++type) {
             typeMask[type][l] = allBits(mode / 2 == type);

@@ -103,6 +103,7 @@ struct VoiceFilter {
     void setResonance(float amount);
     void setNoise(float amount);
 
+    // 0..7, since setUp limits type to 0..3 and slope to 0..1.
     int mode() const { return type * 2 + slope; }
 
     // Per frame; `seed` is the caller's local copy of noiseSeed.

@@ -139,7 +139,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
         const KernelChoice choice = choiceOf(voices[s]->kernel);
         ownKernel_[s] = rendersAlone(choice);
         ownSeed_[s] = startSeed_[s];
-        mode[s] = choice.filtered ? laneMode(voices[s]->filter) : kMixedModes;
+        mode[s] = choice.filtered ? voices[s]->filter.mode() : kMixedModes;
         if (!ownKernel_[s]) {
             const int kind = laneKind(choice.stereo, choice.filtered, choice.resampled);
             members[kind][counts[kind]++] = s;
