@@ -109,7 +109,7 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
         }
         if (frames > 0) {
             // Every pending event's frame lies in this block or before it, so it is due at the next tick,
-            // which is the next block's first. Times beyond the block are taken as its last frame.
+            // which is the next block's first: every pending time becomes -1, before that block's frames.
             queue_.limitPendingTimes(-1);
         }
     }

@@ -19,10 +19,10 @@ std::int32_t allBits(bool set) {
 void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor, std::uint32_t startSeed) {
     const LoadedSample& sample = *v.sample;
     const std::int32_t length = sample.header.length;
-    const int axes = v.kernel - 1;
+    const KernelChoice choice = choiceOf(v.kernel);
     voice[l] = &v;
-    reverse[l] = (axes & 4) != 0;
-    direct[l] = (axes & 8) == 0;
+    reverse[l] = choice.reverse;
+    direct[l] = !choice.resampled;
     bounds[l] = boundsOf(v);
     position[l] = v.position;
     step[l] = direct[l] ? 0.0 : (reverse[l] ? -bounds[l].step : bounds[l].step);
@@ -41,7 +41,7 @@ void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor
         p[l] = filter.p;
         noiseDepth[l] = filter.noiseDepth;
         seed[l] = startSeed;
-        const int mode = laneMode(filter);
+        const int mode = filter.mode();
         slopeMask[l] = allBits((mode & 1) != 0);
         for (int type = 0; type < 3; ++type) {
             typeMask[type][l] = allBits(mode / 2 == type);

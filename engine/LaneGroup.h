@@ -13,13 +13,6 @@ namespace kuvaro {
 
 constexpr int kMaxLanes = 8;
 
-// The filter mode output (type x 2 + slope) a voice's filter gives; the one-voice kernels play any value
-// outside 0..6 as 7.
-inline int laneMode(const VoiceFilter& filter) {
-    const int mode = filter.mode();
-    return mode >= 0 && mode <= 6 ? mode : 7;
-}
-
 // The frames rendered between two window flushes; a segment between two ticks renders in windows of
 // this many frames.
 constexpr std::int32_t kLaneWindow = 64;

@@ -7,6 +7,8 @@
 // built for another. RT.
 #pragma once
 
+#include "engine/VoiceFilter.h"
+
 #include <xsimd.hpp>
 
 #include <cstdint>
@@ -15,9 +17,6 @@ namespace kuvaro::lanes {
 namespace {
 
 template <class Arch> struct LaneOps;
-
-constexpr std::uint32_t kNoiseScale = 196314165u;
-constexpr std::uint32_t kNoiseOffset = 907633515u;
 
 #if XSIMD_WITH_SSE2
 template <> struct LaneOps<xsimd::sse2> {
@@ -43,8 +42,8 @@ template <> struct LaneOps<xsimd::sse2> {
         const __m128i less = _mm_cmplt_epi32(a, b);
         return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
     }
-    // seed x 196314165 + 907633515 modulo 2^32 without SSE4.1's 32-bit multiply: even and odd lanes through
-    // the 64-bit product, low halves put back in place.
+    // seed x kNoiseScale + kNoiseOffset modulo 2^32 without SSE4.1's 32-bit multiply: even and odd lanes
+    // through the 64-bit product, low halves put back in place.
     [[gnu::always_inline]] static I nextNoise(const I& seed) {
         const __m128i scale = _mm_set1_epi32(static_cast<int>(kNoiseScale));
         const __m128i even = _mm_mul_epu32(seed, scale);

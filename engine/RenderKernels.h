@@ -18,6 +18,11 @@ struct KernelChoice {
 // The kernel number 1..16 of a choice: 1 is mono, forward, direct and unfiltered; the filter adds 1, stereo
 // 2, reverse 4 and resampling 8.
 int kernelNumber(const KernelChoice& choice);
+// The choice a kernel number 1..16 stands for.
+constexpr KernelChoice choiceOf(int number) {
+    const int bits = number - 1;
+    return KernelChoice{(bits & 4) != 0, (bits & 2) != 0, (bits & 8) != 0, (bits & 1) != 0};
+}
 
 // The kernel for a choice, and by number (1..16).
 RenderKernel chooseKernel(const KernelChoice& choice);

@@ -34,6 +34,7 @@ inline VoiceBounds boundsOf(const Voice& voice) {
 // One chunk: its frames and the two boundaries it runs up to.
 struct ChunkPlan {
     std::int32_t frames;
+    bool nearBoundary; // a boundary within n + 3 steps; without one the chunk holds all n frames
     double wrap;
     double end;
 };
@@ -72,19 +73,21 @@ template <bool Reverse> inline ChunkPlan planChunk(double pos, std::int32_t n, c
     // rounding), so most chunks need no division.
     const double far = (n + 3.0) * bounds.step;
     std::int32_t m = n;
-    if (!(distanceA > far)) {
+    const bool nearA = !(distanceA > far);
+    const bool nearB = !(distanceB > far);
+    if (nearA) {
         const double toA = framesTo(distanceA, bounds.step);
         if (toA >= 0.0 && toA <= m) {
             m = static_cast<std::int32_t>(toA);
         }
     }
-    if (!(distanceB > far)) {
+    if (nearB) {
         const double toB = framesTo(distanceB, bounds.step);
         if (toB >= 0.0 && toB <= m) {
             m = static_cast<std::int32_t>(toB);
         }
     }
-    return ChunkPlan{m, a, b};
+    return ChunkPlan{m, nearA || nearB, a, b};
 }
 
 // After the chunk's frames: past the end the position continues at loopTarget with its overshoot, past

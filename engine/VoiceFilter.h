@@ -19,8 +19,12 @@ namespace kuvaro {
 // repeats a stretch of jitter, never tears the value.
 extern std::atomic<std::uint32_t> noiseSeed;
 
+// The generator's step, seed x kNoiseScale + kNoiseOffset modulo 2^32; the lane kernels take the same two.
+constexpr std::uint32_t kNoiseScale = 196314165u;
+constexpr std::uint32_t kNoiseOffset = 907633515u;
+
 inline std::uint32_t nextNoise(std::uint32_t seed) {
-    return seed * 196314165u + 907633515u;
+    return seed * kNoiseScale + kNoiseOffset;
 }
 
 // `draws` steps of nextNoise at once, x -> scale x + shift, found in O(log draws): the step x -> a x + b
@@ -30,8 +34,8 @@ struct NoiseJump {
     std::uint32_t shift = 0u;
 
     explicit NoiseJump(std::uint64_t draws) {
-        std::uint32_t a = 196314165u;
-        std::uint32_t b = 907633515u;
+        std::uint32_t a = kNoiseScale;
+        std::uint32_t b = kNoiseOffset;
         for (; draws != 0; draws >>= 1) {
             if (draws & 1u) {
                 scale *= a;
@@ -99,6 +103,7 @@ struct VoiceFilter {
     void setResonance(float amount);
     void setNoise(float amount);
 
+    // 0..7, since setUp limits type to 0..3 and slope to 0..1.
     int mode() const { return type * 2 + slope; }
 
     // Per frame; `seed` is the caller's local copy of noiseSeed.

@@ -9,20 +9,11 @@ namespace {
 // they save.
 constexpr int kFewestForLanes = 3;
 
-struct Axes {
-    bool filtered, stereo, reverse, resampled;
-};
-
-Axes axesOf(const Voice& voice) {
-    const int bits = voice.kernel - 1;
-    return Axes{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-}
-
 // Unfiltered voices that read frame by frame: their own kernel, whose loop the compiler vectorises over
 // frames, costs less than a lane. It runs window by window at its place in voice order; a kernel call
 // split in two renders the same frames as one call.
-bool rendersAlone(const Axes& axes) {
-    return !axes.filtered && !axes.resampled;
+bool rendersAlone(const KernelChoice& choice) {
+    return !choice.filtered && !choice.resampled;
 }
 
 bool processorHasAvx2() {
@@ -35,13 +26,17 @@ bool processorHasAvx2() {
 }
 
 // The frames a voice renders in a call of `frames` frames: all of them, unless it is one-shot and reaches
-// its end first. Steps the position through the same chunks as the kernels, without rendering.
+// its end first. Steps the position through the same chunks as the kernels, without rendering; a chunk
+// with no boundary near holds every frame left, so the voice renders the whole call.
 template <bool Reverse> std::int32_t plannedFrames(const Voice& voice, bool resampled, std::int32_t frames) {
     const VoiceBounds bounds = boundsOf(voice);
     double pos = voice.position;
     std::int32_t n = frames;
     while (n > 0) {
         const ChunkPlan chunk = planChunk<Reverse>(pos, n, bounds);
+        if (!chunk.nearBoundary) {
+            return frames;
+        }
         if (resampled) {
             for (std::int32_t j = 0; j < chunk.frames; ++j) {
                 if constexpr (Reverse) {
@@ -102,25 +97,24 @@ void VoiceLanes::render(Voice* const* voices, int count, float* const* outputs, 
                                     NoiseJump(2 * static_cast<std::uint64_t>(frames))};
     for (int s = 0; s < count; ++s) {
         const Voice& voice = *voices[s];
-        const Axes axes = axesOf(voice);
+        const KernelChoice choice = choiceOf(voice.kernel);
         startSeed_[s] = seed;
-        if (!axes.filtered) {
+        if (!choice.filtered) {
             continue;
         }
-        const std::int32_t drawn = !voice.oneShot ? frames
-                                   : axes.reverse ? plannedFrames<true>(voice, axes.resampled, frames)
-                                                  : plannedFrames<false>(voice, axes.resampled, frames);
+        const std::int32_t drawn = !voice.oneShot   ? frames
+                                   : choice.reverse ? plannedFrames<true>(voice, choice.resampled, frames)
+                                                    : plannedFrames<false>(voice, choice.resampled, frames);
         seed = drawn == frames
-                   ? wholeCall[axes.stereo ? 1 : 0](seed)
-                   : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (axes.stereo ? 2u : 1u));
+                   ? wholeCall[choice.stereo ? 1 : 0](seed)
+                   : advanceNoise(seed, static_cast<std::uint64_t>(drawn) * (choice.stereo ? 2u : 1u));
     }
 
-    rateFactor_ = rateFactor;
     packGroups(voices, count, frames, rateFactor);
     direct_ = meetsOutputsInOrder(voices, count, outputs);
     for (std::int32_t done = 0; done < frames; done += kLaneWindow) {
         const std::int32_t window = frames - done < kLaneWindow ? frames - done : kLaneWindow;
-        renderWindow(voices, count, outputs, offset + done, window);
+        renderWindow(voices, count, outputs, offset + done, window, rateFactor);
     }
     noiseSeed.store(seed, std::memory_order_relaxed);
     for (int gi = 0; gi < groupCount_; ++gi) {
@@ -140,13 +134,14 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
     groupCount_ = 0;
     int members[8][kVoiceCount];
     int counts[8] = {};
+    int mode[kVoiceCount]; // a filtered voice's mode, else kMixedModes
     for (int s = 0; s < count; ++s) {
-        const Axes axes = axesOf(*voices[s]);
-        ownKernel_[s] = rendersAlone(axes);
+        const KernelChoice choice = choiceOf(voices[s]->kernel);
+        ownKernel_[s] = rendersAlone(choice);
         ownSeed_[s] = startSeed_[s];
-        mode_[s] = axes.filtered ? laneMode(voices[s]->filter) : kMixedModes;
+        mode[s] = choice.filtered ? voices[s]->filter.mode() : kMixedModes;
         if (!ownKernel_[s]) {
-            const int kind = laneKind(axes.stereo, axes.filtered, axes.resampled);
+            const int kind = laneKind(choice.stereo, choice.filtered, choice.resampled);
             members[kind][counts[kind]++] = s;
         }
     }
@@ -159,7 +154,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             // the order within a group does not matter, the sums go in voice order.
             int start[kMixedModes + 1] = {};
             for (int i = 0; i < n; ++i) {
-                ++start[mode_[ofKind[i]]];
+                ++start[mode[ofKind[i]]];
             }
             for (int m = 0, total = 0; m <= kMixedModes; ++m) {
                 const int c = start[m];
@@ -168,7 +163,7 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             }
             int sorted[kVoiceCount];
             for (int i = 0; i < n; ++i) {
-                sorted[start[mode_[ofKind[i]]]++] = ofKind[i];
+                sorted[start[mode[ofKind[i]]]++] = ofKind[i];
             }
             for (int i = 0; i < n; ++i) {
                 ofKind[i] = sorted[i];
@@ -191,16 +186,16 @@ void VoiceLanes::packGroups(Voice* const* voices, int count, std::int32_t frames
             groupTable_[gi] = table;
             group.lanes = take;
             group.filterChannels = filtered ? ((kind & 4) != 0 ? 2 : 1) : 0;
-            int mode = mode_[ofKind[at]];
+            int groupMode = mode[ofKind[at]];
             for (int l = 0; l < take; ++l) {
                 const int s = ofKind[at + l];
                 group.setUpLane(l, *voices[s], frames, rateFactor, startSeed_[s]);
                 laneVoice_[gi][l] = s;
-                if (mode_[s] != mode) {
-                    mode = kMixedModes;
+                if (mode[s] != groupMode) {
+                    groupMode = kMixedModes;
                 }
             }
-            groupMode_[gi] = mode;
+            groupMode_[gi] = groupMode;
             // The lanes of a part-filled group that no voice takes read silence.
             for (int l = take; l < width; ++l) {
                 group.parkLane(l);
@@ -245,7 +240,7 @@ bool VoiceLanes::meetsOutputsInOrder(Voice* const* voices, int count, float* con
 }
 
 void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
-                              std::int32_t frames) {
+                              std::int32_t frames, float rateFactor) {
     for (int gi = 0; gi < groupCount_; ++gi) {
         LaneGroup& group = groups_[gi];
         for (int l = 0; l < group.lanes; ++l) {
@@ -285,14 +280,14 @@ void VoiceLanes::renderWindow(Voice* const* voices, int count, float* const* out
             // A filtered voice draws from its own place in the seed's sequence, window after window.
             if (voice.state != VoiceState::Idle && voice.sample != nullptr) {
                 noiseSeed.store(ownSeed_[s], std::memory_order_relaxed);
-                voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor_);
+                voice.render(voice, outputs + voice.outIndex, at, frames, rateFactor);
                 ownSeed_[s] = noiseSeed.load(std::memory_order_relaxed);
             }
             continue;
         }
         const std::int32_t n = rendered_[s];
         const float* left = voiceScratch_[s][0];
-        const float* right = voiceScratch_[s][axesOf(voice).stereo ? 1 : 0];
+        const float* right = voiceScratch_[s][choiceOf(voice.kernel).stereo ? 1 : 0];
         float* outLeft = outputs[voice.outIndex] + at;
         float* outRight = outputs[voice.outIndex + 1] + at;
         table_->accumulate(outLeft, left, n);

@@ -38,7 +38,7 @@ private:
 
     void packGroups(Voice* const* voices, int count, std::int32_t frames, float rateFactor);
     void renderWindow(Voice* const* voices, int count, float* const* outputs, std::int32_t at,
-                      std::int32_t frames);
+                      std::int32_t frames, float rateFactor);
     // Whether taking the groups in order, lane after lane, meets every output buffer's voices in voice
     // order; then the lanes add into the outputs at once, without copies in voice order.
     bool meetsOutputsInOrder(Voice* const* voices, int count, float* const* outputs) const;
@@ -54,9 +54,7 @@ private:
     std::int32_t rendered_[kVoiceCount];
     bool ownKernel_[kVoiceCount];        // rendered through its own kernel, window by window
     std::uint32_t ownSeed_[kVoiceCount]; // such a voice's noise seed between windows
-    int mode_[kVoiceCount];              // a filtered voice's mode, else kMixedModes
-    float rateFactor_ = 1.0f;
-    bool direct_ = false; // the groups add straight into the outputs
+    bool direct_ = false;                // the groups add straight into the outputs
     float groupScratch_[2 * kLaneWindow * kMaxLanes];
     float voiceScratch_[kVoiceCount][2][kLaneWindow];
 };

@@ -83,7 +83,7 @@ void SoundEngine::noteOn(int channel, int note, float velocity) {
     if (direct) {
         voice.step = 1.0f;
     } else if (recordedRate == 44100 || recordedRate <= 0) {
-        voice.step = 44100.0f / hostRate;
+        voice.step = rateFactor();
     } else {
         voice.step = static_cast<float>(recordedRate) / hostRate;
     }
