@@ -93,6 +93,8 @@ samePicture() {
 export KUVARO_TEST_CONTENT=$demo
 for build in win32 win64; do
     echo "== $build: the test programs under wine"
+    # A skipped editor test passes in ctest: without this, an earlier run's picture would pass for it.
+    rm -f "build-$build/test-tmp/gallery-on-windows.png" "build-$build/test-tmp/editor-on-windows.png"
     step "$build tests" ctest --test-dir "build-$build" --output-on-failure -j 2
     samePicture "$linux/tools/gallery/gallery.png" "build-$build/test-tmp/gallery-on-windows.png" \
         "the gallery in the $build DLL's window"

@@ -2,8 +2,8 @@
 // A piece of a check that must not share the module's state: a host's scan, one side of the state round trip
 // (the plug-in's library loaded afresh), the realtime checker's self-test. On POSIX it runs in a forked child
 // with a time limit, so its crash and exit status are its own. On Windows, where each module already runs in
-// a process of its own, it runs in that process after the module's other work, on a library loaded anew. Host
-// thread only.
+// a process of its own, it runs on a thread of that process with the time limit, on a library loaded anew.
+// Host thread only.
 // Threads: CT, a check's own thread.
 #pragma once
 

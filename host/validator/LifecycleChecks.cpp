@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -233,15 +232,15 @@ void checkResumeOnAnotherThread(ValidatorContext& context) {
     if (!context.options.contentDir.empty()) {
         const std::string empty = context.runFolder + "/resume-without-content/";
         std::filesystem::create_directories(empty);
-        const std::string previous =
-            std::getenv("KUVARO_CONTENT_PATH") ? std::getenv("KUVARO_CONTENT_PATH") : "";
-        setEnvironment("KUVARO_CONTENT_PATH", empty.c_str());
         PluginRig missing;
         bool created = true;
-        if (!withoutErrorBoxes([&] { created = resumeOnAnotherThread(missing, path, run, [] {}); })) {
-            withoutContent = "; without content not tried (its error box would wait for a click here)";
+        {
+            EnvironmentOverride environment;
+            environment.set("KUVARO_CONTENT_PATH", empty.c_str());
+            if (!withoutErrorBoxes([&] { created = resumeOnAnotherThread(missing, path, run, [] {}); })) {
+                withoutContent = "; without content not tried (its error box would wait for a click here)";
+            }
         }
-        setEnvironment("KUVARO_CONTENT_PATH", previous.empty() ? nullptr : previous.c_str());
         if (!created) {
             report.fail(check, missing.error());
             return;

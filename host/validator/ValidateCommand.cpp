@@ -10,11 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace kuvaro::host {
 namespace {
@@ -33,24 +31,6 @@ constexpr ValidatorModule kModules[] = {
     {"denormal", runDenormalChecks, 180, 600},
     {"locale", runLocaleChecks, 180, 600},
     {"realtime", runRealtimeChecks, 300, 900},
-};
-
-// Sets environment variables for the run and puts the old values back afterwards.
-class EnvironmentOverride {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        setEnvironment(name, value);
-    }
-    ~EnvironmentOverride() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            setEnvironment(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 bool selected(const ValidateOptions& options, const std::string& name) {

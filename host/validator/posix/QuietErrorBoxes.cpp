@@ -3,27 +3,14 @@
 
 #include "host/Environment.h"
 
-#include <cstdlib>
-#include <string>
-
 namespace kuvaro::host {
 
 // The plug-in's box needs a display to come up: without one it only writes its trace line.
 bool withoutErrorBoxes(const std::function<void()>& part) {
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
-    std::string kept[2];
-    bool had[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        if (const char* value = std::getenv(names[i])) {
-            had[i] = true;
-            kept[i] = value;
-        }
-        setEnvironment(names[i], nullptr);
-    }
+    EnvironmentOverride environment;
+    environment.set("DISPLAY", nullptr);
+    environment.set("WAYLAND_DISPLAY", nullptr);
     part();
-    for (int i = 0; i < 2; ++i) {
-        setEnvironment(names[i], had[i] ? kept[i].c_str() : nullptr);
-    }
     return true;
 }
 
