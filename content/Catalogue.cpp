@@ -2,7 +2,7 @@
 #include "content/Catalogue.h"
 
 #include "content/ContentFile.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
 #include <cstring>
 #include <new>

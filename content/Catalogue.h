@@ -4,7 +4,7 @@
 #pragma once
 
 #include "content/SampleRecordCheck.h"
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 
 #include "content/NameOrder.h"
 #include "content/SampleAudio.h"
-#include "core/record/SlotParameters.h"
-#include "core/record/Trace.h"
+#include "record/SlotParameters.h"
+#include "record/Trace.h"
 
 #include <cstring>
 #include <mutex>

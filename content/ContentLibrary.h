@@ -12,11 +12,11 @@
 #include "content/ContentHooks.h"
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
-#include "content/LoadedSampleTable.h"
+#include "record/LoadedSampleTable.h"
 #include "content/SampleCache.h"
 #include "content/PreparedSamples.h"
-#include "core/record/AudioGuard.h"
-#include "core/record/Program.h"
+#include "record/AudioGuard.h"
+#include "record/Program.h"
 
 #include <atomic>
 #include <cstddef>

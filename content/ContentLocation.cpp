@@ -2,7 +2,7 @@
 // Finding the content folder: the remembered setting, the error box and the locate dialog.
 #include "content/ContentFile.h"
 #include "content/ContentLibrary.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/ErrorMessage.h"
 
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 #include "platform/ErrorBox.h"
 
 #include <cstdarg>

@@ -3,7 +3,7 @@
 #include "content/ContentFile.h"
 #include "content/ContentLibrary.h"
 #include "content/SampleAudio.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
 namespace kuvaro {
 

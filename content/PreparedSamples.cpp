@@ -3,7 +3,7 @@
 
 #include "content/SampleAdaptation.h"
 #include "content/SampleAudio.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include "content/Catalogue.h"
 #include "content/ContentFile.h"
 #include "content/ConversionCache.h"
-#include "content/LoadedSampleTable.h"
+#include "record/LoadedSampleTable.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // thread: no state.
 #pragma once
 
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 #include "content/SampleAdaptation.h"
 
 #include "content/SampleAudio.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 #include "platform/SystemThread.h"
 #include "stretch/LoopFeed.h"
 #include "stretch/TimeStretch.h"

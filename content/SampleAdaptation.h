@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/ConversionCache.h"
-#include "content/LoadedSample.h"
+#include "record/LoadedSample.h"
 
 #include <cstddef>
 #include <cstdint>

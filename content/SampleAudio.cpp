@@ -2,7 +2,7 @@
 #include "content/SampleAudio.h"
 
 #include "content/ZbkScramble.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
 #include <cstring>
 #include <new>

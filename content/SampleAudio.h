@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/ContentFile.h"
-#include "content/LoadedSample.h"
+#include "record/LoadedSample.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "content/Catalogue.h"
 #include "content/ConversionCache.h"
-#include "content/LoadedSample.h"
+#include "record/LoadedSample.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // the content tool's verify reports what they find. CT/OFF: they allocate.
 #pragma once
 
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <cstddef>
 #include <cstdint>

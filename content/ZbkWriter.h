@@ -4,7 +4,7 @@
 // Not used by the plug-in itself; CT, one writer belongs to one thread.
 #pragma once
 
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <cstdint>
 #include <functional>

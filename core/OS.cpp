@@ -2,9 +2,9 @@
 #include "core/OS.h"
 
 #include "core/ParameterText.h"
-#include "core/record/AudioThreads.h"
-#include "core/record/SlotParameters.h"
-#include "core/record/Trace.h"
+#include "record/AudioThreads.h"
+#include "record/SlotParameters.h"
+#include "record/Trace.h"
 
 #include <algorithm>
 #include <cmath>

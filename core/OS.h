@@ -17,9 +17,9 @@
 
 #include "content/ContentLibrary.h"
 #include "core/WorkerThread.h"
-#include "core/record/AudioGuard.h"
-#include "core/record/PluginIdentity.h"
-#include "core/record/Program.h"
+#include "record/AudioGuard.h"
+#include "record/PluginIdentity.h"
+#include "record/Program.h"
 #include "engine/SoundEngine.h"
 #include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/ParameterText.h"
 
-#include "core/record/SlotParameters.h"
+#include "record/SlotParameters.h"
 #include "engine/TickFormulas.h"
 #include "vst/VstTypes.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Saving and loading the plug-in's program as a program file.
 #include "core/OS.h"
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 
 #include <cstdio>
 #include <memory>

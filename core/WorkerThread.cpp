@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/WorkerThread.h"
 
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 #include "platform/WordWait.h"
 
 namespace kuvaro {

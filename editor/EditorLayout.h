@@ -5,7 +5,7 @@
 // Coordinates are window pixels, rectangles (left, top, right, bottom). Constants only: any thread.
 #pragma once
 
-#include "core/record/SlotParameters.h"
+#include "record/SlotParameters.h"
 #include "resources/BitmapIds.h"
 #include "toolkit/CGeometry.h"
 

@@ -3,7 +3,7 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"

@@ -4,7 +4,7 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "core/record/SlotParameters.h"
+#include "record/SlotParameters.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/AboutSplash.h"
 #include "editor/controls/BitmapButton.h"

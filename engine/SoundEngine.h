@@ -5,9 +5,9 @@
 // guard).
 #pragma once
 
-#include "content/LoadedSampleTable.h"
-#include "core/record/AudioGuard.h"
-#include "core/record/Program.h"
+#include "record/LoadedSampleTable.h"
+#include "record/AudioGuard.h"
+#include "record/Program.h"
 #include "engine/ControllerScales.h"
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"

@@ -3,7 +3,7 @@
 // (OFF); the editor reads a published copy (VoiceView), never the record.
 #pragma once
 
-#include "content/LoadedSample.h"
+#include "record/LoadedSample.h"
 #include "engine/VoiceFilter.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // Writes the seed corpus of every fuzz target: small valid inputs of each format and a few near misses, so
 // that the fuzzers start from inputs that reach deep into the code.
 #include "content/ZbkWriter.h"
-#include "core/record/Program.h"
-#include "core/record/ProgramFile.h"
+#include "record/Program.h"
+#include "record/ProgramFile.h"
 #include "vst/VstTypes.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/ProgramFileReader.h"
 
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 #include "host/FileBytes.h"
 
 #include <cstring>

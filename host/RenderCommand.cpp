@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/RenderCommand.h"
 
-#include "core/record/PluginIdentity.h"
+#include "record/PluginIdentity.h"
 #include "host/Environment.h"
 #include "host/FileBytes.h"
 #include "host/HostCallback.h"

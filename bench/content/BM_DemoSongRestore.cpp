@@ -3,7 +3,7 @@
 // instance before it restored the same program. With converted audio kept in a cache folder the second
 // restore reads it back; without (KUVARO_CACHE=off, the plug-in as it was) it converts every slot again.
 #include "core/PlayerPlugin.h"
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 // length a sample may have. Reports the audio the plug-in allocates when the browse bank is filled from it,
 // against the file's size: one sample may fill the file, samples sharing its bytes get nothing.
 #include "content/ContentLibrary.h"
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>

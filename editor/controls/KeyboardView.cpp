@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/controls/KeyboardView.h"
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 #include "editor/EditorLayout.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/DragMessage.h"

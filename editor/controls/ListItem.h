@@ -3,7 +3,7 @@
 // The editor fills the rows; a drag hands them to the view that takes the drop. Plain data: any thread.
 #pragma once
 
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <cstdint>
 

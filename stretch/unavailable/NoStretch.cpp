@@ -3,7 +3,7 @@
 // recording's audio at its own tempo and pitch.
 #include "stretch/StretchEngine.h"
 
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
 namespace kuvaro {
 namespace {

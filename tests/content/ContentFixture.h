@@ -5,7 +5,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/ZbkWriter.h"
-#include "core/record/SlotParameters.h"
+#include "record/SlotParameters.h"
 
 #include "SampleFrames.h"
 #include "support/TempFolder.h"

@@ -2,7 +2,7 @@
 // Small audio and selection makers for the content tests.
 #pragma once
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 
 #include <cstdint>
 #include <vector>

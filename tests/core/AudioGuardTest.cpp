@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/AudioGuard.h"
+#include "record/AudioGuard.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Guarded work and block rendering on two threads must never overlap, also for blocks that outlast the
 // guard's nominal wait. The shared buffer is plain memory on purpose: any overlap is also a data race that
 // ThreadSanitizer reports.
-#include "core/record/AudioGuard.h"
+#include "record/AudioGuard.h"
 
 #include <atomic>
 #include <chrono>

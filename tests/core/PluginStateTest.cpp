@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PluginFixture.h"
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 
 #include <cmath>
 #include <cstring>

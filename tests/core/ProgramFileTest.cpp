@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 #include "PluginObjectFixture.h"
 #include "RecordingHost.h"
 

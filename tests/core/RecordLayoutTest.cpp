@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/Program.h"
-#include "core/record/SlotParameters.h"
+#include "record/Program.h"
+#include "record/SlotParameters.h"
 
 #include <algorithm>
 #include <cmath>

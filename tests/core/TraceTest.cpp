@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/Trace.h"
-#include "core/record/AudioThreads.h"
+#include "record/Trace.h"
+#include "record/AudioThreads.h"
 #include "support/StderrCapture.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Audio threads handing trace lines over while a control thread writes its own and theirs.
-#include "core/record/AudioThreads.h"
-#include "core/record/Trace.h"
+#include "record/AudioThreads.h"
+#include "record/Trace.h"
 #include "support/StderrCapture.h"
 #include "support/TempFolder.h"
 

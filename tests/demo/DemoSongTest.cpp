@@ -2,9 +2,9 @@
 // The demo song: its program file (header bytes, selections that name files of the written library at the
 // song tempo, slot settings) and its MIDI file (chunks, tempo, notes on the user bank held for whole loops).
 #include "LibraryFixture.h"
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 
-#include "core/record/SlotParameters.h"
+#include "record/SlotParameters.h"
 #include "tools/demo/library/FolderTree.h"
 #include "tools/demo/song/DemoSong.h"
 

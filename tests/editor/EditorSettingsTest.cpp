@@ -5,7 +5,7 @@
 // cancelled, refused or failing included.
 #include "editor/EditorFixture.h"
 
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 #include "toolkit/CTextEdit.h"
 
 #include <fstream>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
-#include "core/record/ProgramFile.h"
-#include "core/record/SlotParameters.h"
+#include "record/ProgramFile.h"
+#include "record/SlotParameters.h"
 #include "host/MidiFile.h"
 #include "host/RenderCommand.h"
 #include "support/MidiBytes.h"

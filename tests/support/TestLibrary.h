@@ -4,8 +4,8 @@
 #pragma once
 
 #include "content/ZbkWriter.h"
-#include "core/record/Program.h"
-#include "core/record/SlotParameters.h"
+#include "record/Program.h"
+#include "record/SlotParameters.h"
 
 #include <cstring>
 #include <string>

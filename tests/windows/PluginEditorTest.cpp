@@ -5,7 +5,7 @@
 // Linux build's picture); then a note played by the host selects its slot (the editor follows the last
 // note), and a click from xdotool on the filter switch turns that slot's filter on and tells the host.
 #include "core/PlayerPlugin.h"
-#include "core/record/Program.h"
+#include "record/Program.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
 #include "host/HostCallback.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-demo-song --library DIR --midi SONG.mid --program SONG.fxp: writes the demo song and the program
 // that fills the user bank with its loops, after checking that DIR holds the library they name.
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 #include "tools/demo/library/DemoLibrary.h"
 #include "tools/demo/song/DemoSong.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/zbk/AudioSource.h"
 
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "tools/zbk/SourceScanner.h"
 
 #include "content/RecordName.h"
-#include "content/ZbkRecords.h"
+#include "record/ZbkRecords.h"
 
 #include <algorithm>
 #include <cctype>

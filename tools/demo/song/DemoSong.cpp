@@ -4,8 +4,8 @@
 // arpeggio and hook, and an ending chord with a last impact.
 #include "tools/demo/song/DemoSong.h"
 
-#include "core/record/ProgramFile.h"
-#include "core/record/SlotParameters.h"
+#include "record/ProgramFile.h"
+#include "record/SlotParameters.h"
 #include "tools/demo/library/FolderTree.h"
 #include "tools/demo/song/MidiFileWriter.h"
 

@@ -3,7 +3,7 @@
 // none of them was made at, so every part is time-stretched to fit.
 #pragma once
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 #include "tools/demo/library/DemoLibrary.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/Program.h"
+#include "record/Program.h"
 
 #include <algorithm>
 #include <cmath>

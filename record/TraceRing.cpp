@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/TraceRing.h"
+#include "record/TraceRing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A prepared sample shared by every slot whose selection equals its key. A record: CT writes it under the
-// guard (content/LoadedSampleTable.h), RT reads it.
+// guard (record/LoadedSampleTable.h), RT reads it.
 #pragma once
 
-#include "content/ZbkRecords.h"
-#include "core/record/Program.h"
+#include "record/ZbkRecords.h"
+#include "record/Program.h"
 
 #include <cstdint>
 

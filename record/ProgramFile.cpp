@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/ProgramFile.h"
+#include "record/ProgramFile.h"
 
-#include "core/record/PluginIdentity.h"
+#include "record/PluginIdentity.h"
 
 #include <cctype>
 #include <cstdio>

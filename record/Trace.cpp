@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/Trace.h"
+#include "record/Trace.h"
 
-#include "core/record/AudioThreads.h"
-#include "core/record/TraceRing.h"
+#include "record/AudioThreads.h"
+#include "record/TraceRing.h"
 #include "platform/DebugOutput.h"
 #include "platform/TickClock.h"
 

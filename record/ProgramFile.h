@@ -3,7 +3,7 @@
 // fields, followed by the program record unchanged. Pure functions on bytes: any thread.
 #pragma once
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/record/AudioThreads.h"
+#include "record/AudioThreads.h"
 
 #include "platform/ThreadIdentity.h"
 

@@ -3,7 +3,7 @@
 // the audio guard as every change of selections and their defaults.
 #pragma once
 
-#include "core/record/Program.h"
+#include "record/Program.h"
 
 namespace kuvaro {
 
