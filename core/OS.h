@@ -17,11 +17,11 @@
 
 #include "content/ContentLibrary.h"
 #include "core/WorkerThread.h"
+#include "engine/SoundEngine.h"
+#include "platform/ThreadIdentity.h"
 #include "record/AudioGuard.h"
 #include "record/PluginIdentity.h"
 #include "record/Program.h"
-#include "engine/SoundEngine.h"
-#include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"
 
 #include <array>
@@ -50,6 +50,8 @@ public:
     void getParameterDisplay(std::int32_t index, char* text) override;
     void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;
+    // The full name ("Slot 01 Attack") and the slot as the parameter's group; false outside 0..719.
+    bool getParameterProperties(std::int32_t index, VstParameterProperties* properties) override;
 
     // Audio (RT). The calling thread counts as an audio thread from then on: no trace I/O there.
     void process(float** inputs, float** outputs, std::int32_t frames) override;
@@ -84,6 +86,7 @@ public:
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
+    std::int32_t getVendorVersion() override { return kVendorVersion; }
     VstIntPtr vendorSpecific(std::int32_t a, VstIntPtr b, void* pointer, float value) override;
     std::int32_t canDo(char* text) override;
 
