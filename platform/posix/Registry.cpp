@@ -115,6 +115,11 @@ bool readRegistryString(const char* keyPath, const char* valueName, char* text) 
     return false;
 }
 
+int readRegistryStrings(const char* keyPath, const char* valueName,
+                        char (&texts)[kRegistryPlaces][kRegistryTextSize]) {
+    return readRegistryString(keyPath, valueName, texts[0]) ? 1 : 0;
+}
+
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text) {
     if (!text || !*text) {
         return false;
