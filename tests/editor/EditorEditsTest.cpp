@@ -120,6 +120,36 @@ TEST_F(EditorEdits, AFaderEditWritesTheEditSetWithOneHostGesturePerParameter) {
     EXPECT_TRUE(host.of(audioMasterAutomate).empty());
 }
 
+// The end of an edit closes the gestures only of the parameter that opened them: an end for another one (a
+// control's late or stray end) leaves them open, and the host hears each end once.
+TEST_F(EditorEdits, AnEndOfEditForAnotherParameterLeavesTheOpenGestureOpen) {
+    clickKey(6);
+    clickKey(2, kLButton | kControl);
+    clickKey(4, kLButton | kControl); // slots 26 and 28 marked, 28 selected, 30 unmarked by the first click
+    const std::set<std::int32_t> volume = {parameterIndex(26, Volum), parameterIndex(28, Volum)};
+    const auto ended = [&] {
+        const auto indices = host.indices(audioMasterEndEdit);
+        return std::multiset<std::int32_t>(indices.begin(), indices.end());
+    };
+    host.calls.clear();
+    editor->beginEdit(Volum);
+    const auto begun = host.indices(audioMasterBeginEdit);
+    ASSERT_EQ(std::set<std::int32_t>(begun.begin(), begun.end()), volume);
+    const struct {
+        const char* what;
+        std::int32_t tag;
+    } others[] = {{"another slot parameter", Attac}, {"the first parameter", Start}, {"the last", Outpu}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.what);
+        editor->endEdit(other.tag);
+        EXPECT_TRUE(ended().empty());
+    }
+    editor->endEdit(Volum);
+    EXPECT_EQ(ended(), std::multiset<std::int32_t>(volume.begin(), volume.end()));
+    editor->endEdit(Volum); // closed already: nothing more
+    EXPECT_EQ(ended().size(), volume.size());
+}
+
 TEST_F(EditorEdits, ControlClickOnAFaderPutsTheSlotDefault) {
     clickKey(6);
     volumeFaderClick(90);
