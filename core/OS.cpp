@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/OS.h"
 
-#include "core/ParameterText.h"
+#include "core/VstMidi.h"
+#include "instrument/ParameterText.h"
 #include "record/AudioThreads.h"
 #include "record/SlotParameters.h"
 #include "record/Trace.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 
 namespace kuvaro {
+
+static_assert(kParameterTextLength == kVstMaxParamStrLen, "the parameter texts fit the host's buffers");
 
 ContentHooks OS::contentHooks(OS* self) {
     ContentHooks hooks;
@@ -138,7 +141,16 @@ void OS::processReplacing(float** inputs, float** outputs, std::int32_t frames) 
 
 std::int32_t OS::processEvents(VstEvents* events) {
     markAudioThread();
-    return soundEngine.processEvents(events);
+    if (events == nullptr) {
+        return 1;
+    }
+    // A batch at a time on the stack; the engine queues each batch in turn, as one list.
+    MidiMessage batch[kVstMidiBatch];
+    std::int32_t next = 0;
+    do {
+        soundEngine.processMidi(batch, takeVstMidiMessages(*events, next, batch, kVstMidiBatch));
+    } while (next < events->numEvents);
+    return 1;
 }
 
 // --- program and state ---

@@ -16,11 +16,11 @@
 #pragma once
 
 #include "content/ContentLibrary.h"
-#include "core/WorkerThread.h"
 #include "record/AudioGuard.h"
 #include "record/PluginIdentity.h"
 #include "record/Program.h"
 #include "engine/SoundEngine.h"
+#include "instrument/WorkerThread.h"
 #include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"
 
@@ -46,7 +46,7 @@ public:
     // Parameters (setParameter and getParameter RT, the texts CT).
     void setParameter(std::int32_t index, float value) override;
     float getParameter(std::int32_t index) override;
-    // The value's text and its unit (CT): see core/ParameterText.h.
+    // The value's text and its unit (CT): see instrument/ParameterText.h.
     void getParameterDisplay(std::int32_t index, char* text) override;
     void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The plug-in object itself, where the host's view does not reach: its components and the guard.
 #include "PluginObjectFixture.h"
+#include "core/VstMidi.h"
 #include "support/TestLibrary.h"
 
 #include <cmath>
@@ -49,6 +50,58 @@ TEST_F(PluginObjectTest, BlockWhileGuardHeldLeavesOutputsAsPassed) {
     plugin.process(nullptr, outputs, 32);
     plugin.audioGuard().leave();
     EXPECT_EQ(buffers[7][31], 0.75f);
+}
+
+// The host's event list reaches the engine as its MIDI events only, in their order, a batch at a time.
+TEST(VstMidiIntake, TakesMidiEventsAndSkipsOtherTypesAndNullEntries) {
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.deltaFrames = 17;
+    note.midiData[0] = static_cast<char>(0x93);
+    note.midiData[1] = static_cast<char>(0x80 | 60);
+    note.midiData[2] = static_cast<char>(0xFF);
+    VstEvent sysex{};
+    sysex.type = kVstSysExType;
+    sysex.data[0] = static_cast<char>(0x90);
+    std::vector<VstIntPtr> storage(2 + 5, 0);
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = 5;
+    VstEvent* entries[5] = {&sysex, reinterpret_cast<VstEvent*>(&note), nullptr,
+                            reinterpret_cast<VstEvent*>(&note), reinterpret_cast<VstEvent*>(&note)};
+    std::memcpy(list->events, entries, sizeof entries);
+
+    MidiMessage out[2]{};
+    std::int32_t next = 0;
+    ASSERT_EQ(takeVstMidiMessages(*list, next, out, 2), 2);
+    EXPECT_EQ(next, 4) << "stops after the batch is full";
+    EXPECT_EQ(out[0].frame, 17);
+    EXPECT_EQ(out[0].size, 3);
+    EXPECT_EQ(out[0].bytes[0], 0x93);
+    EXPECT_EQ(out[0].bytes[1], 0x80 | 60) << "the engine, not the conversion, keeps seven bits";
+    EXPECT_EQ(out[0].bytes[2], 0xFF);
+    ASSERT_EQ(takeVstMidiMessages(*list, next, out, 2), 1);
+    EXPECT_EQ(next, 5);
+    EXPECT_EQ(takeVstMidiMessages(*list, next, out, 2), 0);
+}
+
+TEST_F(PluginObjectTest, EventListsOfEveryLengthQueueTheirMidiEvents) {
+    std::vector<VstMidiEvent> notes(kVstMidiBatch * 2 + 3);
+    std::vector<VstIntPtr> storage(2 + notes.size(), 0);
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = static_cast<std::int32_t>(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        notes[i].midiData[0] = static_cast<char>(0xB0);
+        notes[i].midiData[1] = 7;
+        notes[i].midiData[2] = static_cast<char>(i % 128);
+        list->events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+    }
+    EXPECT_EQ(plugin.processEvents(list), 1);
+    EXPECT_EQ(plugin.engine().queue().count(), static_cast<std::int32_t>(notes.size()));
+    EXPECT_EQ(plugin.processEvents(nullptr), 1);
+    EXPECT_EQ(plugin.engine().queue().count(), static_cast<std::int32_t>(notes.size()));
 }
 
 TEST_F(PluginObjectTest, NewPluginHasEmptySlotsAndNoContent) {
