@@ -2,8 +2,8 @@
 // What the plug-in is called and how hosts and program files know it. Constants: any thread.
 #pragma once
 
+#include "record/FourCharacters.h"
 #include "record/PluginVersion.h"
-#include "vst/VstTypes.h"
 
 #include <cstdint>
 
