@@ -6,11 +6,13 @@
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
 #include "host/PluginLibrary.h"
+#include "support/TestLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include <windows.h>
 
@@ -41,6 +43,12 @@ template <class Cycle> int handlesAddedBy(Cycle cycle) {
 }
 
 TEST(LoadCycleHandles, HundredLoadsLeaveNoHandleBeyondWhatTheLoaderKeeps) {
+    // The content the instances read as they resume (the run names the folder): a missing one would bring
+    // the error box.
+    const char* content = std::getenv("KUVARO_CONTENT_PATH");
+    ASSERT_TRUE(content && *content);
+    CreateDirectoryA(content, nullptr);
+    ASSERT_TRUE(writeTestLibrary(content));
     // The loader's (and wine's) own share: a library with nothing in it loaded and unloaded.
     const int loader = handlesAddedBy([] {
         const HMODULE library = LoadLibraryA(KUVARO_EMPTY_LIBRARY_PATH);
