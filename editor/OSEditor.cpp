@@ -72,6 +72,9 @@ void OSEditor::close() {
     if (!frame) {
         return;
     }
+    // A gesture still in progress ends first, while every view it may touch is there: a held key or
+    // preview gets its note-off, a fader drag its end of edit.
+    frame->cancelGesture();
     isOpen.store(false);
     plugin->setEditorOpen(false);
     plugin->savedFollowValue = buttons[kFollowSwitch]->getValue();

@@ -144,7 +144,9 @@ private:
     void parameterEdit(CControl* control, int tag, int buttons);
     void markersMoved(int buttons);
     void keyChanged(CControl* key, int buttons);
-    void toggleExpanded(CDrawContext* context);
+    // The expand bar acts at its release, no sooner than kSwitchPause after the press.
+    void expandBarPressed();
+    void toggleExpanded();
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
@@ -157,7 +159,7 @@ private:
     void showSubCategories(int c);
     void showSamples(int c, int u);
     void contentListAction();
-    void sampleListAction(CDrawContext* context);
+    void sampleListAction();
     void backToCategories(CControl* control);
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);
@@ -212,6 +214,8 @@ private:
     int subCategoryScroll = 0;
     int subCategoryRow = -1;
     int sampleRow = -1;
+    // The note a sample's play icon holds until its release, or -1.
+    int previewNote = -1;
     std::array<bool, kSlotCount> editSet{};
     std::atomic<bool> isOpen{false};
     std::int32_t seenMarkerRevision = 0;

@@ -12,7 +12,6 @@
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/CTextEdit.h"
-#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <vector>
@@ -128,7 +127,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction(CDrawContext* context) {
+void OSEditor::sampleListAction() {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -142,10 +141,15 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         resetKeyMarks(-1);
         break;
     case BrowserList::kClickIcon:
+        // The preview sounds until the list reports the press's release.
         plugin->engine().keyboardNote(note, 1.0f);
-        for (MouseTracker release(context); release.next();) {
+        previewNote = note;
+        break;
+    case BrowserList::kClickIconReleased:
+        if (previewNote >= 0) {
+            plugin->engine().keyboardNote(previewNote, 0.0f);
+            previewNote = -1;
         }
-        plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {

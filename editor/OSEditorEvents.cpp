@@ -57,13 +57,13 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
             contentListAction();
             break;
         case layout::kTagSampleList:
-            sampleListAction(context);
+            sampleListAction();
             break;
         case layout::kTagBack:
             backToCategories(control);
             break;
         case layout::kTagExpandBar:
-            toggleExpanded(context);
+            expandBarPressed();
             break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
@@ -239,10 +239,22 @@ void OSEditor::markKey(int s) {
     }
 }
 
-void OSEditor::toggleExpanded(CDrawContext* context) {
-    wait(kSwitchPause);
-    for (MouseTracker release(context, kMouseButtonBits); release.next();) {
-    }
+void OSEditor::expandBarPressed() {
+    MouseTracker::Steps steps;
+    steps.released = [this](MouseTracker& tracker, CDrawContext*) {
+        if (tracker.cancelled()) {
+            return;
+        }
+        const std::uint32_t held = getTicks() - tracker.pressTime();
+        if (held < kSwitchPause) {
+            wait(kSwitchPause - held);
+        }
+        toggleExpanded();
+    };
+    frame->track(expandBar, kMouseButtonBits, std::move(steps));
+}
+
+void OSEditor::toggleExpanded() {
     expanded = !expanded;
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
     const int barHeight = layout::kExpandBarCollapsed.height();

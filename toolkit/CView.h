@@ -20,8 +20,8 @@ public:
 
     // Draws the view; the default draws the background bitmap.
     virtual void draw(CDrawContext* context);
-    // A press of a mouse button at `where`; the view may loop while context->getMouseButtons() shows a
-    // button held, calling getFrame()->doIdleStuff() between polls.
+    // A press of a mouse button at `where` (context->getMouseButtons() gives the press's bits). A view that
+    // follows the pointer until the release starts a gesture (getFrame()->track) and returns at once.
     virtual void mouse(CDrawContext* context, CPoint& where);
     // Wheel steps at `where`: positive away from the user. True when handled.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A view that loops while a button is held, recording the pointer between polls.
+// A view that follows the pointer while a button is held, recording each event's pointer and buttons.
 class PollingView : public CView {
 public:
     using CView::CView;
@@ -24,15 +24,16 @@ public:
             ++*destroyedFlag;
         }
     }
-    void mouse(CDrawContext* context, CPoint& where) override {
+    void mouse(CDrawContext*, CPoint& where) override {
         seen.push_back(where);
-        while (context->getMouseButtons() & kLButton) {
+        MouseTracker::Steps steps;
+        steps.moved = [this](MouseTracker&, CDrawContext* context) {
             CPoint now;
             context->getMouseLocation(now);
             seen.push_back(now);
             buttons.push_back(context->getMouseButtons());
-            getFrame()->doIdleStuff();
-        }
+        };
+        getFrame()->track(this, kLButton, std::move(steps));
     }
 };
 
@@ -40,7 +41,7 @@ class Frame : public HeadlessFrame {};
 
 } // namespace
 
-TEST_F(Frame, PollingLoopSeesEveryMoveWithLiveButtonsAndModifiers) {
+TEST_F(Frame, AGestureSeesEveryMoveWithItsButtonsAndModifiers) {
     auto* view = new PollingView(CRect(0, 0, 100, 100));
     frame->addView(view);
     input.press({10, 10});
@@ -53,10 +54,10 @@ TEST_F(Frame, PollingLoopSeesEveryMoveWithLiveButtonsAndModifiers) {
     EXPECT_EQ(view->seen[0], CPoint(10, 10));
     EXPECT_NE(std::find(view->seen.begin(), view->seen.end(), CPoint(20, 15)), view->seen.end());
     EXPECT_NE(std::find(view->seen.begin(), view->seen.end(), CPoint(150, 120)), view->seen.end());
-    // The second press started its own loop (after the first ended), with Control held.
+    // The second press started its own gesture (after the first ended), with Control held.
     EXPECT_EQ(std::count(view->seen.begin(), view->seen.end(), CPoint(30, 30)), 2);
     EXPECT_EQ(view->buttons.back(), kLButton | kControl);
-    // The script ran dry while the second press was held: the loop ended instead of hanging.
+    // The script ran dry while the second press was held: the button was let go.
     EXPECT_EQ(frame->getMouseButtons() & kMouseButtonBits, 0);
 }
 

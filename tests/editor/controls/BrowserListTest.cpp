@@ -92,7 +92,7 @@ TEST(BrowserListClicks, ADoubleClickIsToldAfterTheSelectionOfTheSecondPress) {
     }
 }
 
-TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelection) {
+TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelectionAndItsReleaseToo) {
     panel::Panel p;
     BrowserList* samples = p.makeList(kSampleList, 24, kItemSample, kSampleNames);
     BrowserList* content = p.makeList(kContentList, 6, kItemSubCategory, kSampleNames);
@@ -101,14 +101,17 @@ TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelection) {
     p.input.click(inList(samples, 150, 5), kLButton, 2000);     // on its name
     p.input.click(inList(content, 4, 5), kLButton, 3000);       // a list without icons
     p.run();
-    ASSERT_EQ(p.events.calls.size(), 4u);
+    ASSERT_EQ(p.events.calls.size(), 5u);
     EXPECT_EQ(p.events.calls[0].list, samples);
     EXPECT_EQ(p.events.calls[0].clickKind, BrowserList::kClickSelect);
     EXPECT_EQ(p.events.calls[1].clickKind, BrowserList::kClickIcon);
     EXPECT_EQ(p.events.calls[1].selected, 1);
-    EXPECT_EQ(p.events.calls[2].clickKind, BrowserList::kClickSelect);
-    EXPECT_EQ(p.events.calls[3].list, content);
+    // The preview lasts until the release, which the list tells as well.
+    EXPECT_EQ(p.events.calls[2].clickKind, BrowserList::kClickIconReleased);
+    EXPECT_EQ(p.events.calls[2].selected, 1);
     EXPECT_EQ(p.events.calls[3].clickKind, BrowserList::kClickSelect);
+    EXPECT_EQ(p.events.calls[4].list, content);
+    EXPECT_EQ(p.events.calls[4].clickKind, BrowserList::kClickSelect);
 }
 
 TEST(BrowserListScrolling, TheWheelScrollsARowAtATimeWithinTheItems) {
