@@ -11,6 +11,7 @@
 #include "editor/controls/LoopDisplay.h"
 #include "toolkit/COnOffButton.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kuvaro {
@@ -61,7 +62,12 @@ bool OSEditor::open(void* parentWindow) {
 
     showLowerPanel(expanded);
     buttons[kFollowSwitch]->setValue(plugin->savedFollowValue);
-    selectSlot(plugin->savedSelectedSlot);
+    // Ready to edit: the slot selected last, else slot 0; none only where the library offers nothing.
+    selectSlot(slotsSelectable() ? std::max(plugin->savedSelectedSlot, 0) : -1);
+    if (sampleRow < 0 && selectedSlot >= 0 && selectedSlot < kBankSize) {
+        sampleRow = selectedSlot;
+        sampleList->setSelection(sampleRow, sampleList->getFirstVisible());
+    }
     updateScreen();
     plugin->setEditorOpen(true);
     return true;
@@ -137,6 +143,7 @@ bool OSEditor::onKeyDown(VstKeyCode&) {
 
 void OSEditor::setParameter(std::int32_t, float) {
     if (isOpen.load(std::memory_order_relaxed)) {
+        parametersChanged.store(true, std::memory_order_release);
         postUpdate();
     }
 }
@@ -155,6 +162,12 @@ void OSEditor::idle() {
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;
+    }
+    // A value the host, automation or the editor itself set: the views show it, and nothing goes back to the
+    // host (setting a view's value tells no listener).
+    if (parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+        refreshParameterViews();
+        refreshDisplayFlags();
     }
     lightSampleRows();
     followLastNote();

@@ -55,6 +55,7 @@ public:
     // Switches read when they are needed, by their place in `buttons`.
     static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
     static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
+    static constexpr int kProcessSwitch = layout::switchIndex(layout::kTagProcess);
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
@@ -150,6 +151,10 @@ private:
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
+    // The controls that edit the selected slot take input and look it, or neither (no slot selected).
+    void setSlotControlsActive(bool active);
+    // Whether a slot can be selected: the library names something.
+    bool slotsSelectable() const;
     int keyIndexOfSlot(int slot) const;
 
     // ---- browser, time-stretch settings and program files (OSEditorBrowser.cpp)
@@ -218,6 +223,8 @@ private:
     int previewNote = -1;
     std::array<bool, kSlotCount> editSet{};
     std::atomic<bool> isOpen{false};
+    // Set by setParameter on any thread, taken by the idle cycle.
+    std::atomic<bool> parametersChanged{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.

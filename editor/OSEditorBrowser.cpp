@@ -113,12 +113,13 @@ void OSEditor::contentListAction() {
             sampleRow = -1;
             showSubCategories(browseCategory);
         } else if (item->kind == kItemSubCategory) {
-            sampleRow = -1;
             browseSubCategory = item->index;
-            showSamples(browseCategory, browseSubCategory);
-            selectedSlot = -1;
-            plugin->engine().setEditorSelectedSlot(-1);
             plugin->content().selectSubCategory(browseCategory, browseSubCategory);
+            // The selection stays: the selected slot shows what it holds now (a browse-bank slot the new
+            // sub-category's sample), and its row is the one chosen in the new list.
+            sampleRow = selectedSlot >= 0 && selectedSlot < kBankSize ? selectedSlot : -1;
+            showSamples(browseCategory, browseSubCategory);
+            selectSlot(selectedSlot);
             refreshCategoryText();
         }
         break;

@@ -9,6 +9,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// An inactive view's look: its pixels at half their brightness.
+void dimArea(kuvaro::Pixmap& screen, const CRect& area) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = screen.row(y);
+        for (int x = area.left; x < area.right; ++x) {
+            row[x] = 0xFF000000u | ((row[x] >> 1) & 0x7F7F7Fu);
+        }
+    }
+}
+
+} // namespace
+
 CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
     : CFrame(size, kuvaro::createWindowBackend(parentWindow, size), editor) {}
 
@@ -156,6 +170,9 @@ void CFrame::drawRect(const CRect& rect) {
         context.setClipRect(clip);
         view->draw(&context);
         view->setDirty(false);
+        if (!view->isActive()) {
+            dimArea(screen, clip);
+        }
     };
     for (CView* view : views) {
         if (view != modalView) {
@@ -245,7 +262,7 @@ CView* CFrame::mouseTarget(const CPoint& where) const {
     }
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         if ((*it)->getMouseEnabled() && (*it)->hitTest(where)) {
-            return *it;
+            return (*it)->isActive() ? *it : nullptr;
         }
     }
     return nullptr;

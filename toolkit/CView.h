@@ -47,6 +47,10 @@ public:
     virtual bool isDirty() const { return dirty; }
     void setMouseEnabled(bool state) { mouseEnabled = state; }
     bool getMouseEnabled() const { return mouseEnabled; }
+    // An inactive view takes no clicks or wheel steps (nor lets them through to views under it) and the
+    // frame shows it dimmed: a control with nothing to act on.
+    void setActive(bool state);
+    bool isActive() const { return active; }
     // Transparent views leave out their bitmaps' transparent colour.
     void setTransparency(bool state) { transparencyEnabled = state; }
     bool getTransparency() const { return transparencyEnabled; }
@@ -76,5 +80,6 @@ protected:
     CPoint backOffset;
     bool dirty = false;
     bool mouseEnabled = true;
+    bool active = true;
     bool transparencyEnabled = false;
 };

@@ -94,7 +94,7 @@ Pixmap render(const Level& level) {
         const std::uint32_t ink = hover ? kHoverText : kText;
         drawText(picture, all, FontWeight::regular, kTextSize, kTextLeft, top + 12, menu.getEntryText(i),
                  ink);
-        if (menu.isCheckEntry(i) && !menu.getSubMenu(i)) {
+        if (menu.isCheckEntry(i)) {
             const CPoint tick[] = {{5, top + 8},  {7, top + 6},  {8, top + 8},
                                    {12, top + 3}, {14, top + 5}, {8, top + 12}};
             fillPolygon(picture, all, tick, 6, hover ? kHoverText : kCheck);

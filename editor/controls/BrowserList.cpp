@@ -223,7 +223,9 @@ void BrowserList::draw(CDrawContext* context) {
             cell.left += iconSize + 1;
         }
         pic.setFontColor(item == selected ? kYellowCColor : kWhiteCColor);
-        pic.drawString(NameText(items[item].name).text, cell, false, kLeftText);
+        // A name too long for its cell ends in "..." rather than mid-letter.
+        pic.drawString(pic.fitString(NameText(items[item].name).text, cell.width()).c_str(), cell, false,
+                       kLeftText);
     }
     pic.copyFrom(context, size);
     setDirty(false);

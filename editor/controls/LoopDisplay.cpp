@@ -153,6 +153,18 @@ void LoopDisplay::setQuantize(float value) {
     }
 }
 
+float LoopDisplay::getQuantize() const {
+    if (!gridOn) {
+        return 0.0f;
+    }
+    for (std::size_t g = 0; g < std::size(kGridLengths); ++g) {
+        if (kGridLengths[g] == gridLength) {
+            return static_cast<float>(g + 1) / 6.0f;
+        }
+    }
+    return 0.0f;
+}
+
 void LoopDisplay::setGrid(float length) {
     if (!(length > 0.0f) || !std::isfinite(length)) {
         return;

@@ -279,3 +279,34 @@ TEST(BrowserListPicture, ANameFillingItsWholeFieldIsDrawnWithoutReadingPastIt) {
     EXPECT_EQ(full, pictureOf(letters));
     EXPECT_NE(full, pictureOf("ABCDEFGHIJKLMNOPQRSTUVW")); // the 24th letter is drawn
 }
+
+TEST(BrowserListPicture, ANameTooLongForItsCellEndsInAnEllipsisNotMidLetter) {
+    // One column 70 pixels wide: the cell less its inset on each side holds 68 pixels of text.
+    const panel::layout::ListLayout narrow{{}, 3, 10, 1, 2, 1, 0, 0, 0, {}};
+    const CRect rect(10, 10, 80, 36);
+    const char* name = "Funk Kit Breakbeat 96";
+    auto pictureOf = [&](const char* shown) {
+        panel::Panel p;
+        const panel::NameFields none(1, "");
+        BrowserList* list = p.makeList(rect, 1, narrow, 0, kItemSample, none);
+        list->addItem(shown, 0, kItemSample);
+        list->setSelection(-1, 0);
+        p.run();
+        std::vector<std::uint32_t> pixels;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                pixels.push_back(p.screenAt(x, y));
+            }
+        }
+        return pixels;
+    };
+    kuvaro::Pixmap scratch(4, 4);
+    CDrawContext context(nullptr, &scratch);
+    context.setFont(3, 10);
+    const std::string fitted = context.fitString(name, rect.width() - 2);
+    ASSERT_LT(fitted.size(), std::strlen(name));
+    ASSERT_EQ(fitted.substr(fitted.size() - 3), "...");
+    EXPECT_EQ(pictureOf(name), pictureOf(fitted.c_str()));
+    // A name that fits is drawn as it is.
+    EXPECT_EQ(context.fitString("Funk", rect.width() - 2), "Funk");
+}

@@ -148,10 +148,10 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
          [&] { return param(1, FltAc) == 1.0f; }},
         {"volume down",
          {Gesture::drag, {(volume.left + volume.right) / 2, 100}, {(volume.left + volume.right) / 2, 140}},
-         [&] { return param(1, Volum) < 0.5f && !editor().getFrame()->inMouseLoop(); }},
+         [&] { return param(1, Volum) < 0.5f && editor().getFrame()->getGesture() == nullptr; }},
         {"start marker to three o'clock",
          {Gesture::drag, rim(centre, 0.02), rim(centre, 0.25)},
-         [&] { return param(1, Start) == 0.25f && !editor().getFrame()->inMouseLoop(); }},
+         [&] { return param(1, Start) == 0.25f && editor().getFrame()->getGesture() == nullptr; }},
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(perform(child, step.gesture, step.done)) << step.what;
