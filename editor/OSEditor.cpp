@@ -159,15 +159,15 @@ void OSEditor::setWaitCursor(int kind) {
 void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
+    // A value the host, automation or the editor itself set: the views take it before the frame draws what
+    // changed, and nothing goes back to the host (setting a view's value tells no listener).
+    if (isOpen.load(std::memory_order_relaxed) && parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+        refreshParameterViews();
+        refreshDisplayFlags();
+    }
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;
-    }
-    // A value the host, automation or the editor itself set: the views show it, and nothing goes back to the
-    // host (setting a view's value tells no listener).
-    if (parametersChanged.exchange(false, std::memory_order_acq_rel)) {
-        refreshParameterViews();
-        refreshDisplayFlags();
     }
     lightSampleRows();
     followLastNote();
