@@ -262,19 +262,23 @@ TEST_F(Win32Host, AZeroLengthClickChoosesAMenuEntryAndEscapeClosesTheMenu) {
     EXPECT_EQ(editor.changes(), before);
 }
 
-TEST_F(Win32Host, TheHostsIdleKeepsComingWhileAButtonIsHeld) {
+TEST_F(Win32Host, TheHostsIdleKeepsComingWhileAMenuIsHeldOpenAndAClickElsewhereClosesIt) {
     GalleryEditor editor(nullptr, false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
     pumpFor(idleOf(editor), 200);
-    // The host's loop counts its idle calls that came back while the switch is held for 0.8 s.
+    // The host's loop counts its idle calls that came back while the button is held on the quantize
+    // menu for 0.8 s (its pop-up open) and the menu then stays open after the release.
     int idles = 0;
     const auto counted = [&] {
         editor.idle();
         ++idles;
     };
-    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {142, 162})) + " mousedown 1 sleep 0.8 mouseup 1"));
+    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {210, 282})) + " mousedown 1 sleep 0.8 mouseup 1", {}));
     EXPECT_GT(idles, 20);
-    EXPECT_GT(editor.changes(), 0);
+    EXPECT_EQ(popupWindows(), 1);
+    // A click outside every window closes it unchosen.
+    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {500, 20})) + " click 1", [&] { return popupWindows() == 0; }));
+    EXPECT_EQ(editor.changes(), 0);
 }
