@@ -161,7 +161,8 @@ void OSEditor::idle() {
     plugin->completeDeferredResume();
     // A value the host, automation or the editor itself set: the views take it before the frame draws what
     // changed, and nothing goes back to the host (setting a view's value tells no listener).
-    if (isOpen.load(std::memory_order_relaxed) && parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+    if (isOpen.load(std::memory_order_relaxed) &&
+        parametersChanged.exchange(false, std::memory_order_acq_rel)) {
         refreshParameterViews();
         refreshDisplayFlags();
     }

@@ -323,9 +323,8 @@ void CFrame::onPress(const CPoint& where, int buttons) {
     mouseWhere = where;
     mouseBits = buttons;
     if (gesture) {
-        gestureStep([&](MouseTracker& tracker, CDrawContext* context) {
-            tracker.onPress(where, buttons, context);
-        });
+        gestureStep(
+            [&](MouseTracker& tracker, CDrawContext* context) { tracker.onPress(where, buttons, context); });
         return;
     }
     CDrawContext context(this, &screen);
@@ -338,9 +337,8 @@ void CFrame::onMove(const CPoint& where, int buttons) {
     mouseWhere = where;
     mouseBits = buttons;
     if (gesture) {
-        gestureStep([&](MouseTracker& tracker, CDrawContext* context) {
-            tracker.onMove(where, buttons, context);
-        });
+        gestureStep(
+            [&](MouseTracker& tracker, CDrawContext* context) { tracker.onMove(where, buttons, context); });
     }
 }
 

@@ -151,10 +151,9 @@ bool COptionMenu::popup() {
     open = true;
     redraw();
     // The tracker keeps this menu alive until the choice has been handled.
-    open = kuvaro::openMenuPopup(*frame, *this, size,
-                                 [this](const kuvaro::MenuChoice& choice, CDrawContext* context) {
-                                     chosen(choice, context);
-                                 });
+    open = kuvaro::openMenuPopup(
+        *frame, *this, size,
+        [this](const kuvaro::MenuChoice& choice, CDrawContext* context) { chosen(choice, context); });
     return open;
 }
 

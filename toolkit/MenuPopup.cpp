@@ -152,7 +152,8 @@ struct MenuState {
         if (sub && levels.size() == l + 1) {
             const CRect& r = levels[l].rect;
             Level next = layout(
-                sub, {r.right - kMenuBorder, r.top + levels[l].tops[static_cast<std::size_t>(row)] - kMenuBorder},
+                sub,
+                {r.right - kMenuBorder, r.top + levels[l].tops[static_cast<std::size_t>(row)] - kMenuBorder},
                 0);
             next.openedBy = row;
             levels.push_back(next);

@@ -300,8 +300,8 @@ void BrowserList::mouse(CDrawContext* context, CPoint& where) {
         // press after a double-click starts a new pair.
         const std::uint32_t doubleClickTime =
             std::max(frame ? frame->getDoubleClickTime() : 0u, kShortestDoubleClick);
-        const bool doubled = !press->dragged && press->item == lastPressItem &&
-                             press->time - lastPressTime <= doubleClickTime;
+        const bool doubled =
+            !press->dragged && press->item == lastPressItem && press->time - lastPressTime <= doubleClickTime;
         lastPressItem = press->dragged || doubled ? -1 : press->item;
         lastPressTime = press->time;
         if (doubled) {

@@ -132,7 +132,8 @@ bool DragSource::endDrag(const MouseTracker& tracker) {
         return false;
     }
     const CPoint start = tracker.pressPoint();
-    DragMessage message{kDragMessageType, kDragDrop, start.x, start.y, ending->kind, ending->data, {}, drop.y};
+    DragMessage message{kDragMessageType, kDragDrop,    start.x, start.y,
+                        ending->kind,     ending->data, {},      drop.y};
     message.dropX = drop.x;
     ask(target, ending->sender, message);
     return true;

@@ -7,8 +7,8 @@
 #include "toolkit/MouseTracker.h"
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 namespace {
 

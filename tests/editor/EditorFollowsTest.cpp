@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor follows the plug-in and is ready to edit: values the host sets (automation, a program change
-// sets them the same way) reach the views at the next idle without a word back to the host; a fresh window has a slot selected and
-// its first edit is stored; an empty library leaves the slot controls inactive. Gestures let the idle run
-// (a preview held, a key held) and a window closed mid-gesture ends the gesture cleanly.
+// sets them the same way) reach the views at the next idle without a word back to the host; a fresh window
+// has a slot selected and its first edit is stored; an empty library leaves the slot controls inactive.
+// Gestures let the idle run (a preview held, a key held) and a window closed mid-gesture ends the gesture
+// cleanly.
 #include "editor/EditorFixture.h"
 
 #include "editor/controls/BrowserList.h"
@@ -39,7 +40,9 @@ TEST_F(EditorTest, AValueTheHostSetsReachesTheViewsAtTheNextIdleAndNothingGoesBa
         {"the lock flag", Lock, 1.0f, [&] { return display->getLock(); }},
         {"the start marker", Start, 0.5f, [&] { return display->getStart() == 0.5f; }},
         {"the quantize grid", Quant, 1.0f,
-         [&] { return display->getGridLength() == 0.03125f && view<MenuField>(Quant)->getNormValue() == 1.0f; }},
+         [&] {
+             return display->getGridLength() == 0.03125f && view<MenuField>(Quant)->getNormValue() == 1.0f;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,8 +139,7 @@ TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"a key held: its note ends",
-         [&] { return keyPoint(3); },
+        {"a key held: its note ends", [&] { return keyPoint(3); },
          [&] {
              const auto notes = queuedNotes();
              ASSERT_FALSE(notes.empty());

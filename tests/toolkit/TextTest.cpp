@@ -106,8 +106,15 @@ TEST(Text, AStringTooWideForItsRoomIsCutAfterAWholeCharacterWithAnEllipsis) {
         int width;
         const char* expected; // null: cut, checked by the rule
     } cases[] = {
-        {whole + 10, name}, {whole, name}, {dots, "..."}, {dots - 1, ""}, {0, ""}, {-5, ""},
-        {whole - 1, nullptr}, {whole / 2, nullptr}, {dots + context.getStringWidth("F"), "F..."},
+        {whole + 10, name},
+        {whole, name},
+        {dots, "..."},
+        {dots - 1, ""},
+        {0, ""},
+        {-5, ""},
+        {whole - 1, nullptr},
+        {whole / 2, nullptr},
+        {dots + context.getStringWidth("F"), "F..."},
     };
     for (const auto& c : cases) {
         const std::string fitted = context.fitString(name, c.width);

@@ -275,10 +275,12 @@ TEST_F(Win32Host, TheHostsIdleKeepsComingWhileAMenuIsHeldOpenAndAClickElsewhereC
         editor.idle();
         ++idles;
     };
-    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {210, 282})) + " mousedown 1 sleep 0.8 mouseup 1", {}));
+    EXPECT_TRUE(
+        xdotool(counted, moveTo(onScreen(child, {210, 282})) + " mousedown 1 sleep 0.8 mouseup 1", {}));
     EXPECT_GT(idles, 20);
     EXPECT_EQ(popupWindows(), 1);
     // A click outside every window closes it unchosen.
-    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {500, 20})) + " click 1", [&] { return popupWindows() == 0; }));
+    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {500, 20})) + " click 1",
+                        [&] { return popupWindows() == 0; }));
     EXPECT_EQ(editor.changes(), 0);
 }

@@ -2,8 +2,8 @@
 // A window backend without a window: what the frame shows lands in a screen picture, and input comes from a
 // script of presses, moves, releases (with modifier bits), wheel steps and keys at given times. Each
 // processEvents call delivers one scripted event, so an observer sees every step; when the script has run
-// dry, buttons still held are released, so no gesture outlasts its script. The clock is virtual: it moves to each event's
-// time and by wait(). For tests and for rendering pictures without a display. CT.
+// dry, buttons still held are released, so no gesture outlasts its script. The clock is virtual: it moves to
+// each event's time and by wait(). For tests and for rendering pictures without a display. CT.
 #pragma once
 
 #include "toolkit/WindowBackend.h"

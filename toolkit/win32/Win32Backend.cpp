@@ -678,8 +678,8 @@ void Win32Backend::hidePopup(int id) {
     }
     w->popups.erase(found);
     if (w->popups.empty() && w->window) {
-        if (GetCapture() == w->window && !(GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 ||
-                                           GetKeyState(VK_MBUTTON) < 0)) {
+        if (GetCapture() == w->window &&
+            !(GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)) {
             ReleaseCapture();
         }
         if (GetFocus() == w->window && w->focusBeforeMenu && IsWindow(w->focusBeforeMenu)) {

@@ -475,8 +475,8 @@ void X11Backend::showPopup(int id, const Pixmap& picture, CPoint position) {
         // Every pointer event and key, in the editor window's coordinates, while a menu is open. Another
         // client's grab makes this fail: the menu then hears only what reaches the editor's window.
         const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        x->grabbed = XGrabPointer(x->display, x->window, False, mask, GrabModeAsync, GrabModeAsync, None, None,
-                                  CurrentTime) == GrabSuccess;
+        x->grabbed = XGrabPointer(x->display, x->window, False, mask, GrabModeAsync, GrabModeAsync, None,
+                                  None, CurrentTime) == GrabSuccess;
         XGrabKeyboard(x->display, x->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     }
     XFlush(x->display);

@@ -233,7 +233,8 @@ TEST_F(EditorInX11, WhileAKeyIsHeldTheHostsIdleRunsAndTheSweepMoves) {
     ASSERT_NE(child, 0u);
     pump(editor(), 200);
     if (!editor().isLowerPanelShown()) {
-        EXPECT_TRUE(perform(child, {Gesture::click, {267, 378}, {}}, [&] { return editor().isLowerPanelShown(); }));
+        EXPECT_TRUE(
+            perform(child, {Gesture::click, {267, 378}, {}}, [&] { return editor().isLowerPanelShown(); }));
     }
     const layout::KeyGeometry key = layout::keyGeometry(0);
     const CPoint press(key.rect.left + 8, key.rect.bottom - 4);
@@ -289,7 +290,8 @@ TEST_F(EditorInX11, AValueTheHostSetsMovesTheFaderAtTheNextIdleWithoutAnAutomate
     editor().idle();
     const Picture after = screenshot(child, layout::kWindowWidth, layout::kCollapsedHeight);
     EXPECT_GT(differingPixels(after, before, volume), 20);
-    EXPECT_EQ(differingPixels(after, before), differingPixels(after, before, volume)) << "only the fader moved";
+    EXPECT_EQ(differingPixels(after, before), differingPixels(after, before, volume))
+        << "only the fader moved";
     EXPECT_EQ(calls(audioMasterAutomate), 0u);
     EXPECT_EQ(calls(audioMasterBeginEdit), 0u);
     dispatch(effEditClose);
