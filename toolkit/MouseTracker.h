@@ -24,7 +24,8 @@ public:
         // while a tracked button is held.
         Step moved;
         // The last step: the tracked buttons let go, or the gesture cut short (cancelled(): the window
-        // closing, the view removed), so that what the press began (a note, a host gesture) is ended.
+        // closing, the view removed), so that what the press began (a note, a host gesture) is ended. A
+        // gesture without tracked buttons gets it at every release and decides itself when to finish().
         Step released;
         // Every frame idle while the gesture lasts (timed repeats).
         Step idle;

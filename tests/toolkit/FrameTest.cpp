@@ -129,6 +129,37 @@ TEST_F(Frame, ViewAtIsTheFirstAttachedAndClicksGoToTheTopmostEnabled) {
     input.click({30, 30});
     run();
     EXPECT_EQ(below->seen.size(), 2u);
+    // An inactive view takes no click and lets none through; the wheel neither.
+    above->setMouseEnabled(true);
+    above->setActive(false);
+    input.click({30, 30});
+    input.click({55, 55});
+    run();
+    EXPECT_EQ(below->seen.size(), 2u);
+    EXPECT_EQ(above->seen.size(), 2u);
+    EXPECT_FALSE(frame->onWheelEvent({55, 55}, 1.0f));
+    EXPECT_EQ(frame->getGesture(), nullptr);
+}
+
+TEST_F(Frame, AnInactiveViewIsDrawnAtHalfBrightness) {
+    struct Plain : CView {
+        using CView::CView;
+        void draw(CDrawContext* context) override {
+            context->setFillColor(CColor{200, 100, 50, 255});
+            context->fillRect(size);
+        }
+    };
+    auto* view = new Plain(CRect(10, 10, 40, 40));
+    frame->addView(view);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFFC86432u);
+    view->setActive(false);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFF643219u);
+    EXPECT_EQ(screenAt(50, 50), 0xFF000000u); // beside it nothing changed
+    view->setActive(true);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFFC86432u);
 }
 
 TEST_F(Frame, DrawsTheBackgroundAndViewsInOrderAndRedrawsDirtyViews) {
