@@ -317,6 +317,40 @@ TEST_F(EditorInX11, AFreshWindowsFirstFaderDragIsStoredInTheChunk) {
     dispatch(effEditClose);
 }
 
+TEST_F(EditorInX11, AWindowClosedWhileAFaderIsHeldEndsTheGestureAndLaterEventsGoNowhere) {
+    const int errorsBefore = X11Backend::ignoredErrors();
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 300);
+    const CRect volume = layout::faderRect(layout::kFaders[4]);
+    const CPoint handle = onScreen(child, {(volume.left + volume.right) / 2, 100});
+    const CPoint below = onScreen(child, {(volume.left + volume.right) / 2, 150});
+    recorder.calls.clear();
+    // The button goes down on the fader, the host closes the window, then the pointer moves and lets go.
+    std::thread gesture =
+        xdotool(moveTo(handle) + " sleep 0.1 mousedown 1 sleep 0.6 " + moveTo(below) + " sleep 0.2 mouseup 1");
+    EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
+    dispatch(effEditClose);
+    EXPECT_EQ(editor().getFrame(), nullptr);
+    EXPECT_EQ(calls(audioMasterBeginEdit), calls(audioMasterEndEdit));
+    EXPECT_GT(calls(audioMasterEndEdit), 0u);
+    const float closedAt = param(0, Volum);
+    // The host keeps idling a closed editor while the release happens elsewhere.
+    for (int i = 0; i < 60; ++i) {
+        dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    gesture.join();
+    EXPECT_EQ(param(0, Volum), closedAt);
+    // A window opened again starts without a gesture.
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    pump(editor(), 200);
+    EXPECT_EQ(editor().getFrame()->getGesture(), nullptr);
+    dispatch(effEditClose);
+    EXPECT_EQ(X11Backend::ignoredErrors(), errorsBefore);
+}
+
 TEST_F(EditorInX11, TheWindowOpensAndClosesAgainAndAgainWhileAudioRenders) {
     const int errorsBefore = X11Backend::ignoredErrors();
     std::atomic<bool> rendering{true};
