@@ -35,6 +35,7 @@ CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowB
 
 CFrame::~CFrame() {
     cancelGesture();
+    dropRetired();
     focusView = nullptr;
     modalView = nullptr;
     std::vector<CView*> owned;
@@ -277,10 +278,14 @@ void CFrame::gestureStep(const std::function<void(MouseTracker&, CDrawContext*)>
     if (gesture.get() == active && active->finished()) {
         gesture.reset();
     }
+    dropRetired();
+    present();
+}
+
+void CFrame::dropRetired() {
     if (stepDepth == 0) {
         retired.clear();
     }
-    present();
 }
 
 MouseTracker* CFrame::track(CView* owner, int heldButtons, MouseTracker::Steps steps) {
@@ -297,8 +302,8 @@ MouseTracker* CFrame::track(CView* owner, int heldButtons, MouseTracker::Steps s
     --stepDepth;
     if (gesture.get() == started && started->finished()) {
         gesture.reset();
-        return nullptr;
     }
+    dropRetired();
     return gesture.get() == started ? started : nullptr;
 }
 

@@ -99,6 +99,8 @@ private:
     CView* mouseTarget(const CPoint& where) const;
     // Runs one step of the gesture with a draw context, then drops the gesture if it ended.
     void gestureStep(const std::function<void(MouseTracker&, CDrawContext*)>& step);
+    // Deletes the retired gestures once no step of theirs runs any more.
+    void dropRetired();
 
     AEffGUIEditor* editor;
     std::unique_ptr<kuvaro::WindowBackend> backend;

@@ -221,6 +221,20 @@ TEST_F(EditorInX11, AZeroLengthClickOnAMenuEntryChoosesIt) {
     clicks.join();
     pump(editor(), 150);
     EXPECT_EQ(editor().getFrame()->getGesture(), nullptr) << "the menu closed with the choice";
+
+    // Escape, and a click outside the editor's window, close the menu unchosen.
+    for (const std::string& close : {std::string("key Escape"),
+                                      moveTo(onScreen(child, {500, layout::kCollapsedHeight + 40})) + " click 1"}) {
+        SCOPED_TRACE(close);
+        std::thread open = xdotool(moveTo(onScreen(child, middleOf(field))) + " click 1");
+        EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
+        open.join();
+        pump(editor(), 200);
+        std::thread closing = xdotool(close);
+        EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() == nullptr; }));
+        closing.join();
+        EXPECT_EQ(param(0, FltTp), 3.0f);
+    }
     dispatch(effEditClose);
 }
 
