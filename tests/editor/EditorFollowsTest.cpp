@@ -135,11 +135,11 @@ TEST_F(EditorTest, APreviewHeldSoundsUntilItsReleaseAndTheIdleRunsMeanwhile) {
 TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
     struct Case {
         const char* what;
-        std::function<CPoint()> press;
+        std::function<void()> start; // the events up to the moment the window closes
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"a key held: its note ends", [&] { return keyPoint(3); },
+        {"a key held: its note ends", [&] { frame()->onPress(keyPoint(3), kLButton); },
          [&] {
              const auto notes = queuedNotes();
              ASSERT_FALSE(notes.empty());
@@ -148,13 +148,27 @@ TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
         {"a fader held: its host gesture ends",
          [&] {
              const CRect f = view(Volum)->getViewSize();
-             return CPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+             frame()->onPress({(f.left + f.right) / 2, (f.top + f.bottom) / 2}, kLButton);
          },
          [&] {
              EXPECT_EQ(host.indices(audioMasterBeginEdit).size(), host.indices(audioMasterEndEdit).size());
              EXPECT_FALSE(host.indices(audioMasterEndEdit).empty());
          }},
-        {"a menu open: it closes unchosen", [&] { return centre(view(FltTp)); }, [] {}},
+        {"a menu open: it closes unchosen", [&] { frame()->onPress(centre(view(FltTp)), kLButton); }, [] {}},
+        {"a sample dragged onto a key: nothing is dropped",
+         [&] {
+             const CPoint row = cellPoint(layout::kTagSampleList, 1);
+             const int views = frame()->getNbViews();
+             frame()->onPress(row, kLButton);
+             frame()->onMove({row.x, row.y - 40}, kLButton); // beyond the threshold: the drag starts
+             frame()->onMove(keyPoint(0), kLButton);
+             EXPECT_EQ(frame()->getNbViews(), views + 1) << "the drag icon is in the frame";
+         },
+         [&] {
+             for (int slot = kUserBankFirst; slot < kSlotCount; ++slot) {
+                 EXPECT_EQ(selection(slot).category, -1) << slot;
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +179,7 @@ TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
         queuedNotes();
         host.calls.clear();
         const float filterType = param(0, FltTp);
-        frame()->onPress(c.press(), kLButton);
+        c.start();
         ASSERT_NE(frame()->getGesture(), nullptr);
         editor->close();
         EXPECT_EQ(frame(), nullptr);

@@ -223,8 +223,9 @@ TEST_F(EditorInX11, AZeroLengthClickOnAMenuEntryChoosesIt) {
     EXPECT_EQ(editor().getFrame()->getGesture(), nullptr) << "the menu closed with the choice";
 
     // Escape, and a click outside the editor's window, close the menu unchosen.
-    for (const std::string& close : {std::string("key Escape"),
-                                      moveTo(onScreen(child, {500, layout::kCollapsedHeight + 40})) + " click 1"}) {
+    for (const std::string& close :
+         {std::string("key Escape"),
+          moveTo(onScreen(child, {500, layout::kCollapsedHeight + 40})) + " click 1"}) {
         SCOPED_TRACE(close);
         std::thread open = xdotool(moveTo(onScreen(child, middleOf(field))) + " click 1");
         EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
@@ -342,8 +343,8 @@ TEST_F(EditorInX11, AWindowClosedWhileAFaderIsHeldEndsTheGestureAndLaterEventsGo
     const CPoint below = onScreen(child, {(volume.left + volume.right) / 2, 150});
     recorder.calls.clear();
     // The button goes down on the fader, the host closes the window, then the pointer moves and lets go.
-    std::thread gesture =
-        xdotool(moveTo(handle) + " sleep 0.1 mousedown 1 sleep 0.6 " + moveTo(below) + " sleep 0.2 mouseup 1");
+    std::thread gesture = xdotool(moveTo(handle) + " sleep 0.1 mousedown 1 sleep 0.6 " + moveTo(below) +
+                                  " sleep 0.2 mouseup 1");
     EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
     dispatch(effEditClose);
     EXPECT_EQ(editor().getFrame(), nullptr);
