@@ -127,6 +127,7 @@ TEST_F(EditorTest, APreviewHeldSoundsUntilItsReleaseAndTheIdleRunsMeanwhile) {
         editor->idle();
     }
     EXPECT_EQ(view(layout::kTagActivityLight)->getValue(), 1.0f);
+    EXPECT_EQ(view<BrowserList>(layout::kTagSampleList)->getItem(0)->kind, kItemSamplePlaying);
     EXPECT_TRUE(queuedNotes().empty());
     frame()->onRelease({r.left + 4, r.top + 5}, 0);
     EXPECT_EQ(queuedNotes(), (std::vector<Note>{{36, 0.0f}}));
