@@ -118,7 +118,7 @@ public:
     bool dragTo(const kuvaro::MarkerDrag& drag, const CPoint& where, CDrawContext* context);
 
     void draw(CDrawContext* context) override;
-    // Left button: beginDrag, then dragTo at every poll of the kit's mouse loop until the release.
+    // Left button: beginDrag, then a gesture that calls dragTo at every move until the release.
     void mouse(CDrawContext* context, CPoint& where) override;
 
 private:

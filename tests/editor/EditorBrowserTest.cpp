@@ -107,7 +107,7 @@ TEST_F(EditorBrowser, ChoosingASampleRowSelectsItsSlotAndItsIconPlaysItWhileHeld
     const auto rest = queuedNotes();
     all.insert(all.end(), rest.begin(), rest.end());
     EXPECT_EQ(all, (std::vector<Note>{{37, 1.0f}, {37, 0.0f}}));
-    // The note-off came only with the release: the polls while held saw the note-on alone.
+    // The note-off came only with the release: the events while held saw the note-on alone.
     ASSERT_GE(whileHeld.size(), 3u);
     EXPECT_EQ(whileHeld[1], (std::vector<Note>{}));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The frame and the editor base: ownership of views, detaching, resizing through the host, the cursor,
-// modal and focus views, the views under a point, polling loops with live mouse state, and the editor's
+// modal and focus views, the views under a point, gestures with each event's mouse state, and the editor's
 // idle, update, wheel and edit gestures.
 #include "HostRecorder.h"
 #include "ToolkitFixture.h"
@@ -13,13 +13,13 @@
 namespace {
 
 // A view that follows the pointer while a button is held, recording each event's pointer and buttons.
-class PollingView : public CView {
+class FollowingView : public CView {
 public:
     using CView::CView;
     std::vector<CPoint> seen;
     std::vector<int> buttons;
     int* destroyedFlag = nullptr;
-    ~PollingView() override {
+    ~FollowingView() override {
         if (destroyedFlag) {
             ++*destroyedFlag;
         }
@@ -42,7 +42,7 @@ class Frame : public HeadlessFrame {};
 } // namespace
 
 TEST_F(Frame, AGestureSeesEveryMoveWithItsButtonsAndModifiers) {
-    auto* view = new PollingView(CRect(0, 0, 100, 100));
+    auto* view = new FollowingView(CRect(0, 0, 100, 100));
     frame->addView(view);
     input.press({10, 10});
     input.move({20, 15});
@@ -90,8 +90,8 @@ TEST_F(Frame, PressesCarryTheirScriptedTimesAndTheWheelReachesTheViewUnderThePoi
 
 TEST_F(Frame, OwnsItsViewsAndDetachesWithoutDeleting) {
     int destroyed = 0;
-    auto* kept = new PollingView(CRect(0, 0, 10, 10));
-    auto* owned = new PollingView(CRect(0, 0, 10, 10));
+    auto* kept = new FollowingView(CRect(0, 0, 10, 10));
+    auto* owned = new FollowingView(CRect(0, 0, 10, 10));
     kept->destroyedFlag = &destroyed;
     owned->destroyedFlag = &destroyed;
     EXPECT_TRUE(frame->addView(kept));
@@ -114,8 +114,8 @@ TEST_F(Frame, OwnsItsViewsAndDetachesWithoutDeleting) {
 }
 
 TEST_F(Frame, ViewAtIsTheFirstAttachedAndClicksGoToTheTopmostEnabled) {
-    auto* below = new PollingView(CRect(0, 0, 50, 50));
-    auto* above = new PollingView(CRect(20, 20, 60, 60));
+    auto* below = new FollowingView(CRect(0, 0, 50, 50));
+    auto* above = new FollowingView(CRect(20, 20, 60, 60));
     frame->addView(below);
     frame->addView(above);
     EXPECT_EQ(frame->getViewAt({30, 30}), below);
