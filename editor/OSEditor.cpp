@@ -3,12 +3,12 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
 #include <algorithm>
@@ -137,8 +137,10 @@ void OSEditor::destroyLowerPanel() {
     paramViews[Outpu] = nullptr;
 }
 
-bool OSEditor::onKeyDown(VstKeyCode&) {
-    return false;
+bool OSEditor::onKeyDown(VstKeyCode& key) {
+    // Only an open menu takes the host's keys (Escape closes it); text fields get theirs from the window
+    // system.
+    return frame && frame->getGesture() && frame->onKeyDown(key) == 1;
 }
 
 void OSEditor::setParameter(std::int32_t, float) {

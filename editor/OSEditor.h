@@ -68,7 +68,8 @@ public:
     // The idle cycle: mirrors playback (lit sample rows, follow, play position, markers moved by
     // controllers, the activity light) and redraws everything after a restored state.
     void idle() override;
-    // The host's key presses are refused; text fields get their keys from the window system.
+    // The host's key presses are refused, but for Escape while a menu is open; text fields get their keys
+    // from the window system.
     bool onKeyDown(VstKeyCode& key) override;
 
     // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.

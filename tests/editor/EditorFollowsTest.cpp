@@ -189,6 +189,22 @@ TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
     }
 }
 
+TEST_F(EditorTest, TheHostsEscapeClosesAnOpenMenuAndOtherwiseTheHostsKeysAreRefused) {
+    open();
+    VstKeyCode escape{0, VKEY_ESCAPE, 0};
+    VstKeyCode letter{'a', 0, 0};
+    EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
+    frame()->onPress(centre(view(FltTp)), kLButton);
+    frame()->onRelease(centre(view(FltTp)), 0);
+    ASSERT_FALSE(input().getPopups().empty());
+    EXPECT_FALSE(editor->onKeyDown(letter));
+    EXPECT_FALSE(input().getPopups().empty());
+    EXPECT_TRUE(editor->onKeyDown(escape));
+    EXPECT_TRUE(input().getPopups().empty());
+    EXPECT_EQ(frame()->getGesture(), nullptr);
+    EXPECT_FALSE(editor->onKeyDown(escape));
+}
+
 class EditorWithoutLibrary : public EditorTest {
 protected:
     EditorWithoutLibrary() : EditorTest(LibraryLayout{{}, 11025}) {}
