@@ -30,7 +30,6 @@ public:
     void beginDrag(const MouseTracker& tracker, CView* sender, int kind, const DragData& data);
     void followDrag(const MouseTracker& tracker);
     bool endDrag(const MouseTracker& tracker);
-    bool isDragging() const { return drag != nullptr; }
 
     void draw(CDrawContext*) override {}
 
