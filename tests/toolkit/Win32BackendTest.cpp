@@ -236,7 +236,7 @@ TEST_F(Win32Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
 }
 
 TEST_F(Win32Host, AZeroLengthClickChoosesAMenuEntryAndEscapeClosesTheMenu) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
@@ -263,7 +263,7 @@ TEST_F(Win32Host, AZeroLengthClickChoosesAMenuEntryAndEscapeClosesTheMenu) {
 }
 
 TEST_F(Win32Host, TheHostsIdleKeepsComingWhileAMenuIsHeldOpenAndAClickElsewhereClosesIt) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
