@@ -23,6 +23,11 @@ ContentHooks OS::contentHooks(OS* self) {
         static_cast<OS*>(owner)->soundEngine.stopSampleVoices(sample);
     };
     hooks.setEditorCursor = [](void* owner, int kind) { static_cast<OS*>(owner)->setEditorCursor(kind); };
+    hooks.convertLater = [](void* owner) {
+        WorkerThread& worker = static_cast<OS*>(owner)->worker_;
+        worker.wake();
+        return worker.running();
+    };
     return hooks;
 }
 
@@ -62,8 +67,8 @@ OS::OS(audioMasterCallback audioMaster)
 }
 
 OS::~OS() {
-    // The worker may be filling the browse bank: it finishes before anything it uses goes.
-    worker_.stop();
+    // The worker may be filling the browse bank or converting: it finishes before anything it uses goes.
+    stopWorker();
     traceMessage("OS::~OS()\n");
     contentLibrary.releaseSlotSamples();
     contentLibrary.writeContentPath();
@@ -293,6 +298,7 @@ void OS::settleResumes(bool mayAskUser, bool evenIfSettled) {
 
 void OS::resumeInBackground(void* owner) {
     static_cast<OS*>(owner)->settleResumes(false, false);
+    static_cast<OS*>(owner)->contentLibrary.convertAwaiting();
 }
 
 void OS::completeDeferredResume() {

@@ -13,15 +13,16 @@
 // content (with its error box and dialog) and filling the browse bank. On any other thread it only asks for
 // it: a worker thread reads the content and fills the bank, and what needs the user (the box and the
 // dialog) waits for completeDeferredResume on the user-interface thread. A state restored meanwhile wins.
+// The same worker converts what a restore leaves for later (ContentLibrary::convertAwaiting).
 #pragma once
 
 #include "content/ContentLibrary.h"
 #include "core/WorkerThread.h"
+#include "engine/SoundEngine.h"
+#include "platform/ThreadIdentity.h"
 #include "record/AudioGuard.h"
 #include "record/PluginIdentity.h"
 #include "record/Program.h"
-#include "engine/SoundEngine.h"
-#include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"
 
 #include <array>
@@ -113,9 +114,13 @@ public:
     std::int32_t savedSelectedSlot = -1;
 
 protected:
-    // OFF: lets the worker finish what it does and ends it; a class whose destructor tears down what the
-    // worker reaches (the editor, through setEditorCursor) calls it first.
-    void stopWorker() { worker_.stop(); }
+    // OFF: ends the conversions the worker has in hand, lets it finish what else it does and ends it; a class
+    // whose destructor tears down what the worker reaches (the editor, through setEditorCursor) calls it
+    // first.
+    void stopWorker() {
+        contentLibrary.stopConversions();
+        worker_.stop();
+    }
 
     AudioGuard guard;
 

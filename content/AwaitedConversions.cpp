@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The conversions a restore leaves for later: done on the owner's thread, outside the guard and the library's
+// lock, each sample swapped into its entry under the guard as soon as it is ready.
+#include "content/ContentFile.h"
+#include "content/ContentLibrary.h"
+#include "content/ConversionPool.h"
+#include "content/SampleAdaptation.h"
+#include "content/SampleAudio.h"
+#include "record/Trace.h"
+
+#include <utility>
+
+namespace kuvaro {
+
+struct ContentLibrary::AwaitedJob {
+    ContentLibrary* library;
+    const char* path;
+    ConversionCache cache;
+    Conversion* conversions[kLoadedSampleCount];
+    SampleRecord records[kLoadedSampleCount];
+    std::size_t count;
+};
+
+ContentLibrary::Conversion* ContentLibrary::conversionFor(const SlotSelection& selection) {
+    for (Conversion& conversion : conversions_) {
+        if (conversion.used && sameAudio(conversion.key, selection)) {
+            return &conversion;
+        }
+    }
+    return nullptr;
+}
+
+void ContentLibrary::settleConversions() {
+    for (Conversion& conversion : conversions_) {
+        if (!conversion.used) {
+            continue;
+        }
+        bool wanted = false;
+        for (std::size_t i = 0; i < kLoadedSampleCount && !wanted; ++i) {
+            wanted = awaiting_[i] && sameAudio(table_.entries[i].key, conversion.key);
+        }
+        // A restore that asks for the same audio again keeps the conversion going.
+        if (!wanted) {
+            conversion.cancelled.store(true, std::memory_order_relaxed);
+        }
+    }
+}
+
+void ContentLibrary::stopConversions() {
+    const auto hold = exclusive();
+    stopping_.store(true);
+    for (Conversion& conversion : conversions_) {
+        conversion.cancelled.store(true, std::memory_order_relaxed);
+    }
+}
+
+void ContentLibrary::convertAwaiting() {
+    for (;;) {
+        AwaitedJob job{this, nullptr, {}, {}, {}, 0};
+        char path[kFolderTextSize];
+        {
+            const auto hold = exclusive();
+            if (stopping_.load() || awaitingCount() == 0 || !contentFilePath(path)) {
+                return;
+            }
+            job.path = path;
+            job.cache = sampleCache_.forContent(path, catalogue_);
+            // The shown slot's entry first, then the entries of the slots in order.
+            const int shown = shownSlot_.load(std::memory_order_relaxed);
+            for (int k = -1; k < kSlotCount; ++k) {
+                const int slot = k < 0 ? shown : k;
+                if (!validSlot(slot) || (k >= 0 && slot == shown)) {
+                    continue;
+                }
+                LoadedSample* entry = table_.findLoadedSample(program_.selections[slot]);
+                const std::size_t i = entry ? static_cast<std::size_t>(entry - table_.entries) : 0;
+                if (!entry || !awaiting_[i] || conversionFor(entry->key)) {
+                    continue;
+                }
+                const SlotSelection& key = entry->key;
+                const SampleRecord* record = catalogue_.sample(key.category, key.subCategory, key.sample);
+                Conversion* conversion = nullptr;
+                for (Conversion& free : conversions_) {
+                    if (!free.used) {
+                        conversion = &free;
+                        break;
+                    }
+                }
+                if (!record || !conversion) {
+                    setAwaiting(i, false); // nothing to read: the entry stays silent
+                    continue;
+                }
+                conversion->used = true;
+                conversion->key = key;
+                conversion->cancelled.store(false, std::memory_order_relaxed);
+                job.conversions[job.count] = conversion;
+                job.records[job.count] = *record;
+                ++job.count;
+            }
+        }
+        if (job.count == 0) {
+            return;
+        }
+        ConversionJobs jobs;
+        jobs.context = &job;
+        jobs.count = job.count;
+        jobs.workingBytes = [](void* context, std::size_t j) {
+            const auto& awaited = *static_cast<AwaitedJob*>(context);
+            return estimateConversion(awaited.records[j], awaited.conversions[j]->key).workingBytes;
+        };
+        jobs.run = &ContentLibrary::convertAwaited;
+        runConversions(jobs, convertedAudio_.limit());
+    }
+}
+
+void ContentLibrary::convertAwaited(void* context, std::size_t j) {
+    auto& job = *static_cast<AwaitedJob*>(context);
+    ContentLibrary& self = *job.library;
+    Conversion& conversion = *job.conversions[j];
+    LoadedSample staged{};
+    staged.key = conversion.key;
+    staged.header = job.records[j];
+    std::uint64_t converted = 0;
+    if (!conversion.cancelled.load(std::memory_order_relaxed)) {
+        ContentFile file(job.path);
+        if (file.isOpen()) {
+            readSampleAudio(file, staged);
+        } else {
+            traceMessage("ContentLibrary::convertAwaiting: cannot open %s\n", job.path);
+        }
+        converted = adaptSample(staged, job.cache, {&self.convertedAudio_, &conversion.cancelled});
+    }
+    const auto hold = self.exclusive();
+    conversion.used = false;
+    LoadedSample* entry = nullptr;
+    for (std::size_t i = 0; i < kLoadedSampleCount && !entry; ++i) {
+        LoadedSample& candidate = self.table_.entries[i];
+        if (self.awaiting_[i] && candidate.refCount > 0 && sameAudio(candidate.key, staged.key)) {
+            entry = &candidate;
+        }
+    }
+    if (!entry || conversion.cancelled.load(std::memory_order_relaxed)) {
+        freeSampleAudio(staged);
+        self.convertedAudio_.release(converted);
+        return;
+    }
+    const auto i = static_cast<std::size_t>(entry - self.table_.entries);
+    {
+        // The entry has no audio and so no voice: nothing plays it until it comes in.
+        AudioGuardScope scope(self.guard_);
+        entry->header = staged.header;
+        entry->block = std::exchange(staged.block, nullptr);
+        entry->data = std::exchange(staged.data, nullptr);
+        self.heldConverted_[i] = converted;
+        self.setAwaiting(i, false);
+    }
+    self.audioRevision_.fetch_add(1, std::memory_order_release);
+}
+
+} // namespace kuvaro
