@@ -3,12 +3,12 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
 #include <cstdint>
@@ -44,6 +44,9 @@ bool OSEditor::open(void* parentWindow) {
     if (frame) {
         close();
     }
+    // As on the creating thread, where every host call does so first: the content work of a resume made on
+    // another thread is finished before the views read the catalogue and the slots.
+    plugin->completeDeferredResume();
     bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour);
     rect.bottom = windowHeight(expanded);
     AEffGUIEditor::open(parentWindow);
@@ -201,9 +204,13 @@ void OSEditor::followLastNote() {
 
 void OSEditor::showPlayPosition(std::uint32_t now) {
     bool playing = false;
-    if (selectedSlot >= 0) {
-        const LoadedSample* sample =
-            plugin->content().samples().findLoadedSample(plugin->program().selections[selectedSlot]);
+    // A conversion left for later brought the shown slot's audio in.
+    if (selectedSlot >= 0 && plugin->content().audioRevision() != shownAudioRevision) {
+        showSlotSample(selectedSlot);
+        refreshDisplayFlags();
+        shownAudioRevision = plugin->content().audioRevision();
+    }
+    plugin->content().readSlot(selectedSlot, [&](const SlotSelection&, const LoadedSample* sample) {
         for (int v = 0; sample && v < kVoiceCount; ++v) {
             const VoiceView voice = plugin->engine().voiceView(v);
             if (voice.held && voice.sample == sample) {
@@ -213,7 +220,7 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
                 break;
             }
         }
-    }
+    });
     if (!playing) {
         display->setPlayPosition(-1.0f);
     }

@@ -216,6 +216,8 @@ private:
     std::atomic<bool> isOpen{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
+    // The content library's audioRevision when the display last read the selected slot's audio.
+    std::uint32_t shownAudioRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.
     std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.

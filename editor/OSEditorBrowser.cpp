@@ -119,6 +119,7 @@ void OSEditor::contentListAction() {
             showSamples(browseCategory, browseSubCategory);
             selectedSlot = -1;
             plugin->engine().setEditorSelectedSlot(-1);
+            plugin->content().setShownSlot(-1);
             plugin->content().selectSubCategory(browseCategory, browseSubCategory);
             refreshCategoryText();
         }
@@ -149,7 +150,7 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
-            if (plugin->program().selections[k].category == -1) {
+            if (plugin->content().slotSelection(k).category == -1) {
                 placeSlotCopy(k, r);
                 if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {
                     key->setKeyState(kKeyFilled);
@@ -187,7 +188,7 @@ void OSEditor::categoryMenuChoice(int tag, float value) {
 }
 
 void OSEditor::showInBrowser(int slot) {
-    const SlotSelection& selection = plugin->program().selections[slot];
+    const SlotSelection selection = plugin->content().slotSelection(slot);
     // A selection from other content names nothing here: choosing it would only empty the browse bank.
     if (!plugin->content().catalogue().sample(selection.category, selection.subCategory, selection.sample)) {
         return;
