@@ -162,15 +162,12 @@ TEST_F(SampleLoading, TableOf48EntriesThenNone) {
     writeLibrary();
     ContentLibrary& content = loadedLibrary();
     for (int i = 0; i < kLoadedSampleCount; ++i) {
-        SlotSelection selection = selectionOf(0, 0, 2, 90.0f);
-        selection.fineTune = i; // another shift each: 48 conversions
-        ASSERT_TRUE(content.acquireSample(selection));
+        // Selections of samples the file lacks: each holds an entry of its own, with no audio to read.
+        ASSERT_TRUE(content.acquireSample(selectionOf(0, 2 + i / kMaxSamples, i % kMaxSamples, 90.0f)));
     }
     EXPECT_EQ(content.acquireSample(selectionOf(0, 0, 0, 120.0f)), nullptr);
     // A selection already loaded still gets its entry.
-    SlotSelection loaded = selectionOf(0, 0, 2, 90.0f);
-    loaded.fineTune = 5;
-    EXPECT_EQ(content.acquireSample(loaded)->refCount, 2);
+    EXPECT_EQ(content.acquireSample(selectionOf(0, 2, 5, 90.0f))->refCount, 2);
 }
 
 TEST_F(SampleLoading, WithoutContentEntriesCountButHoldNoAudio) {
