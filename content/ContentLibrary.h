@@ -134,14 +134,25 @@ public:
     SlotSelection slotSelection(int slot) const;
     template <typename Read> void readSlot(int slot, Read&& read) const {
         const auto hold = exclusive();
-        const SlotSelection none = emptySelection();
-        const SlotSelection& selection = validSlot(slot) ? program_.selections[slot] : none;
-        const LoadedSample* sample =
-            validSlot(slot) && selection.category != -1 ? table_.findLoadedSample(selection) : nullptr;
-        read(selection, sample);
+        readHeldSlot(slot, read);
+    }
+    // readSlot, or nothing and false when another thread holds the library (a restore converting): for what
+    // an idle cycle may as well show next time.
+    template <typename Read> bool readSlotIfFree(int slot, Read&& read) const {
+        const std::unique_lock<std::recursive_mutex> hold(operations_, std::try_to_lock);
+        if (hold.owns_lock()) {
+            readHeldSlot(slot, read);
+        }
+        return hold.owns_lock();
     }
 
 private:
+    template <typename Read> void readHeldSlot(int slot, Read& read) const {
+        const SlotSelection none = emptySelection();
+        const SlotSelection& selection = validSlot(slot) ? program_.selections[slot] : none;
+        read(selection,
+             validSlot(slot) && selection.category != -1 ? table_.findLoadedSample(selection) : nullptr);
+    }
     // The one way slot operations load samples: plans what releasing `released` and then acquiring
     // `acquired` will load, reads and converts that with the wait cursor shown and without the guard, then
     // runs `change` (which makes the releases and acquisitions, acquiring through acquirePrepared) under the

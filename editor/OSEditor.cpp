@@ -210,7 +210,8 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
         refreshDisplayFlags();
         shownAudioRevision = plugin->content().audioRevision();
     }
-    plugin->content().readSlot(selectedSlot, [&](const SlotSelection&, const LoadedSample* sample) {
+    // The position waits for the next idle while a restore on another thread holds the slots.
+    plugin->content().readSlotIfFree(selectedSlot, [&](const SlotSelection&, const LoadedSample* sample) {
         for (int v = 0; sample && v < kVoiceCount; ++v) {
             const VoiceView voice = plugin->engine().voiceView(v);
             if (voice.held && voice.sample == sample) {

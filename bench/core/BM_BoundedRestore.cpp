@@ -9,9 +9,11 @@
 //           66): 8 conversions of up to four times the recording's length;
 //   case 1: 48 slots, 48 conversions of 4-s stereo loops (each of 12 loops at four tempos).
 // Counters: setchunk_s, the time setChunk took; ready_s, until the last slot's audio came in; converted_MiB,
-// the converted audio then held.
+// the converted audio then held; work_M, the conversion work the chunk asks for (ConversionEstimate::work).
+#include "content/SampleAdaptation.h"
 #include "content/ZbkWriter.h"
 #include "core/PlayerPlugin.h"
+#include "record/SlotParameters.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
 
@@ -101,7 +103,7 @@ void BM_BoundedRestore(benchmark::State& state) {
     const bool bounded = state.range(1) != 0;
     ContentFolder folder;
     const Program chunk = hostileState(which);
-    double setChunkSeconds = 0.0, readySeconds = 0.0, convertedMiB = 0.0;
+    double setChunkSeconds = 0.0, readySeconds = 0.0, convertedMiB = 0.0, work = 0.0;
     for (auto _ : state) {
         auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
         plugin->resume();
@@ -119,11 +121,20 @@ void BM_BoundedRestore(benchmark::State& state) {
         setChunkSeconds = std::chrono::duration<double>(returned - start).count();
         readySeconds = std::chrono::duration<double>(ready - start).count();
         convertedMiB = static_cast<double>(plugin->content().convertedAudio().held()) / (1 << 20);
+        work = 0.0;
+        for (const SlotSelection& s : chunk.selections) {
+            if (const SampleRecord* record =
+                    plugin->content().catalogue().sample(s.category, s.subCategory, s.sample)) {
+                work += static_cast<double>(estimateConversion(*record, s).work);
+            }
+        }
         state.SetIterationTime(setChunkSeconds);
     }
     state.counters["setchunk_s"] = setChunkSeconds;
     state.counters["ready_s"] = readySeconds;
     state.counters["converted_MiB"] = convertedMiB;
+    // The conversion work the chunk asks for, in the units of the restore's share (millions).
+    state.counters["work_M"] = work / 1e6;
     state.SetLabel(
         std::string(which == 0 ? "two 60-s loops at the tempo extremes" : "48 distinct 4-s slots") +
         (bounded ? ", bounded" : ", all in setChunk"));
