@@ -39,8 +39,8 @@ SlotSelection ContentLibrary::slotSelection(int slot) const {
     return validSlot(slot) ? program_.selections[slot] : emptySelection();
 }
 
-void ContentLibrary::setOwner(AudioEffectX* owner) {
-    locateDialog_.setOwner(owner);
+void ContentLibrary::setHost(InstrumentHost* host) {
+    locateDialog_.setHost(host);
 }
 
 void ContentLibrary::setErrorBox(ErrorBox box) {

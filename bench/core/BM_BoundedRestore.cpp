@@ -12,7 +12,7 @@
 // the converted audio then held; work_M, the conversion work the chunk asks for (ConversionEstimate::work).
 #include "content/SampleAdaptation.h"
 #include "content/ZbkWriter.h"
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "record/SlotParameters.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
@@ -108,23 +108,24 @@ void BM_BoundedRestore(benchmark::State& state) {
         auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
         plugin->resume();
         if (!bounded) {
-            plugin->content().setRestoreWork(UINT64_MAX);
+            plugin->instrument().content().setRestoreWork(UINT64_MAX);
         }
         Program copy = chunk;
         const auto start = std::chrono::steady_clock::now();
         plugin->setChunk(&copy, sizeof copy, false);
         const auto returned = std::chrono::steady_clock::now();
-        while (plugin->content().awaitingCount() > 0) {
+        while (plugin->instrument().content().awaitingCount() > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const auto ready = std::chrono::steady_clock::now();
         setChunkSeconds = std::chrono::duration<double>(returned - start).count();
         readySeconds = std::chrono::duration<double>(ready - start).count();
-        convertedMiB = static_cast<double>(plugin->content().convertedAudio().held()) / (1 << 20);
+        convertedMiB =
+            static_cast<double>(plugin->instrument().content().convertedAudio().held()) / (1 << 20);
         work = 0.0;
         for (const SlotSelection& s : chunk.selections) {
             if (const SampleRecord* record =
-                    plugin->content().catalogue().sample(s.category, s.subCategory, s.sample)) {
+                    plugin->instrument().content().catalogue().sample(s.category, s.subCategory, s.sample)) {
                 work += static_cast<double>(estimateConversion(*record, s).work);
             }
         }
