@@ -5,8 +5,8 @@
 //
 // BM_BoundedRestore/case/bounded:
 //   case 0: two 60-s stereo loops recorded at the ends of the tempos a recording may have (24 and 960 BPM),
-//           each in 4 slots at tempos inside the editor's range (960 at 240, 230, 220, 210; 24 at 60, 62, 64,
-//           66): 8 conversions of up to four times the recording's length;
+//           each in 4 slots at the far ends of what they convert to (960 at 240, a time ratio of 4, shifted
+//           by 0..3 semitones; 24 at 60, 62, 64, 66): 8 conversions, four of them to four minutes;
 //   case 1: 48 slots, 48 conversions of 4-s stereo loops (each of 12 loops at four tempos).
 // Counters: setchunk_s, the time setChunk took; ready_s, until the last slot's audio came in; converted_MiB,
 // the converted audio then held; work_M, the conversion work the chunk asks for (ConversionEstimate::work).
@@ -78,16 +78,17 @@ Program hostileState(int which) {
         writeSlotDefaults(state, slot);
         state.selections[slot] = emptySelection();
     }
-    const auto select = [&](int slot, int sub, int sample, float tempo) {
+    const auto select = [&](int slot, int sub, int sample, float tempo, int transpose = 0) {
         SlotSelection& s = state.selections[slot];
         s.category = 0;
         s.subCategory = static_cast<std::int8_t>(sub);
         s.sample = static_cast<std::int8_t>(sample);
         s.tempo = tempo;
+        s.transpose = transpose;
     };
     if (which == 0) {
         for (int i = 0; i < 4; ++i) {
-            select(kUserBankFirst + i, 0, 1, 240.0f - 10.0f * static_cast<float>(i));
+            select(kUserBankFirst + i, 0, 1, 240.0f, i);
             select(kUserBankFirst + 4 + i, 0, 0, 60.0f + 2.0f * static_cast<float>(i));
         }
     } else {
