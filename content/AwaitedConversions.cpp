@@ -8,6 +8,7 @@
 #include "content/SampleAudio.h"
 #include "record/Trace.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace kuvaro {
@@ -31,6 +32,24 @@ ContentLibrary::Conversion* ContentLibrary::conversionFor(const SlotSelection& s
 }
 
 void ContentLibrary::settleConversions() {
+    for (std::size_t i = 0; i < kLoadedSampleCount; ++i) {
+        if (!std::exchange(overBudget_[i], false) || table_.entries[i].refCount <= 0) {
+            continue;
+        }
+        char slots[kSlotCount * 4 + 1] = {};
+        std::size_t used = 0;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            if (program_.selections[slot].isLoadable() &&
+                sameAudio(program_.selections[slot], table_.entries[i].key)) {
+                used += static_cast<std::size_t>(
+                    std::snprintf(slots + used, sizeof slots - used, " %d", slot + 1));
+            }
+        }
+        const bool several = used > 3; // one slot is " 1" to " 48"
+        traceMessage("ContentLibrary: slot%s%s %s %.24s at its recording's tempo and pitch: the budget for "
+                     "converted audio has no room for its conversion\n",
+                     several ? "s" : "", slots, several ? "play" : "plays", table_.entries[i].header.name);
+    }
     for (Conversion& conversion : conversions_) {
         if (!conversion.used) {
             continue;
@@ -55,6 +74,10 @@ void ContentLibrary::stopConversions() {
 }
 
 void ContentLibrary::convertAwaiting() {
+    // Woken after every restore: most find nothing left.
+    if (awaitingCount() == 0) {
+        return;
+    }
     for (;;) {
         AwaitedJob job{this, nullptr, {}, {}, {}, 0};
         char path[kFolderTextSize];
@@ -121,6 +144,7 @@ void ContentLibrary::convertAwaited(void* context, std::size_t j) {
     staged.key = conversion.key;
     staged.header = job.records[j];
     std::uint64_t converted = 0;
+    bool overBudget = false;
     if (!conversion.cancelled.load(std::memory_order_relaxed)) {
         ContentFile file(job.path);
         if (file.isOpen()) {
@@ -128,7 +152,8 @@ void ContentLibrary::convertAwaited(void* context, std::size_t j) {
         } else {
             traceMessage("ContentLibrary::convertAwaiting: cannot open %s\n", job.path);
         }
-        converted = adaptSample(staged, job.cache, {&self.convertedAudio_, &conversion.cancelled});
+        converted =
+            adaptSample(staged, job.cache, {&self.convertedAudio_, &conversion.cancelled, &overBudget});
     }
     const auto hold = self.exclusive();
     conversion.used = false;
@@ -152,8 +177,10 @@ void ContentLibrary::convertAwaited(void* context, std::size_t j) {
         entry->block = std::exchange(staged.block, nullptr);
         entry->data = std::exchange(staged.data, nullptr);
         self.heldConverted_[i] = converted;
+        self.overBudget_[i] = overBudget;
         self.setAwaiting(i, false);
     }
+    self.settleConversions();
     self.audioRevision_.fetch_add(1, std::memory_order_release);
 }
 

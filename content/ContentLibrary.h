@@ -171,7 +171,7 @@ private:
     void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
                         std::uint64_t work);
     // Under the library's lock, after a change: ends the conversions in hand that no entry waits for any
-    // more.
+    // more, and names the slots whose conversion the budget had no room for.
     void settleConversions();
     // Under the lock: entry i waits for its conversion, or not.
     void setAwaiting(std::size_t i, bool awaiting);
@@ -214,6 +214,7 @@ private:
     // Per table entry, under the lock: the converted bytes it holds, and whether it waits for a conversion.
     std::uint64_t heldConverted_[kLoadedSampleCount]{};
     bool awaiting_[kLoadedSampleCount]{};
+    bool overBudget_[kLoadedSampleCount]{}; // not yet in the trace
     std::atomic<int> awaitingCount_{0};
     Conversion conversions_[kLoadedSampleCount];
     std::atomic<bool> stopping_{false};

@@ -42,6 +42,7 @@ LoadedSample* ContentLibrary::acquirePrepared(const SlotSelection& selection) {
         const auto index = static_cast<std::size_t>(entry - table_.entries);
         const PreparedSamples::Taken taken = prepared_.take(*entry);
         heldConverted_[index] = taken.convertedBytes;
+        overBudget_[index] = taken.overBudget;
         setAwaiting(index, taken.deferred);
     }
     ++entry->refCount;

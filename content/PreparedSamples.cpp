@@ -18,6 +18,7 @@ void PreparedSamples::plan(const SlotSelection& selection) {
         described_[count_] = false;
         deferred_[count_] = false;
         convertedBytes_[count_] = 0;
+        overBudget_[count_] = false;
         ++count_;
     }
 }
@@ -76,8 +77,8 @@ void PreparedSamples::prepare(ContentFile& file, const Catalogue& catalogue, con
     jobs.run = [](void* c, std::size_t j) {
         auto& ctx = *static_cast<Context*>(c);
         const std::size_t i = ctx.read[j];
-        ctx.self->convertedBytes_[i] =
-            adaptSample(ctx.self->staged_[i], ctx.cache, {ctx.self->budget_, nullptr});
+        ctx.self->convertedBytes_[i] = adaptSample(ctx.self->staged_[i], ctx.cache,
+                                                   {ctx.self->budget_, nullptr, &ctx.self->overBudget_[i]});
     };
     runConversions(jobs, limits.budget ? limits.budget->limit() : UINT64_MAX);
 }
@@ -93,7 +94,7 @@ PreparedSamples::Taken PreparedSamples::take(LoadedSample& entry) {
     }
     entry.block = std::exchange(staged_[i].block, nullptr);
     entry.data = std::exchange(staged_[i].data, nullptr);
-    return {true, deferred_[i], std::exchange(convertedBytes_[i], 0)};
+    return {true, deferred_[i], std::exchange(convertedBytes_[i], 0), overBudget_[i]};
 }
 
 void PreparedSamples::clear() {

@@ -47,6 +47,7 @@ public:
         bool planned = false;             // something was planned for the key
         bool deferred = false;            // its conversion was left for later: the entry has no audio yet
         std::uint64_t convertedBytes = 0; // converted audio now held by the entry, reserved from the budget
+        bool overBudget = false;          // the budget had no room: the entry holds the recording's audio
     };
     // OFF, for an entry no voice plays: gives the entry the header and audio prepared for its key. An entry
     // whose key was not prepared (no content, a key that names no sample, a file that would not open) keeps
@@ -65,6 +66,7 @@ private:
     bool described_[kLoadedSampleCount]{}; // the key named a sample of the catalogue
     bool deferred_[kLoadedSampleCount]{};
     std::uint64_t convertedBytes_[kLoadedSampleCount]{};
+    bool overBudget_[kLoadedSampleCount]{};
     ConvertedAudioBudget* budget_ = nullptr;
     std::size_t count_ = 0;
 };

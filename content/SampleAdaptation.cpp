@@ -327,6 +327,9 @@ std::uint64_t adaptSample(LoadedSample& entry, const ConversionCache& cache,
                      header.name, static_cast<double>(convertedBytes) / (1 << 20),
                      static_cast<double>(control.budget->limit()) / (1 << 20),
                      static_cast<double>(control.budget->held()) / (1 << 20));
+        if (control.overBudget) {
+            *control.overBudget = true;
+        }
         return 0;
     }
     const bool converted = convertReserved(entry, cache, plan, control.stop);

@@ -33,10 +33,12 @@ struct ConversionEstimate {
 ConversionEstimate estimateConversion(const SampleRecord& header, const SlotSelection& key);
 
 // What a conversion answers to beside its key: the budget its converted audio is held to (none: no limit),
-// and a flag that, once set, ends it early with the audio left as it was.
+// and a flag that, once set, ends it early with the audio left as it was; overBudget, when given, is set when
+// the budget had no room for it.
 struct ConversionControl {
     ConvertedAudioBudget* budget = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    bool* overBudget = nullptr;
 };
 
 // CT, on an entry no voice plays (a prepared one). Converts the entry's audio (as read from the file) to the

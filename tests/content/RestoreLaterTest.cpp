@@ -148,6 +148,21 @@ TEST_F(RestoreLater, ALaterRestoreDecidesWhatTheWorkerConverts) {
     EXPECT_EQ(audioOf(kUserBankFirst + 2).size(), 2500u);
 }
 
+// At the plug-in's end: the worker's conversions stop, and nothing more is converted or swapped in.
+TEST_F(RestoreLater, StoppedConversionsSwapNothingIn) {
+    ContentLibrary& content = libraryWithContent();
+    convertsLater = true;
+    content.setRestoreWork(0);
+    const Program state = stateAt({120.0f, 150.0f});
+    content.restoreProgram(&state, sizeof state);
+    ASSERT_EQ(content.awaitingCount(), 2);
+    content.stopConversions();
+    content.convertAwaiting();
+    EXPECT_EQ(content.awaitingCount(), 2);
+    EXPECT_FALSE(hasAudio(kUserBankFirst));
+    EXPECT_FALSE(hasAudio(kUserBankFirst + 1));
+}
+
 // The budget of converted audio: a conversion that does not fit keeps the recording's own audio, and the
 // trace says which and why; what a released slot held is given back.
 TEST_F(RestoreLater, ConvertedAudioBeyondTheBudgetIsLeftUnconvertedWithATraceLine) {
@@ -172,6 +187,13 @@ TEST_F(RestoreLater, ConvertedAudioBeyondTheBudgetIsLeftUnconvertedWithATraceLin
     EXPECT_NE(
         trace.find("adaptSample: hundred left unconverted: its 0.0 MiB of converted audio would pass the "
                    "budget of 0 MiB for converted audio"),
+        std::string::npos)
+        << trace;
+    const int unconvertedSlot = slower == 3750u ? 26 : 25; // as the parameter names number them
+    EXPECT_NE(
+        trace.find("ContentLibrary: slot " + std::to_string(unconvertedSlot) +
+                   " plays hundred at its recording's tempo and pitch: the budget for converted audio has "
+                   "no room for its conversion"),
         std::string::npos)
         << trace;
     content.releaseSlotSamples();
