@@ -8,6 +8,7 @@
 #include "content/SampleAudio.h"
 #include "record/Trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -19,8 +20,36 @@ struct ContentLibrary::AwaitedJob {
     ConversionCache cache;
     Conversion* conversions[kLoadedSampleCount];
     SampleRecord records[kLoadedSampleCount];
+    bool started[kLoadedSampleCount];
     std::size_t count;
+    std::uint64_t largestWorking;
 };
+
+// The shown slot's conversion first, then those of slots a note asked for, then the rest; each in slot order.
+std::size_t ContentLibrary::nextAwaited(AwaitedJob& job) {
+    const int shown = shownSlot_.load(std::memory_order_relaxed);
+    const std::uint64_t wanted = wantedSlots_.load(std::memory_order_relaxed);
+    std::size_t best = job.count;
+    int bestRank = 0;
+    for (std::size_t j = 0; j < job.count; ++j) {
+        if (job.started[j]) {
+            continue;
+        }
+        int rank = 3 * kSlotCount;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            if (sameAudio(program_.selections[slot], job.conversions[j]->key)) {
+                const int group = slot == shown ? 0 : ((wanted >> slot) & 1) != 0 ? 1 : 2;
+                rank = std::min(rank, group * kSlotCount + slot);
+            }
+        }
+        if (best == job.count || rank < bestRank) {
+            best = j;
+            bestRank = rank;
+        }
+    }
+    job.started[best] = true;
+    return best;
+}
 
 ContentLibrary::Conversion* ContentLibrary::conversionFor(const SlotSelection& selection) {
     for (Conversion& conversion : conversions_) {
@@ -79,7 +108,7 @@ void ContentLibrary::convertAwaiting() {
         return;
     }
     for (;;) {
-        AwaitedJob job{this, nullptr, {}, {}, {}, 0};
+        AwaitedJob job{this, nullptr, {}, {}, {}, {}, 0, 0};
         char path[kFolderTextSize];
         {
             const auto hold = exclusive();
@@ -88,19 +117,12 @@ void ContentLibrary::convertAwaiting() {
             }
             job.path = path;
             job.cache = sampleCache_.forContent(path, catalogue_);
-            // The shown slot's entry first, then the entries of the slots in order.
-            const int shown = shownSlot_.load(std::memory_order_relaxed);
-            for (int k = -1; k < kSlotCount; ++k) {
-                const int slot = k < 0 ? shown : k;
-                if (!validSlot(slot) || (k >= 0 && slot == shown)) {
+            for (std::size_t i = 0; i < kLoadedSampleCount; ++i) {
+                LoadedSample& entry = table_.entries[i];
+                if (!awaiting_[i] || entry.refCount <= 0 || conversionFor(entry.key)) {
                     continue;
                 }
-                LoadedSample* entry = table_.findLoadedSample(program_.selections[slot]);
-                const std::size_t i = entry ? static_cast<std::size_t>(entry - table_.entries) : 0;
-                if (!entry || !awaiting_[i] || conversionFor(entry->key)) {
-                    continue;
-                }
-                const SlotSelection& key = entry->key;
+                const SlotSelection& key = entry.key;
                 const SampleRecord* record = catalogue_.sample(key.category, key.subCategory, key.sample);
                 Conversion* conversion = nullptr;
                 for (Conversion& free : conversions_) {
@@ -118,6 +140,9 @@ void ContentLibrary::convertAwaiting() {
                 conversion->cancelled.store(false, std::memory_order_relaxed);
                 job.conversions[job.count] = conversion;
                 job.records[job.count] = *record;
+                job.started[job.count] = false;
+                job.largestWorking =
+                    std::max(job.largestWorking, estimateConversion(*record, key).workingBytes);
                 ++job.count;
             }
         }
@@ -127,18 +152,23 @@ void ContentLibrary::convertAwaiting() {
         ConversionJobs jobs;
         jobs.context = &job;
         jobs.count = job.count;
-        jobs.workingBytes = [](void* context, std::size_t j) {
-            const auto& awaited = *static_cast<AwaitedJob*>(context);
-            return estimateConversion(awaited.records[j], awaited.conversions[j]->key).workingBytes;
+        // Any run may start any of the conversions.
+        jobs.workingBytes = [](void* context, std::size_t) {
+            return static_cast<AwaitedJob*>(context)->largestWorking;
         };
         jobs.run = &ContentLibrary::convertAwaited;
         runConversions(jobs, convertedAudio_.limit());
     }
 }
 
-void ContentLibrary::convertAwaited(void* context, std::size_t j) {
+void ContentLibrary::convertAwaited(void* context, std::size_t) {
     auto& job = *static_cast<AwaitedJob*>(context);
     ContentLibrary& self = *job.library;
+    std::size_t j;
+    {
+        const auto hold = self.exclusive();
+        j = self.nextAwaited(job);
+    }
     Conversion& conversion = *job.conversions[j];
     LoadedSample staged{};
     staged.key = conversion.key;

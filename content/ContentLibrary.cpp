@@ -279,6 +279,7 @@ void ContentLibrary::restoreProgram(const void* data, std::size_t size) {
         copyProgramBytes(restored, data, size);
     }
     boundRestoredTempos(restored);
+    wantedSlots_.store(0, std::memory_order_relaxed);
     // What the editor shows is prepared first, then the slots in order; with a thread for the rest, only
     // restoreWork_ of the conversions is done here.
     SlotSelection planned[kSlotCount];

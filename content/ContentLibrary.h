@@ -93,6 +93,13 @@ public:
     std::uint32_t audioRevision() const { return audioRevision_.load(std::memory_order_acquire); }
     // CT. The slot the editor shows (-1 none), whose sample a restore converts first.
     void setShownSlot(int slot) { shownSlot_.store(slot, std::memory_order_relaxed); }
+    // RT (never allocates, locks or waits): a note asked for the slot. Of the conversions left for later, the
+    // worker starts those of the slots notes asked for next, after the shown slot's.
+    void noteWanted(int slot) {
+        if (validSlot(slot)) {
+            wantedSlots_.fetch_or(std::uint64_t{1} << slot, std::memory_order_relaxed);
+        }
+    }
     // CT, while nothing converts: how much conversion work (ConversionEstimate::work) one restore does
     // itself.
     static constexpr std::uint64_t kDefaultRestoreWork = std::uint64_t{24} << 20;
@@ -180,9 +187,11 @@ private:
     // Under the lock: the in-hand conversion of audio the selection gives, or null.
     struct Conversion;
     Conversion* conversionFor(const SlotSelection& selection);
-    // The conversions one round of convertAwaiting does.
+    // The conversions one round of convertAwaiting does; each of the pool's runs starts the one that matters
+    // most by then (nextAwaited, under the lock).
     struct AwaitedJob;
-    static void convertAwaited(void* context, std::size_t job);
+    static void convertAwaited(void* context, std::size_t run);
+    std::size_t nextAwaited(AwaitedJob& job);
     // Under the guard: acquireSample with the audio prepared for the selection.
     LoadedSample* acquirePrepared(const SlotSelection& selection);
     // The selection setSlotSample writes over current (whose unused bytes stay).
@@ -220,6 +229,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint32_t> audioRevision_{0};
     std::atomic<int> shownSlot_{-1};
+    std::atomic<std::uint64_t> wantedSlots_{0}; // bit s: a note asked for slot s since the last restore
     ErrorBox errorBox_;
     Catalogue catalogue_;
     LoadedSampleTable table_;

@@ -125,6 +125,13 @@ void Instrument::parameterName(std::int32_t index, char* text) const {
 
 void Instrument::processMidi(const MidiMessage* messages, int count) {
     markAudioThread();
+    // A note for a slot whose conversion a restore left for later has the worker start that one next.
+    for (int i = 0; i < count && contentLibrary_.awaitingCount() > 0; ++i) {
+        const MidiMessage& m = messages[i];
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
+            contentLibrary_.noteWanted(m.bytes[1] - kFirstSlotNote);
+        }
+    }
     soundEngine_.processMidi(messages, count);
 }
 

@@ -9,8 +9,10 @@
 #include "ContentFixture.h"
 #include "support/StderrCapture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -146,6 +148,54 @@ TEST_F(RestoreLater, ALaterRestoreDecidesWhatTheWorkerConverts) {
     EXPECT_EQ(holders, 3);
     EXPECT_EQ(audioOf(kUserBankFirst).size(), 3750u);
     EXPECT_EQ(audioOf(kUserBankFirst + 2).size(), 2500u);
+}
+
+// What the worker converts first: the shown slot's sample, then the samples of slots a note asked for, then
+// the rest in slot order. On one processor one conversion runs at a time, and with a budget that has room for
+// any one of them but not for two, the one that came first is the one converted.
+TEST_F(RestoreLater, TheShownSlotAndTheSlotsNotesAskForComeFirst) {
+    ContentLibrary& content = libraryWithContent();
+    convertsLater = true;
+    content.setRestoreWork(0);
+    content.convertedAudio().setLimit((2500 + 3) * sizeof(std::int16_t)); // 120 BPM, the longest
+    const Program state = stateAt({120.0f, 125.0f, 130.0f, 135.0f, 140.0f});
+    const struct {
+        int shown;
+        std::vector<int> notes;
+        int converted;
+    } cases[] = {
+        {28, {25, 27}, 28},
+        {-1, {27, 25, -1}, 25}, // -1: no slot, ignored
+        {-1, {}, 24},
+        {26, {}, 26},
+    };
+    for (const auto& c : cases) {
+        content.restoreProgram(&state, sizeof state);
+        ASSERT_EQ(content.awaitingCount(), 5);
+        content.setShownSlot(c.shown);
+        for (const int slot : c.notes) {
+            content.noteWanted(slot);
+        }
+        std::thread worker([&] {
+            cpu_set_t all;
+            ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+            int first = 0;
+            while (!CPU_ISSET(first, &all)) {
+                ++first;
+            }
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            content.convertAwaiting();
+        });
+        worker.join();
+        EXPECT_EQ(content.awaitingCount(), 0);
+        for (int slot = kUserBankFirst; slot < kUserBankFirst + 5; ++slot) {
+            EXPECT_EQ(audioOf(slot).size() != 3000u, slot == c.converted)
+                << "slot " << slot << ", case " << c.converted;
+        }
+    }
 }
 
 // At the plug-in's end: the worker's conversions stop, and nothing more is converted or swapped in.
