@@ -101,7 +101,8 @@ public:
         }
     }
     // CT, while nothing converts: how much conversion work (ConversionEstimate::work) one restore does
-    // itself.
+    // itself. The default is a few seconds of one processor's work (bench/core/BM_BoundedRestore), more than
+    // a song made of the demo library asks for.
     static constexpr std::uint64_t kDefaultRestoreWork = std::uint64_t{24} << 20;
     void setRestoreWork(std::uint64_t work) { restoreWork_ = work; }
     std::uint64_t restoreWork() const { return restoreWork_; }
