@@ -130,10 +130,13 @@ std::int64_t adaptedLength(std::int32_t length, double timeRatio) {
 
 namespace {
 
-// What an engine holds while it converts, per frame it is fed or produces and per channel, as an estimate
-// on the high side: both keep the recording and their output as floats with their analysis beside them,
-// Rubber Band several times what our own engine does.
-constexpr std::uint64_t kEngineBytesPerFrame = 64;
+// What an engine holds while it converts, as an estimate on the high side: a part that grows with the frames
+// it is fed and produces, per channel, and a part of its own per run, larger for the finer engine (Rubber
+// Band: four 60-s stereo loops stretched four-fold side by side peak at about 330 MB in all, 48 runs on 2-s
+// loops with one band at under 50 MB).
+constexpr std::uint64_t kEngineBytesPerFrame = 8;
+constexpr std::uint64_t kEngineBytesPerRun = std::uint64_t{4} << 20;
+constexpr std::uint64_t kFinerEngineBytesPerRun = std::uint64_t{32} << 20;
 
 struct ConversionPlan {
     ConversionEstimate estimate;
@@ -170,8 +173,9 @@ ConversionPlan planConversion(const SampleRecord& header, const SlotSelection& k
     estimate.converts = true;
     estimate.newLength = newLength;
     estimate.convertedBytes = (produced + 3) * channels * sizeof(std::int16_t);
-    estimate.workingBytes =
-        estimate.convertedBytes + kEngineBytesPerFrame * channels * (fed + produced) + stretchStateSize();
+    estimate.workingBytes = estimate.convertedBytes + kEngineBytesPerFrame * channels * (fed + produced) +
+                            (key.stretchMode == 1 ? kEngineBytesPerRun : kFinerEngineBytesPerRun) +
+                            stretchStateSize();
     // The engines' work per output frame grows with the stretch: a ratio of 4 costs about four times as much
     // per frame as a ratio of 1.
     estimate.work =
