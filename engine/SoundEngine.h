@@ -52,8 +52,8 @@ public:
     // audio thread does the zeroing inside its block bracket, so it never meets a guarded voice stop.
     void requestVoiceReset();
 
-    // RT: queues the count messages (null takes none) in their order: notes, controllers, pitch bend and
-    // program change 0; other messages are ignored. Then does a voice reset that is due (see above).
+    // RT: queues the count messages in their order: notes, controllers, pitch bend and program change 0;
+    // other messages are ignored. Then does a voice reset that is due (see above). Null does nothing.
     void processMidi(const MidiMessage* messages, int count);
     void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
     void keyboardNote(int note, float velocity);              // CT, the editor's keys (one thread)
