@@ -12,9 +12,9 @@ namespace kuvaro::lv2 {
 namespace {
 
 constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-                                  "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
                                   "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
                                   "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
                                   "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
@@ -26,7 +26,7 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                                   "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                                   "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-                                  "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
+                                  "\n";
 
 // A number as Turtle reads it: always with a decimal point, so that it is an xsd:decimal and not an
 // integer, with the digits that give the float back.
@@ -137,10 +137,8 @@ void writePluginTurtle(std::ostream& out) {
         << "    lv2:minorVersion 0 ;\n"
         << "    lv2:microVersion 0 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable, opts:options, bufsz:boundedBlockLength, work:schedule "
-           ";\n"
-        << "    opts:supportedOption bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface, work:interface ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable, opts:options, log:log ;\n"
+        << "    lv2:extensionData state:interface ;\n"
         << "    pg:mainOutput " << groupUri(0) << " ;\n"
         << "    ui:ui <" << kUiUri << "> ;\n"
         << "    lv2:port [\n"
