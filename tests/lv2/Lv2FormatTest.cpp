@@ -10,6 +10,7 @@
 #include <lv2/state/state.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kuvaro::test {
@@ -123,6 +124,63 @@ TEST(Lv2FormatTest, StateIsTheVst2ChunkAndComesBackWhole) {
         EXPECT_EQ(again[i].key, saved[i].key);
         EXPECT_EQ(again[i].value, saved[i].value);
     }
+}
+
+float storedValue(const std::vector<unsigned char>& chunk, int index) {
+    float value = 0.0f;
+    std::memcpy(&value, chunk.data() + 32 + 4 * index, sizeof value);
+    return value;
+}
+
+// A host's control ports reach the program when they move, in the port's unit, and never undo a restored
+// state by standing where they stood.
+TEST(Lv2FormatTest, ControlPortsReachTheProgramWhenTheyMove) {
+    FormatEnvironment environment;
+    const std::vector<unsigned char> chunk = demoSongChunk();
+    FormatPair pair;
+    std::string error;
+    ASSERT_TRUE(pair.create(44100.0, chunk, error)) << error;
+    bool heard = false;
+    // The ports stand at their defaults, which the restored program does not hold.
+    ASSERT_TRUE(pair.block(64, {}, heard));
+    EXPECT_EQ(pair.lv2Chunk(), chunk);
+
+    constexpr int kVolume = 3;          // Volum of slot 1
+    constexpr int kStart = 24 * 15 + 0; // Start of slot 25
+    ASSERT_TRUE(pair.lv2.setControl("slot01_volume", 0.25f));
+    ASSERT_TRUE(pair.lv2.setControl("slot25_start", 50.0f)); // in %
+    pair.vst.effect()->setParameter(pair.vst.effect(), kVolume, 0.25f);
+    pair.vst.effect()->setParameter(pair.vst.effect(), kStart, 0.5f);
+    for (int b = 0; b < 20; ++b) {
+        ASSERT_TRUE(pair.block(512,
+                               b == 0 ? std::vector<TimedBytes>{{0, noteOn(36)}, {0, noteOn(60)}}
+                                      : std::vector<TimedBytes>{},
+                               heard))
+            << "block " << b;
+    }
+    EXPECT_TRUE(heard);
+    std::vector<unsigned char> moved = pair.lv2Chunk();
+    EXPECT_EQ(storedValue(moved, kVolume), 0.25f);
+    EXPECT_EQ(storedValue(moved, kStart), 0.5f);
+    EXPECT_EQ(moved, pair.vstChunk());
+
+    // A state restored again: the ports, still where the host left them, do not move it back.
+    pair.vst.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()),
+                      const_cast<unsigned char*>(chunk.data()));
+    ASSERT_EQ(pair.lv2.restore({{kProgramKey, LV2_ATOM__Chunk, chunk}}), LV2_STATE_SUCCESS);
+    ASSERT_TRUE(pair.block(512, {{0, noteOn(36)}}, heard));
+    EXPECT_EQ(pair.lv2Chunk(), chunk);
+
+    // A new plug-in takes the ports the host set before its first block.
+    host::Lv2Instance fresh;
+    ASSERT_TRUE(fresh.create(KUVARO_LV2_BUNDLE, "urn:halvo:kuvaro", 44100.0)) << fresh.error();
+    ASSERT_TRUE(fresh.setControl("slot02_filter_type", 3.0f));
+    fresh.activate();
+    fresh.run(16);
+    std::vector<host::StateProperty> state;
+    ASSERT_TRUE(fresh.save(state));
+    EXPECT_EQ(storedValue(state[0].value, 15 + 8), 3.0f);
+    fresh.deactivate();
 }
 
 struct BadState {
