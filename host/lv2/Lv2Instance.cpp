@@ -200,6 +200,10 @@ bool Lv2Instance::control(const std::string& symbol, float& value) const {
     return false;
 }
 
+void* Lv2Instance::handle() const {
+    return lilv_instance_get_handle(instance_);
+}
+
 void Lv2Instance::activate() {
     lilv_instance_activate(instance_);
 }

@@ -69,6 +69,10 @@ public:
     bool save(std::vector<StateProperty>& properties);
     int restore(const std::vector<StateProperty>& properties);
 
+    // The instance's handle, for a UI that the host gives instance access.
+    void* handle() const;
+    const LV2_URID_Map* uridMap() const { return &uridMap_; }
+
     LV2_URID map(const char* uri);
     std::string unmap(LV2_URID urid) const;
 
