@@ -26,6 +26,7 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                                   "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                                   "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                                  "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
                                   "\n";
 
 // A number as Turtle reads it: always with a decimal point, so that it is an xsd:decimal and not an
@@ -137,8 +138,8 @@ void writePluginTurtle(std::ostream& out) {
         << "    lv2:minorVersion 0 ;\n"
         << "    lv2:microVersion 0 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable, opts:options, log:log ;\n"
-        << "    lv2:extensionData state:interface ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable, opts:options, log:log, work:schedule ;\n"
+        << "    lv2:extensionData state:interface, work:interface ;\n"
         << "    pg:mainOutput " << groupUri(0) << " ;\n"
         << "    ui:ui <" << kUiUri << "> ;\n"
         << "    lv2:port [\n"

@@ -69,10 +69,24 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     return Lv2Plugin::fromHandle(handle)->restore(retrieve, state);
 }
 
+LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle,
+                       std::uint32_t, const void*) {
+    return Lv2Plugin::fromHandle(handle)->work();
+}
+
+// The work needs no answer in run: its results reach the audio thread through the instrument.
+LV2_Worker_Status workResponse(LV2_Handle, std::uint32_t, const void*) {
+    return LV2_WORKER_SUCCESS;
+}
+
 const void* extensionData(const char* uri) {
     static const LV2_State_Interface state = {&save, &restore};
+    static const LV2_Worker_Interface worker = {&work, &workResponse, nullptr};
     if (std::strcmp(uri, LV2_STATE__interface) == 0) {
         return &state;
+    }
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) {
+        return &worker;
     }
     return nullptr;
 }

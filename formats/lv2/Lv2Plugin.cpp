@@ -79,6 +79,10 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     }
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(*map));
     plugin->instrument_->setSampleRate(rate);
+    const auto* schedule = static_cast<const LV2_Worker_Schedule*>(feature(features, LV2_WORKER__schedule));
+    if (schedule && schedule->schedule_work) {
+        plugin->schedule_ = schedule;
+    }
     if (const auto* options =
             static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options))) {
         const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
@@ -145,7 +149,16 @@ void Lv2Plugin::connectPort(std::uint32_t port, void* data) {
 }
 
 void Lv2Plugin::activate() {
-    instrument_->resume();
+    if (schedule_) {
+        workWanted_.store(instrument_->resumeOnHostWorker(), std::memory_order_release);
+    } else {
+        instrument_->resume();
+    }
+}
+
+LV2_Worker_Status Lv2Plugin::work() {
+    instrument_->runResumeWork();
+    return LV2_WORKER_SUCCESS;
 }
 
 void Lv2Plugin::deactivate() {
@@ -153,6 +166,13 @@ void Lv2Plugin::deactivate() {
 }
 
 void Lv2Plugin::run(std::uint32_t frames) {
+    if (workWanted_.load(std::memory_order_acquire)) {
+        // A full queue leaves the request for the next block.
+        const std::uint32_t message = 0;
+        if (schedule_->schedule_work(schedule_->handle, sizeof message, &message) == LV2_WORKER_SUCCESS) {
+            workWanted_.store(false, std::memory_order_relaxed);
+        }
+    }
     applyControlPorts();
     readEvents(frames);
     blockTime_ = transport_;

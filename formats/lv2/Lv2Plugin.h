@@ -3,8 +3,9 @@
 // interface through the host's features, ports and the UI's write function.
 //
 // Threads, in LV2's classes: create, activate, deactivate, restore and the destructor CT (instantiation:
-// never with run); connectPort and run RT (the audio class); save CT and may come while run renders; the
-// editor calls CT on the host's UI thread. The InstrumentHost operations follow record/InstrumentHost.h.
+// never with run); connectPort and run RT (the audio class); save CT and may come while run renders; work
+// CT on the host's worker thread; the editor calls CT on the host's UI thread. The InstrumentHost operations
+// follow record/InstrumentHost.h.
 #pragma once
 
 #include "formats/lv2/EditorAccess.h"
@@ -16,6 +17,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <array>
 #include <atomic>
@@ -45,6 +47,9 @@ public:
     // Applies the control ports that changed since the last block, queues the block's MIDI, keeps the
     // transport, and renders `frames` frames into the eight outputs (any count, 0 too).
     void run(std::uint32_t frames);
+
+    // On the host's worker thread (CT): the content work activate left to it.
+    LV2_Worker_Status work();
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle state);
     // A missing program property or one of another type changes nothing; its bytes, whatever their size,
@@ -81,6 +86,11 @@ private:
 
     EditorAccess access_;
     Uris uris_{};
+    // The host's worker, where it offers one: a resume's content work (finding the content file, filling
+    // the browse bank) runs there, asked for by the next run; without it the instrument's own worker or,
+    // on the creating thread, activate itself does it.
+    const LV2_Worker_Schedule* schedule_ = nullptr;
+    std::atomic<bool> workWanted_{false};
     std::unique_ptr<Instrument> instrument_;
 
     const LV2_Atom_Sequence* events_ = nullptr;

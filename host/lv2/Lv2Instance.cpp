@@ -11,6 +11,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
+#include <lv2/worker/worker.h>
 
 #include <algorithm>
 #include <cmath>
@@ -135,12 +136,16 @@ bool Lv2Instance::create(const std::string& bundle, const std::string& uri, doub
     };
     const LV2_Feature mapFeature = {LV2_URID__map, &uridMap_};
     const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature workerFeature = {LV2_WORKER__schedule, &schedule_};
     std::vector<const LV2_Feature*> list;
     if (features.uridMap) {
         list.push_back(&mapFeature);
     }
     if (features.options) {
         list.push_back(&optionsFeature);
+    }
+    if (features.worker) {
+        list.push_back(&workerFeature);
     }
     list.push_back(nullptr);
     instance_ = lilv_plugin_instantiate(plugin, sampleRate, list.data());
@@ -198,6 +203,28 @@ bool Lv2Instance::control(const std::string& symbol, float& value) const {
         }
     }
     return false;
+}
+
+LV2_Worker_Status Lv2Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size,
+                                            const void* data) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    static_cast<Lv2Instance*>(handle)->work_.emplace_back(bytes, bytes + (bytes ? size : 0));
+    return LV2_WORKER_SUCCESS;
+}
+
+void Lv2Instance::runWork() {
+    const auto* worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    std::vector<std::vector<unsigned char>> work;
+    work.swap(work_);
+    for (const std::vector<unsigned char>& message : work) {
+        if (worker) {
+            worker->work(
+                lilv_instance_get_handle(instance_),
+                [](LV2_Worker_Respond_Handle, std::uint32_t, const void*) { return LV2_WORKER_SUCCESS; },
+                nullptr, static_cast<std::uint32_t>(message.size()), message.data());
+        }
+    }
 }
 
 void* Lv2Instance::handle() const {

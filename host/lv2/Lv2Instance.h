@@ -9,6 +9,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdint>
 #include <map>
@@ -28,6 +29,7 @@ struct StateProperty {
 struct Lv2Features {
     bool uridMap = true;
     bool options = true;
+    bool worker = false; // work:schedule, with the work run when the caller says (runWork)
     int maxBlockLength = 8192;
 };
 
@@ -64,6 +66,11 @@ public:
     void setPosition(bool playing, std::int64_t frame, float tempo);
     const float* output(std::uint32_t index) const { return outputs_[index].data(); }
 
+    // The work the plug-in scheduled so far, and running it through its worker interface as a host's worker
+    // thread would (here: on the calling thread, when the caller chooses).
+    std::size_t scheduledWork() const { return work_.size(); }
+    void runWork();
+
     // Through the plug-in's state interface. save fills properties; restore hands back the properties
     // given and returns the plug-in's status (0 success).
     bool save(std::vector<StateProperty>& properties);
@@ -83,6 +90,8 @@ private:
         float value;
     };
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size,
+                                          const void* data);
 
     LilvWorld* world_ = nullptr;
     LilvInstance* instance_ = nullptr;
@@ -90,6 +99,8 @@ private:
     std::map<std::string, LV2_URID> uris_;
     std::vector<std::string> uriNames_;
     LV2_URID_Map uridMap_{this, &Lv2Instance::mapUri};
+    LV2_Worker_Schedule schedule_{this, &Lv2Instance::scheduleWork};
+    std::vector<std::vector<unsigned char>> work_;
     std::int32_t maxBlock_ = 8192;
     std::vector<unsigned char> optionsStorage_;
     std::vector<std::uint32_t> sequence_; // the event input's buffer, 64-bit aligned through its size

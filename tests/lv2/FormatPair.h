@@ -67,7 +67,8 @@ struct TimedBytes {
 class FormatPair {
 public:
     // Both plug-ins at `rate`, each restored with `chunk` (none when empty) before it is resumed.
-    bool create(double rate, const std::vector<unsigned char>& chunk, std::string& error) {
+    bool create(double rate, const std::vector<unsigned char>& chunk, std::string& error,
+                const host::Lv2Features& features = {}) {
         host::hostState().sampleRate = static_cast<float>(rate);
         if (!vst.create(KUVARO_PLUGIN_PATH, host::hostCallback)) {
             error = vst.error();
@@ -76,7 +77,7 @@ public:
         vst.open();
         vst.setSampleRate(static_cast<float>(rate));
         vst.setBlockSize(8192);
-        if (!lv2.create(KUVARO_LV2_BUNDLE, "urn:halvo:kuvaro", rate)) {
+        if (!lv2.create(KUVARO_LV2_BUNDLE, "urn:halvo:kuvaro", rate, features)) {
             error = lv2.error();
             return false;
         }

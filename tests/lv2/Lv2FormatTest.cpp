@@ -183,6 +183,35 @@ TEST(Lv2FormatTest, ControlPortsReachTheProgramWhenTheyMove) {
     fresh.deactivate();
 }
 
+// Where the host offers its worker, the first resume's content work (finding the content, filling the browse
+// bank) runs there, asked for by the first block, and ends where the VST 2 plug-in's resume ends.
+TEST(Lv2FormatTest, TheHostsWorkerDoesTheResumesContentWork) {
+    FormatEnvironment environment;
+    FormatPair pair;
+    host::Lv2Features features;
+    features.worker = true;
+    std::string error;
+    ASSERT_TRUE(pair.create(44100.0, {}, error, features)) << error;
+    constexpr std::size_t kFirstSelection = 2912;
+    EXPECT_EQ(pair.lv2Chunk()[kFirstSelection], 0xFF) << "activate filled the browse bank itself";
+    EXPECT_EQ(pair.lv2.scheduledWork(), 0u);
+    bool heard = false;
+    ASSERT_TRUE(pair.block(64, {}, heard));
+    EXPECT_EQ(pair.lv2.scheduledWork(), 1u);
+    ASSERT_TRUE(pair.block(64, {}, heard));
+    EXPECT_EQ(pair.lv2.scheduledWork(), 1u) << "the work was asked for twice";
+    pair.lv2.runWork();
+    EXPECT_NE(pair.vstChunk()[kFirstSelection], 0xFF);
+    EXPECT_EQ(pair.lv2Chunk(), pair.vstChunk());
+    for (int b = 0; b < 10; ++b) {
+        ASSERT_TRUE(pair.block(512,
+                               b == 0 ? std::vector<TimedBytes>{{0, noteOn(36)}, {9, noteOn(40)}}
+                                      : std::vector<TimedBytes>{},
+                               heard));
+    }
+    EXPECT_TRUE(heard);
+}
+
 struct BadState {
     const char* name;
     std::vector<host::StateProperty> properties;
