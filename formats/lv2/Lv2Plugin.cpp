@@ -217,27 +217,43 @@ void Lv2Plugin::readEvents(std::uint32_t frames) {
     if (!events_) {
         return;
     }
+    // Hosts do not all keep the sequence 64-bit aligned: every header is copied out before it is read, and
+    // an object is read from an aligned copy. A size beyond the sequence's end stops the reading there.
+    const auto* base = reinterpret_cast<const std::uint8_t*>(events_);
+    LV2_Atom sequence;
+    std::memcpy(&sequence, base, sizeof sequence);
+    const std::size_t end = sizeof(LV2_Atom) + sequence.size;
+    std::size_t offset = sizeof(LV2_Atom) + sizeof(LV2_Atom_Sequence_Body);
     MidiMessage batch[kMidiBatch];
     int count = 0;
-    LV2_ATOM_SEQUENCE_FOREACH(events_, event) {
-        const LV2_Atom& body = event->body;
-        if (body.type == uris_.midiEvent) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&body));
+    while (offset + sizeof(LV2_Atom_Event) <= end) {
+        LV2_Atom_Event event;
+        std::memcpy(&event, base + offset, sizeof event);
+        const std::uint8_t* body = base + offset + sizeof event;
+        if (event.body.size > end - offset - sizeof event) {
+            break;
+        }
+        offset += sizeof event + lv2_atom_pad_size(event.body.size);
+        if (event.body.type == uris_.midiEvent) {
             // Channel messages of one to three bytes; system exclusive and real-time bytes are no MIDI
             // event a VST 2 host would pass either.
-            if (body.size == 0 || body.size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) {
+            if (event.body.size == 0 || event.body.size > 3 || body[0] < 0x80 || body[0] >= 0xF0) {
                 continue;
             }
-            batch[count++] = makeMidiMessage(eventFrame(event->time.frames), bytes, body.size);
+            batch[count++] = makeMidiMessage(eventFrame(event.time.frames), body, event.body.size);
             if (count == kMidiBatch) {
                 instrument_->processMidi(batch, count);
                 count = 0;
             }
-        } else if ((body.type == uris_.atomObject || body.type == uris_.atomBlank) &&
-                   body.size >= sizeof(LV2_Atom_Object_Body)) {
-            const auto& object = reinterpret_cast<const LV2_Atom_Object&>(body);
+        } else if ((event.body.type == uris_.atomObject || event.body.type == uris_.atomBlank) &&
+                   event.body.size >= sizeof(LV2_Atom_Object_Body) &&
+                   event.body.size <= sizeof(objectCopy_) - sizeof(LV2_Atom)) {
+            std::memcpy(objectCopy_.data(), &event.body, sizeof(LV2_Atom));
+            std::memcpy(reinterpret_cast<std::uint8_t*>(objectCopy_.data()) + sizeof(LV2_Atom), body,
+                        event.body.size);
+            const auto& object = *reinterpret_cast<const LV2_Atom_Object*>(objectCopy_.data());
             if (object.body.otype == uris_.timePosition) {
-                readPosition(object, event->time.frames);
+                readPosition(object, event.time.frames);
             }
         }
     }

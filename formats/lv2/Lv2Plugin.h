@@ -102,6 +102,8 @@ private:
     bool portsSeen_ = false;
     std::atomic<bool> adoptPorts_{false}; // a state was restored: the ports as they are count as seen
 
+    // An object event of the sequence, copied to be read aligned (a time:Position is far smaller).
+    std::array<std::uint64_t, 128> objectCopy_{};
     // The transport as the last time:Position gave it, and this block's copy for time().
     HostTime transport_{};
     double speed_ = 0.0;

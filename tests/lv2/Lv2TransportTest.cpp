@@ -9,6 +9,8 @@
 #include <lv2/atom/forge.h>
 #include <lv2/time/time.h>
 
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +125,34 @@ TEST_F(TransportTest, UnusableFieldsChangeNothing) {
     const HostTime time = plugin->time();
     EXPECT_EQ(time.flags, std::uint32_t{HostTime::kTempoValid});
     EXPECT_EQ(time.tempo, 120.0);
+}
+
+// A host's sequence four bytes off 64-bit alignment, and one whose last event claims more bytes than the
+// sequence holds (in a buffer of exactly the sequence's size, so that reading past it is caught).
+TEST_F(TransportTest, SequencesOffAlignmentOrCutShortAreReadSafely) {
+    block(64, 0, [this](LV2_Atom_Forge& forge) {
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, 1.0f);
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__frame));
+        lv2_atom_forge_long(&forge, 5000);
+    });
+    const auto* sequence = reinterpret_cast<const LV2_Atom*>(buffer.data());
+    const std::size_t size = sizeof(LV2_Atom) + sequence->size;
+
+    std::vector<std::uint8_t> shifted(size + 4);
+    std::memcpy(shifted.data() + 4, buffer.data(), size);
+    plugin->connectPort(kEventPort, shifted.data() + 4);
+    plugin->run(16);
+    EXPECT_EQ(plugin->time().samplePosition, 5000.0);
+
+    std::vector<std::uint8_t> cut(size);
+    std::memcpy(cut.data(), buffer.data(), size);
+    auto* event =
+        reinterpret_cast<LV2_Atom_Event*>(cut.data() + sizeof(LV2_Atom) + sizeof(LV2_Atom_Sequence_Body));
+    event->body.size = 1u << 30;
+    plugin->connectPort(kEventPort, cut.data());
+    plugin->run(16);
+    EXPECT_EQ(plugin->time().samplePosition, 5000.0 + 16.0) << "the cut event was read";
 }
 
 } // namespace
