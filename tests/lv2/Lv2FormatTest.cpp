@@ -3,7 +3,7 @@
 // events out of order or past the block, a high rate), the same state as the chunk, and the same treatment
 // of a damaged state; and the hosts it refuses at instantiation.
 #include "support/StderrCapture.h"
-#include "tests/lv2/FormatPair.h"
+#include "FormatPair.h"
 
 #include <gtest/gtest.h>
 
