@@ -158,8 +158,8 @@ void writePluginTurtle(std::ostream& out) {
     out << " .\n\n"
         << "<" << kUiUri << ">\n"
         << "    a ui:X11UI ;\n"
-        << "    lv2:requiredFeature ui:parent, ui:idleInterface, <http://lv2plug.in/ns/ext/instance-access>, "
-           "urid:map ;\n"
+        << "    lv2:requiredFeature ui:parent, ui:idleInterface, <http://lv2plug.in/ns/ext/instance-access> "
+           ";\n"
         << "    lv2:optionalFeature ui:resize, ui:touch ;\n"
         << "    lv2:extensionData ui:idleInterface .\n";
 }

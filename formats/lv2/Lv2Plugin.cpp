@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -74,7 +75,10 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     }
     const float rate = static_cast<float>(sampleRate);
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        refusal = "the sample rate " + std::to_string(sampleRate) + " Hz is not a positive number of Hz";
+        char text[96];
+        std::snprintf(text, sizeof text, "the sample rate %g Hz is not a positive number of Hz a float holds",
+                      sampleRate);
+        refusal = text;
         return nullptr;
     }
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(*map));
