@@ -12,11 +12,13 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,13 +108,13 @@ protected:
                                        this, &widget, features.data());
     }
 
-    // The host's idle calls, for `milliseconds`.
-    void idle(LV2UI_Handle ui, int milliseconds) {
+    // The host's idle calls, for `milliseconds` or until `done` holds.
+    void idle(LV2UI_Handle ui, int milliseconds, const std::function<bool()>& done = {}) {
         const auto* idleInterface =
             static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
+        while (std::chrono::steady_clock::now() < end && !(done && done())) {
             EXPECT_EQ(idleInterface->idle(ui), 0);
             plugin.run(64);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -178,19 +180,26 @@ TEST_F(Lv2UiTest, EmbedsTheEditorAndWritesItsEditsToTheHost) {
     const std::string command = "xdotool mousemove " + std::to_string(x + 118) + " " +
                                 std::to_string(y + 276) + " click 1 sleep 0.3 mousemove " +
                                 std::to_string(x + 267) + " " + std::to_string(y + 378) + " click 1";
-    std::thread user([command] { EXPECT_EQ(std::system(command.c_str()), 0) << command; });
-    idle(ui, 1500);
-    user.join();
-    idle(ui, 200);
-
-    bool reverse = false;
-    for (const Written& w : written) {
-        if (w.port >= kFirstControlPort && (w.port - kFirstControlPort) % 15 == 6 && w.value == 1.0f) {
-            reverse = true;
-            EXPECT_EQ(stored(static_cast<int>(w.port - kFirstControlPort)), 1.0f);
+    std::atomic<bool> clicked{false};
+    std::thread user([command, &clicked] {
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        clicked = true;
+    });
+    const auto reverseWrite = [this] {
+        for (const Written& w : written) {
+            if (w.port >= kFirstControlPort && (w.port - kFirstControlPort) % 15 == 6 && w.value == 1.0f) {
+                return &w;
+            }
         }
-    }
-    EXPECT_TRUE(reverse) << written.size() << " port writes, none for a Reverse switch";
+        return static_cast<const Written*>(nullptr);
+    };
+    idle(ui, 10000, [&] { return clicked.load(); });
+    user.join();
+    idle(ui, 3000, [&] { return reverseWrite() && sizes.back().second == 579; });
+
+    const Written* reverse = reverseWrite();
+    ASSERT_NE(reverse, nullptr) << written.size() << " port writes, none for a Reverse switch";
+    EXPECT_EQ(stored(static_cast<int>(reverse->port - kFirstControlPort)), 1.0f);
     EXPECT_EQ(sizes.back(), std::make_pair(535, 579)) << "the expanded editor asked for no larger window";
 
     // The host moving a port (automation while the transport stands): the plug-in follows.
