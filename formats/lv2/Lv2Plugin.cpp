@@ -315,13 +315,6 @@ LV2_State_Status Lv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_St
         return LV2_STATE_ERR_BAD_TYPE;
     }
     instrument_->setChunk(chunk, size);
-    const void* name = retrieve(state, uris_.programNameKey, &size, &type, &flags);
-    if (name && type == uris_.atomString && size > 0) {
-        // An atom:String ends in its NUL; a damaged one is cut at the program name's room.
-        char text[sizeof(Program::name)] = {};
-        std::memcpy(text, name, std::min(size, sizeof text - 1));
-        instrument_->setProgramName(text);
-    }
     adoptPorts_.store(true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }

@@ -52,8 +52,9 @@ public:
     LV2_Worker_Status work();
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle state);
-    // A missing program property or one of another type changes nothing; its bytes, whatever their size,
-    // go to the instrument as a VST 2 host's chunk does.
+    // The program property is the VST 2 chunk, the program's name included; the name beside it is for the
+    // host to show and is not read back. A missing program property or one of another type changes
+    // nothing; its bytes, whatever their size, go to the instrument as a VST 2 host's chunk does.
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle state);
 
     Instrument& instrument() { return *instrument_; }

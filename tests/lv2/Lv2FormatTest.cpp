@@ -2,8 +2,8 @@
 // The LV2 plug-in against the VST 2 one: the same samples for the same blocks and MIDI (odd block sizes,
 // events out of order or past the block, a high rate), the same state as the chunk, and the same treatment
 // of a damaged state; and the hosts it refuses at instantiation.
-#include "support/StderrCapture.h"
 #include "FormatPair.h"
+#include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +245,10 @@ std::vector<BadState> badStates() {
          true},
         {"5000 bytes", {{kProgramKey, LV2_ATOM__Chunk, longer}}, LV2_STATE_SUCCESS, true},
         {"4064 scrambled bytes", {{kProgramKey, LV2_ATOM__Chunk, scrambled}}, LV2_STATE_SUCCESS, true},
+        {"a name that is not the chunk's",
+         {{kProgramKey, LV2_ATOM__Chunk, chunk}, {kProgramNameKey, LV2_ATOM__String, {'x', 0}}},
+         LV2_STATE_SUCCESS,
+         true},
         {"a name that is no string",
          {{kProgramKey, LV2_ATOM__Chunk, chunk}, {kProgramNameKey, LV2_ATOM__Int, {1, 2, 3, 4}}},
          LV2_STATE_SUCCESS,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # KUVARO.lv2 in a real host: Ardour 7, headless. A session with one MIDI track that plays the plug-in (a
-# small Lua note generator before it) is made with ardour7-lua, given a two-second session range, and
-# exported with ardour7-export; the export must hold the notes' sound, and the session the plug-in's state
-# (its program, saved through the state interface). Ardour's own export now and then aborts while it closes
+# small Lua note generator before it) is made with ardour7-lua; the plug-in's state that Ardour saved through
+# the state interface gets the demo song's program in place of the new plug-in's, and the session a
+# two-second range; ardour7-export then loads it (restoring the state) and exports it. The export must hold
+# the sound of the program's slots. Ardour's own export now and then aborts while it closes
 # the file, with any plug-in or none: each attempt starts afresh, three at most. Skipped (status 77) when
 # Ardour is not installed.
 # usage: ardour-export.sh BUNDLE_DIR DEMO_DIR WORK_DIR [SANITIZER_RUNTIME]
@@ -34,6 +35,22 @@ fail() {
     exit 1
 }
 
+# The demo song's program: the chunk of its program file (a 60-byte header first), as Turtle's base64.
+program=$(tail -c +61 "$demo/demo-song.fxp" | head -c 4064 | base64 -w0)
+with_program() {
+    awk -v data="$program" '
+        skip { if (index($0, "\"\"\"^^")) skip = 0; next }
+        index($0, "<urn:halvo:kuvaro#program> \"\"\"") {
+            start = index($0, "\"\"\"")
+            print substr($0, 1, start - 1) "\"\"\"" data "\"\"\"^^xsd:base64Binary ;"
+            if (!index(substr($0, start + 3), "\"\"\"")) skip = 1
+            found = 1
+            next
+        }
+        { print }
+        END { exit !found }' "$1" >"$1.new" && mv "$1.new" "$1"
+}
+
 # Two seconds at 48 kHz, in Ardour's superclock units (282240000 a second).
 range='<Locations><Location id="900001" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>'
 for attempt in 1 2 3; do
@@ -43,6 +60,11 @@ for attempt in 1 2 3; do
     grep -q "track KUVARO: KUVARO" "$work/make.log" || fail "Ardour did not load KUVARO: $(tail -5 "$work/make.log")"
     grep -q "<Locations/>" "$session/kuvaro.ardour" || fail "the session file has a form this test does not know"
     sed -i "s|<Locations/>|$range|" "$session/kuvaro.ardour"
+    states=("$session"/plugins/*/state*/state.ttl)
+    [[ -f ${states[0]} ]] || fail "Ardour saved no state of the plug-in"
+    for state in "${states[@]}"; do
+        with_program "$state" || fail "$state holds no program of KUVARO"
+    done
     if ardour7-export -b float -o "$work/export.wav" "$session" kuvaro >"$work/export.log" 2>&1 &&
         [[ -s $work/export.wav ]]; then
         break
@@ -52,11 +74,11 @@ for attempt in 1 2 3; do
 done
 [[ -s $work/export.wav ]] || fail "three exports failed"
 
-grep -rqs "urn:halvo:kuvaro#program" "$session/plugins" || fail "the session holds no KUVARO state"
 seconds=$(sox --i -D "$work/export.wav")
 channels=$(sox --i -c "$work/export.wav")
 peak=$(sox "$work/export.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 awk -v s="$seconds" 'BEGIN { exit !(s > 1.99 && s < 2.01) }' || fail "the export lasts $seconds s, not 2 s"
 [[ $channels -eq 2 ]] || fail "the export has $channels channels"
-awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the export is silent (peak $peak): the notes did not sound"
-echo "Ardour played KUVARO.lv2: $seconds s exported, peak $peak, the plug-in's state in the session"
+awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' ||
+    fail "the export is silent (peak $peak): the restored program's slots did not sound"
+echo "Ardour played KUVARO.lv2 with the demo song's program restored: $seconds s exported, peak $peak"

@@ -3,7 +3,7 @@ ardour {
     name        = "KUVARO test notes",
     category    = "Utility",
     license     = "GPL-2.0-or-later",
-    description = [[Plays notes 36 to 40 in turn, a quarter of a second each, for the LV2 export test.]]
+    description = [[Plays notes 60 to 64 in turn, a quarter of a second each, for the LV2 export test.]]
 }
 
 function dsp_ioconfig ()
@@ -23,11 +23,11 @@ function dsp_run (_, _, n_samples)
     for offset = 0, n_samples - 1 do
         local at = played + offset
         if at % step == 0 then
-            local note = 36 + (at // step) % 5
+            local note = 60 + (at // step) % 5
             midiout[count] = { time = offset + 1, data = { 0x90, note, 100 } }
             count = count + 1
         elseif at % step == step - 1 then
-            local note = 36 + (at // step) % 5
+            local note = 60 + (at // step) % 5
             midiout[count] = { time = offset + 1, data = { 0x80, note, 0 } }
             count = count + 1
         end

@@ -1,4 +1,4 @@
--- ardour7-lua make-session.lua SESSION_DIR [SECONDS]: a session of one MIDI track playing KUVARO.lv2, with a note
+-- ardour7-lua make-session.lua SESSION_DIR: a session of one MIDI track playing KUVARO.lv2, with a note
 -- generator before it, saved for ardour7-export.
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = create_session(arg[1], "kuvaro", 48000)
@@ -16,9 +16,6 @@ for track in tracks:iter() do
     assert(track:add_processor_by_index(notes, 0, nil, true) == 0, "the note generator did not go in")
     print("track " .. track:name() .. ": " .. plugin:display_name())
 end
--- The engine runs meanwhile: KUVARO's first resume fills its browse bank on the host's worker, and the
--- session keeps the slots it then holds.
-os.execute("sleep " .. tonumber(arg[2] or "5"))
 s:save_state("", false, false, false, false, false)
 close_session()
 quit()
