@@ -76,8 +76,8 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     const float rate = static_cast<float>(sampleRate);
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
         char text[96];
-        std::snprintf(text, sizeof text, "the sample rate %g Hz is not a positive number of Hz a float holds",
-                      sampleRate);
+        std::snprintf(text, sizeof text,
+                      "the sample rate %g Hz is not a positive number that a float can hold", sampleRate);
         refusal = text;
         return nullptr;
     }
@@ -135,6 +135,7 @@ Lv2Plugin::Lv2Plugin(const LV2_URID_Map& map) {
 }
 
 Lv2Plugin::~Lv2Plugin() {
+    // First, while the members that the instrument's calls to its host reach are whole.
     instrument_.reset();
 }
 
@@ -180,6 +181,7 @@ void Lv2Plugin::run(std::uint32_t frames) {
     applyControlPorts();
     readEvents(frames);
     blockTime_ = transport_;
+    // The instrument counts a block in 32-bit signed frames.
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::uint32_t>(frames, 1u << 30));
     instrument_->process(outputs_.data(), count);
     if (transport_.playing() && transport_.hasSamplePosition()) {
