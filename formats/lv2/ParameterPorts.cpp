@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "formats/lv2/ParameterPorts.h"
 
+#include "engine/TickFormulas.h"
 #include "record/Program.h"
 #include "record/SlotParameters.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -20,12 +23,45 @@ constexpr const char* kReadableNames[kParamsPerSlot] = {
     "Filter Type", "Filter Slope", "Cutoff", "Resonance", "Lock",    "Quantize", "Output",
 };
 
-bool isPercent(int param) {
-    return param == Start || param == End || param == Reson;
+// The unit a port shows its value in: the one of the VST 2 host's text for the parameter, computed by the
+// same formulas (engine/TickFormulas.h), at the controllers' reset scale.
+enum class Unit { none, percent, milliseconds, decibels, hertz };
+
+Unit unitOf(std::int32_t index) {
+    if (index < 0 || index >= kSlotParameterCount) {
+        return Unit::none;
+    }
+    switch (static_cast<SlotParam>(index % kParamsPerSlot)) {
+    case Start:
+    case End:
+    case Reson:
+        return Unit::percent;
+    case Attac:
+    case Relea:
+        return Unit::milliseconds;
+    case Volum:
+        return Unit::decibels;
+    case Cutof:
+        return Unit::hertz;
+    default:
+        return Unit::none;
+    }
 }
 
-float scaleOf(std::int32_t index) {
-    return index >= 0 && index < kSlotParameterCount && isPercent(index % kParamsPerSlot) ? 100.0f : 1.0f;
+const char* unitName(Unit unit) {
+    switch (unit) {
+    case Unit::percent:
+        return "pc";
+    case Unit::milliseconds:
+        return "ms";
+    case Unit::decibels:
+        return "db";
+    case Unit::hertz:
+        return "hz";
+    case Unit::none:
+        break;
+    }
+    return nullptr;
 }
 
 std::string symbolOf(int slot, const char* readable) {
@@ -105,22 +141,53 @@ ParameterPort parameterPort(std::int32_t index) {
     default:
         break;
     }
-    if (isPercent(param)) {
-        port.unit = "pc";
+    port.unit = unitName(unitOf(index));
+    if (port.unit) {
+        port.minimum = portValueOf(index, 0.0f);
+        port.maximum = portValueOf(index, 1.0f);
+        port.defaultValue = portValueOf(index, port.defaultValue);
     }
-    const float scale = scaleOf(index);
-    port.minimum *= scale;
-    port.maximum *= scale;
-    port.defaultValue *= scale;
     return port;
 }
 
 float portValueOf(std::int32_t index, float stored) {
-    return stored * scaleOf(index);
+    switch (unitOf(index)) {
+    case Unit::percent:
+        return stored * 100.0f;
+    case Unit::milliseconds:
+        return segmentTicks(stored, 1.0f); // a control tick is 1 ms of output
+    case Unit::decibels: {
+        const float gain = gainCurve(clampedTo(stored, 0.0f, 1.0f));
+        return gain > 0.0f ? std::max(20.0f * std::log10(gain), kVolumeFloorDb) : kVolumeFloorDb;
+    }
+    case Unit::hertz:
+        return cutoffHz(clampedTo(stored, 0.0f, 1.0f));
+    case Unit::none:
+        break;
+    }
+    return stored;
 }
 
 float storedValueOf(std::int32_t index, float port) {
-    return port / scaleOf(index);
+    switch (unitOf(index)) {
+    case Unit::percent:
+        return port / 100.0f;
+    case Unit::milliseconds:
+        return std::cbrt(clampedTo((port - 10.0f) / 8000.0f, 0.0f, 1.0f));
+    case Unit::decibels: {
+        if (!(port > kVolumeFloorDb)) {
+            return 0.0f;
+        }
+        // The gain curve g = v / (4 - 3 v) turned round: v = 4 g / (1 + 3 g).
+        const float gain = std::pow(10.0f, std::min(port, 0.0f) / 20.0f);
+        return clampedTo(4.0f * gain / (1.0f + 3.0f * gain), 0.0f, 1.0f);
+    }
+    case Unit::hertz:
+        return std::cbrt(clampedTo(port / 22050.0f, 0.0f, 1.0f));
+    case Unit::none:
+        break;
+    }
+    return port;
 }
 
 } // namespace kuvaro::lv2

@@ -3,6 +3,7 @@
 // events out of order or past the block, a high rate), the same state as the chunk, and the same treatment
 // of a damaged state; and the hosts it refuses at instantiation.
 #include "FormatPair.h"
+#include "formats/lv2/ParameterPorts.h"
 #include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
@@ -147,9 +148,10 @@ TEST(Lv2FormatTest, ControlPortsReachTheProgramWhenTheyMove) {
 
     constexpr int kVolume = 3;          // Volum of slot 1
     constexpr int kStart = 24 * 15 + 0; // Start of slot 25
-    ASSERT_TRUE(pair.lv2.setControl("slot01_volume", 0.25f));
-    ASSERT_TRUE(pair.lv2.setControl("slot25_start", 50.0f)); // in %
-    pair.vst.effect()->setParameter(pair.vst.effect(), kVolume, 0.25f);
+    const float volume = lv2::storedValueOf(kVolume, -12.0f);
+    ASSERT_TRUE(pair.lv2.setControl("slot01_volume", -12.0f)); // in dB
+    ASSERT_TRUE(pair.lv2.setControl("slot25_start", 50.0f));   // in %
+    pair.vst.effect()->setParameter(pair.vst.effect(), kVolume, volume);
     pair.vst.effect()->setParameter(pair.vst.effect(), kStart, 0.5f);
     for (int b = 0; b < 20; ++b) {
         ASSERT_TRUE(pair.block(512,
@@ -160,7 +162,8 @@ TEST(Lv2FormatTest, ControlPortsReachTheProgramWhenTheyMove) {
     }
     EXPECT_TRUE(heard);
     std::vector<unsigned char> moved = pair.lv2Chunk();
-    EXPECT_EQ(storedValue(moved, kVolume), 0.25f);
+    EXPECT_EQ(storedValue(moved, kVolume), volume);
+    EXPECT_NEAR(volume, 0.573f, 1e-3f); // the value whose sustain gain is 10^(-12/20)
     EXPECT_EQ(storedValue(moved, kStart), 0.5f);
     EXPECT_EQ(moved, pair.vstChunk());
 

@@ -203,9 +203,9 @@ TEST_F(Lv2UiTest, EmbedsTheEditorAndWritesItsEditsToTheHost) {
     EXPECT_EQ(sizes.back(), std::make_pair(535, 579)) << "the expanded editor asked for no larger window";
 
     // The host moving a port (automation while the transport stands): the plug-in follows.
-    const float volume = 0.125f;
-    descriptor->port_event(ui, kFirstControlPort + 15 + 3, sizeof volume, 0, &volume);
-    EXPECT_EQ(stored(15 + 3), volume);
+    const float start = 12.5f; // % of the sample
+    descriptor->port_event(ui, kFirstControlPort + 15, sizeof start, 0, &start);
+    EXPECT_EQ(stored(15), 0.125f);
 
     descriptor->cleanup(ui);
     XSync(display, False);
