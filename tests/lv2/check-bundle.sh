@@ -17,7 +17,7 @@ fail() {
     exit 1
 }
 
-# LV2_PATH names folders of bundles: one that holds this bundle alone, then the system's specifications.
+# LV2_PATH names folders of bundles: one that holds this bundle alone, then the system's LV2 schemas.
 mkdir "$work/path"
 ln -s "$(cd "$bundle" && pwd)" "$work/path/KUVARO.lv2"
 export LV2_PATH="$work/path:/usr/lib/lv2"
