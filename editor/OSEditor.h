@@ -83,7 +83,7 @@ public:
     // from the window system.
     bool onKeyDown(VstKeyCode& key) override;
 
-    // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.
+    // Any thread: a parameter changed (through parameterChanged); posts an update while the window is open.
     void setParameter(std::int32_t index, float value);
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
     // window runs on touches the window; elsewhere nothing happens.
