@@ -261,6 +261,19 @@ void Instrument::resume() {
     }
 }
 
+bool Instrument::resumeOnHostWorker() {
+    soundEngine_.requestVoiceReset();
+    if (contentLibrary_.contentLoaded() || stateRestored_.load()) {
+        return false;
+    }
+    resumeRequests_.fetch_add(1);
+    return true;
+}
+
+void Instrument::runResumeWork() {
+    settleResumes(false, false);
+}
+
 void Instrument::resumeContent(bool mayAskUser) {
     locateNeedsUser_.store(false);
     // Once the host has restored a state, the browse bank is the state's: filling it from the content (or

@@ -88,6 +88,11 @@ public:
     // dialog when the content was not found, and fills the browse bank). Returns at once when nothing is
     // left.
     void completeDeferredResume();
+    // For an adapter whose host runs work on threads of its own (LV2's worker): resumeOnHostWorker is a
+    // resume whose content work does not wake the instrument's worker (RT); it returns whether there is such
+    // work, which the adapter then has runResumeWork do, without the user, on the host's thread (CT).
+    bool resumeOnHostWorker();
+    void runResumeWork();
     bool onCreatingThread() const { return currentThreadId() == creatingThread_; }
 
     // ---- program and state (setProgram and programNumber RT, the rest CT)
