@@ -55,19 +55,21 @@ std::string format(const char* f, double a, double b = 0.0) {
 
 void printTable() {
     constexpr double seconds = 2.0;
-    std::printf("%-42s %-12s %16s %16s %16s %16s\n", "case", "target", "own mode 1", "rubberband 1", "own mode 3",
-                "rubberband 3");
+    std::printf("%-42s %-12s %16s %16s %16s %16s\n", "case", "target", "own mode 1", "rubberband 1",
+                "own mode 3", "rubberband 3");
     struct Setting {
         double timeRatio, semitones;
     };
-    const Setting settings[] = {{0.5, 0}, {2.0, 0}, {4.0, 0},  {1.0, -12}, {1.0, -5},
+    const Setting settings[] = {{0.5, 0}, {2.0, 0},  {4.0, 0},   {1.0, -12}, {1.0, -5},
                                 {1.0, 7}, {1.0, 12}, {0.75, 12}, {2.0, -12}};
     for (const t::Steady& m : t::steadyMaterial(seconds)) {
         for (const Setting& s : settings) {
-            row(m.name + format(" R %.2f %+g st", s.timeRatio, s.semitones), "2 c / -30 dB", [&](const Column& c) {
-                const t::PartialScore p = t::convertSteady(*c.engine, m, seconds, s.timeRatio, s.semitones, c.mode);
-                return format("%6.2f c %6.1f", p.worstCents, p.offDb);
-            });
+            row(m.name + format(" R %.2f %+g st", s.timeRatio, s.semitones), "2 c / -30 dB",
+                [&](const Column& c) {
+                    const t::PartialScore p =
+                        t::convertSteady(*c.engine, m, seconds, s.timeRatio, s.semitones, c.mode);
+                    return format("%6.2f c %6.1f", p.worstCents, p.offDb);
+                });
         }
     }
     for (const double timeRatio : {0.5, 0.8, 1.5, 2.0, 4.0}) {

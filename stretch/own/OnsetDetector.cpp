@@ -118,7 +118,8 @@ std::vector<double> findOnsets(const std::vector<std::vector<float>>& channels, 
     }
     double weightSum = 0.0;
     for (std::size_t b = 0; b < octaveWeight.size(); ++b) {
-        const double w = lowestOctaveHz * std::pow(2.0, static_cast<double>(b)) > upperOctavesFromHz ? 2.0 : 1.0;
+        const double w =
+            lowestOctaveHz * std::pow(2.0, static_cast<double>(b)) > upperOctavesFromHz ? 2.0 : 1.0;
         weightSum += octaveWeight[b] > 0.0 ? w : 0.0;
         octaveWeight[b] = octaveWeight[b] > 0.0 ? w / octaveWeight[b] : 0.0;
     }

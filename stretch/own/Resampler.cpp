@@ -43,22 +43,23 @@ Resampler::Resampler(double step)
     }
 }
 
-float Resampler::at(const float* input, std::int64_t first, std::int64_t last, double x) const {
+Resampler::Taps Resampler::taps(std::int64_t first, std::int64_t last, double x, float* weights) const {
     const auto centre = static_cast<std::int64_t>(std::floor(x));
     const std::int64_t begin = std::max(first, centre - reach_ + 1);
     const std::int64_t end = std::min(last, centre + reach_ + 1);
     const float limit = static_cast<float>(zeroCrossings * tableSteps);
-    float sum = 0.0f;
-    for (std::int64_t n = begin; n < end; ++n) {
+    int count = 0;
+    for (std::int64_t n = begin; n < end; ++n, ++count) {
         const float u = std::abs(static_cast<float>(x - static_cast<double>(n))) * scale_;
         if (u >= limit) {
+            weights[count] = 0.0f;
             continue;
         }
         const auto i = static_cast<int>(u);
         const float a = u - static_cast<float>(i);
-        sum += input[n - first] * (table_[i] + a * (table_[i + 1] - table_[i]));
+        weights[count] = table_[i] + a * (table_[i + 1] - table_[i]);
     }
-    return sum;
+    return {begin, std::max(count, 0)};
 }
 
 } // namespace kuvaro::own

@@ -17,9 +17,24 @@ public:
     // Frames of input the kernel reaches either side of a position.
     int reach() const { return reach_; }
 
-    // The signal at input position x (fractional), from input[first .. last), zeros outside that range;
-    // input points at frame first.
-    float at(const float* input, std::int64_t first, std::int64_t last, double x) const;
+    // The kernel at input position x (fractional) over the input frames first .. last - 1 (zeros outside):
+    // the first frame it weighs and how many, their weights in weights (room for 2 x reach() + 1). The same
+    // weights serve every channel.
+    struct Taps {
+        std::int64_t begin;
+        int count;
+    };
+    Taps taps(std::int64_t first, std::int64_t last, double x, float* weights) const;
+
+    // The signal the taps give; input points at frame first.
+    static float apply(const float* input, std::int64_t first, const Taps& taps, const float* weights) {
+        float sum = 0.0f;
+        const float* from = input + (taps.begin - first);
+        for (int n = 0; n < taps.count; ++n) {
+            sum += from[n] * weights[n];
+        }
+        return sum;
+    }
 
 private:
     double cutoff_; // of the input's Nyquist frequency

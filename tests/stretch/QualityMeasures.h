@@ -22,8 +22,8 @@ struct PartialScore {
 // partial (frequency x pitch) that is within 40 dB of the strongest and at least 12 bins from any other is
 // found as the highest bin near it, placed between bins by a parabola through the log levels; the energy
 // within 6 bins of any expected partial counts as on the partials, the rest from 15 Hz up as off them.
-inline PartialScore scorePartials(const std::vector<float>& x, double rate, const std::vector<Partial>& partials,
-                                  double pitch) {
+inline PartialScore scorePartials(const std::vector<float>& x, double rate,
+                                  const std::vector<Partial>& partials, double pitch) {
     std::size_t size = 4096;
     while (size * 2 <= x.size() * 7 / 10 && size < 65536) {
         size *= 2;
@@ -32,7 +32,8 @@ inline PartialScore scorePartials(const std::vector<float>& x, double rate, cons
     std::vector<std::complex<double>> block(size);
     for (std::size_t i = 0; i < size; ++i) {
         const double a = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(size);
-        const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+        const double w =
+            0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
         block[i] = start + i < x.size() ? w * x[start + i] : 0.0;
     }
     fft(block);
@@ -47,7 +48,8 @@ inline PartialScore scorePartials(const std::vector<float>& x, double rate, cons
     for (const Partial& p : partials) {
         strongest = std::max(strongest, p.amplitude);
         const double centre = p.frequency * pitch / binHz;
-        for (auto k = static_cast<std::ptrdiff_t>(centre) - 6; k <= static_cast<std::ptrdiff_t>(centre) + 7; ++k) {
+        for (auto k = static_cast<std::ptrdiff_t>(centre) - 6; k <= static_cast<std::ptrdiff_t>(centre) + 7;
+             ++k) {
             if (k >= 0 && k < static_cast<std::ptrdiff_t>(bins)) {
                 on[static_cast<std::size_t>(k)] = true;
             }
@@ -74,7 +76,8 @@ inline PartialScore scorePartials(const std::vector<float>& x, double rate, cons
             continue;
         }
         // Within half the way to the neighbour and no more than 50 cents.
-        const double reach = std::max(3.0, std::min(0.45 * gap, f * (std::pow(2.0, 50.0 / 1200.0) - 1.0) / binHz));
+        const double reach =
+            std::max(3.0, std::min(0.45 * gap, f * (std::pow(2.0, 50.0 / 1200.0) - 1.0) / binHz));
         const double centre = f / binHz;
         std::size_t best = static_cast<std::size_t>(std::lround(centre));
         for (auto k = static_cast<std::size_t>(std::max(1.0, std::ceil(centre - reach)));
@@ -114,7 +117,8 @@ inline HitScore scoreHits(const std::vector<float>& x, const std::vector<float>&
         const std::ptrdiff_t at = std::llround(hit.time * stretch * rate);
         const std::ptrdiff_t begin = std::max<std::ptrdiff_t>({0, at - ms(20.0), previousEnd + ms(2.0)});
         const std::ptrdiff_t end = std::min(n, at + ms(20.0));
-        previousEnd = at + static_cast<std::ptrdiff_t>((hit.kind == HitKind::Click ? 0.002 : hitSeconds) * rate);
+        previousEnd =
+            at + static_cast<std::ptrdiff_t>((hit.kind == HitKind::Click ? 0.002 : hitSeconds) * rate);
         if (end - begin < ms(5.0)) {
             continue;
         }
@@ -144,14 +148,15 @@ inline HitScore scoreHits(const std::vector<float>& x, const std::vector<float>&
         const Shape got = shape(x), wanted = shape(reference);
         score.worstOnsetMs = std::max(score.worstOnsetMs, 1000.0 * std::abs(got.onset - wanted.onset) / rate);
         score.worstRiseMs = std::max(score.worstRiseMs, 1000.0 * std::abs(got.rise - wanted.rise) / rate);
-        score.worstPeakDb =
-            std::min(score.worstPeakDb, 20.0 * std::log10(std::max(got.peak, 1e-9) / std::max(wanted.peak, 1e-9)));
+        score.worstPeakDb = std::min(
+            score.worstPeakDb, 20.0 * std::log10(std::max(got.peak, 1e-9) / std::max(wanted.peak, 1e-9)));
         const std::ptrdiff_t quietEnd = at - ms(1.5);
         if (quietEnd - begin >= ms(3.0)) {
             const double before = rms(x, static_cast<std::size_t>(begin), static_cast<std::size_t>(quietEnd));
-            const double level = rms(reference, static_cast<std::size_t>(at), static_cast<std::size_t>(at + ms(5.0)));
-            score.worstPreEchoDb =
-                std::max(score.worstPreEchoDb, 20.0 * std::log10(std::max(before, 1e-12) / std::max(level, 1e-12)));
+            const double level =
+                rms(reference, static_cast<std::size_t>(at), static_cast<std::size_t>(at + ms(5.0)));
+            score.worstPreEchoDb = std::max(
+                score.worstPreEchoDb, 20.0 * std::log10(std::max(before, 1e-12) / std::max(level, 1e-12)));
         }
     }
     return score;

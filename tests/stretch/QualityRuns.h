@@ -59,13 +59,15 @@ inline HitScore convertHits(const StretchEngine& engine, const std::vector<Hit>&
 inline double convertAlias(const StretchEngine& engine, double rate, double semitones, double timeRatio,
                            int mode) {
     const std::vector<float> high = tone(0.41 * rate, static_cast<int>(rate * 0.5), rate, 0.5);
-    const StretchResult result = driveStretch(engine, Channels{high}, loopRequest(timeRatio, semitones, mode, rate));
+    const StretchResult result =
+        driveStretch(engine, Channels{high}, loopRequest(timeRatio, semitones, mode, rate));
     return aliasDb(result.output[0], high);
 }
 
 // The voice of SignalMeasures.h shifted with its formants kept: how far the envelope at the new harmonics
 // strays from the voice's (natural log units; 0 is a perfect keep).
-inline double convertFormants(const StretchEngine& engine, double semitones, int mode, double rate = 44100.0) {
+inline double convertFormants(const StretchEngine& engine, double semitones, int mode,
+                              double rate = 44100.0) {
     constexpr double f0 = 140.0;
     const std::vector<float> voice = vowel(f0, static_cast<int>(rate * 1.5), rate);
     StretchRequest request{1.0, semitoneRatio(semitones), 1.0 / semitoneRatio(semitones), mode,
@@ -108,8 +110,8 @@ inline HitFinding ownFindsHits(const std::vector<Hit>& grid, double seconds, dou
     const double near = 0.005 * rate;
     for (const Hit& hit : grid) {
         const double at = hit.time * rate;
-        finding.missed += std::none_of(onsets.begin(), onsets.end(),
-                                       [&](double o) { return std::abs(o - at) <= near; });
+        finding.missed +=
+            std::none_of(onsets.begin(), onsets.end(), [&](double o) { return std::abs(o - at) <= near; });
     }
     const double length = seconds * rate;
     for (const double o : onsets) {

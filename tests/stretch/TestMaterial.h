@@ -87,7 +87,7 @@ struct Hit {
 
 // A drum loop of two bars at 120 BPM on eighths, with two hits a sixteenth late; `seconds` 4.
 inline std::vector<Hit> drumGrid() {
-    const HitKind pattern[] = {HitKind::Kick, HitKind::Hat, HitKind::Snare, HitKind::Hat,
+    const HitKind pattern[] = {HitKind::Kick, HitKind::Hat,  HitKind::Snare, HitKind::Hat,
                                HitKind::Kick, HitKind::Kick, HitKind::Snare, HitKind::Hat};
     std::vector<Hit> out;
     for (int bar = 0; bar < 2; ++bar) {
