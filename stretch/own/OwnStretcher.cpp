@@ -15,10 +15,10 @@ namespace {
 // and the shorter ones play their frequencies.
 constexpr int fasterWindow = 1024;
 constexpr BandSettings finerBands[] = {
-    {16384, 0.0, 450.0, 150.0},
-    {4096, 450.0, 1500.0, 300.0},
-    {2048, 1500.0, 4000.0, 600.0},
-    {1024, 4000.0, 0.0, 600.0},
+    {16384, 0.0, 450.0},
+    {4096, 450.0, 1500.0},
+    {2048, 1500.0, 4000.0},
+    {1024, 4000.0, 0.0},
 };
 
 int rateScale(double sampleRate) {
@@ -61,7 +61,7 @@ void OwnStretcher::prepare() {
     double stretchedLength = length_;
     if (!same(pitch, 1.0)) {
         resampler_ = std::make_unique<Resampler>(pitch);
-        weights_.assign(2 * resampler_->reach() + 1, 0.0f);
+        weights_.assign(2 * resampler_->reach(), 0.0f);
         if (!resampleAfter_) {
             // Raised in pitch before the stretch: frame i of the new input is the recording at i x pitch.
             stretchedLength = length_ / pitch;
@@ -89,7 +89,7 @@ void OwnStretcher::prepare() {
             bands.push_back(band);
         }
     } else {
-        bands.push_back({fasterWindow * scale, 0.0, 0.0, 0.0});
+        bands.push_back({fasterWindow * scale, 0.0, 0.0});
     }
     // A hit keeps its shape when every frame that sees it is laid out unstretched: from half the shortest
     // window and one hop before the onset to half a window after it.

@@ -21,23 +21,30 @@ float wrapPhase(float phase) {
     return phase - twoPi * std::nearbyint(phase / twoPi);
 }
 
+// The share of a band at frequency f. Each edge fades over a width in proportion to its frequency, the same
+// for the bands either side of it, so that neighbours' shares add up to 1 at every frequency.
+constexpr double edgeFadeShare = 0.3;
+
 float bandWeight(double f, const BandSettings& band) {
     double w = 1.0;
-    const double half = 0.5 * band.fadeHz;
     if (band.lowHz > 0.0) {
-        if (f <= band.lowHz - half) {
+        const double fade = edgeFadeShare * band.lowHz;
+        const double from = band.lowHz - 0.5 * fade;
+        if (f <= from) {
             return 0.0f;
         }
-        if (f < band.lowHz + half) {
-            w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (f - (band.lowHz - half)) / band.fadeHz);
+        if (f < from + fade) {
+            w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (f - from) / fade);
         }
     }
     if (band.highHz > 0.0) {
-        if (f >= band.highHz + half) {
+        const double fade = edgeFadeShare * band.highHz;
+        const double from = band.highHz - 0.5 * fade;
+        if (f >= from + fade) {
             return 0.0f;
         }
-        if (f > band.highHz - half) {
-            w *= 0.5 + 0.5 * std::cos(std::numbers::pi * (f - (band.highHz - half)) / band.fadeHz);
+        if (f > from) {
+            w *= 0.5 + 0.5 * std::cos(std::numbers::pi * (f - from) / fade);
         }
     }
     return static_cast<float>(w);

@@ -20,8 +20,7 @@ namespace kuvaro::own {
 
 struct BandSettings {
     int fftSize;
-    double lowHz, highHz; // the band, each edge a crossfade of `fadeHz` to the neighbour (0: open edge)
-    double fadeHz;
+    double lowHz, highHz; // the band, each edge a crossfade to the neighbour (0: open edge)
 };
 
 class PhaseVocoder {

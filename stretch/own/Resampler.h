@@ -18,7 +18,7 @@ public:
     int reach() const { return reach_; }
 
     // The kernel at input position x (fractional) over the input frames first .. last - 1 (zeros outside):
-    // the first frame it weighs and how many, their weights in weights (room for 2 x reach() + 1). The same
+    // the first frame it weighs and how many, their weights in weights (room for 2 x reach()). The same
     // weights serve every channel.
     struct Taps {
         std::int64_t begin;
@@ -39,8 +39,10 @@ public:
 private:
     double cutoff_; // of the input's Nyquist frequency
     int reach_;
-    float scale_; // table steps per input frame
-    std::vector<float> table_;
+    int width_; // taps of one position: 2 x reach
+    // The kernel for each of `phases` + 1 fractional positions between two frames, one row of width_ taps
+    // each; positions between two rows take the straight line between them.
+    std::vector<float> rows_;
 };
 
 } // namespace kuvaro::own
