@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kuvaro::own {
 namespace {
@@ -13,7 +14,10 @@ namespace {
 // short window over the whole spectrum; the finer one a long window for the bass, where partials lie close,
 // two middle ones, and a short one for the top, where hits live. Near onsets the longer windows fall silent
 // and the shorter ones play their frequencies.
-constexpr int fasterWindow = 1024;
+constexpr BandSettings fasterBands[] = {
+    {8192, 0.0, 3000.0},
+    {1024, 3000.0, 0.0},
+};
 constexpr BandSettings finerBands[] = {
     {16384, 0.0, 450.0},
     {4096, 450.0, 1500.0},
@@ -83,13 +87,10 @@ void OwnStretcher::prepare() {
     }
     const int scale = rateScale(settings_.sampleRate);
     std::vector<BandSettings> bands;
-    if (settings_.finer) {
-        for (BandSettings band : finerBands) {
-            band.fftSize *= scale;
-            bands.push_back(band);
-        }
-    } else {
-        bands.push_back({fasterWindow * scale, 0.0, 0.0});
+    for (BandSettings band : settings_.finer ? std::span<const BandSettings>(finerBands)
+                                             : std::span<const BandSettings>(fasterBands)) {
+        band.fftSize *= scale;
+        bands.push_back(band);
     }
     // A hit keeps its shape when every frame that sees it is laid out unstretched: from half the shortest
     // window and one hop before the onset to half a window after it.
