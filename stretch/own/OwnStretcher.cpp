@@ -10,10 +10,11 @@
 namespace kuvaro::own {
 namespace {
 
-// Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. The faster mode uses one
-// short window over the whole spectrum; the finer one a long window for the bass, where partials lie close,
-// two middle ones, and a short one for the top, where hits live. Near onsets the longer windows fall silent
-// and the shorter ones play their frequencies.
+// Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. Partials of bass notes and
+// low chords lie 15..40 Hz apart, which only long windows separate; hits want short ones. The faster mode
+// uses a long window up to 3 kHz and a short one for the top; the finer one a longer window still for the
+// bass, two middle ones, and a short one for the top. Near onsets the longer windows fall silent and the
+// shorter ones play their frequencies.
 constexpr BandSettings fasterBands[] = {
     {8192, 0.0, 3000.0},
     {1024, 3000.0, 0.0},

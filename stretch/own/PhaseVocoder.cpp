@@ -227,6 +227,11 @@ void PhaseVocoder::synthesiseFrame() {
         reset = true;
         ++nextReset_;
     }
+    if (silentFrame(frameIndex_)) {
+        // Nothing of this frame is heard; after it the band starts afresh from the input's phases.
+        started_ = false;
+        return;
+    }
     analyse(centre);
     findPeaks();
     const int from = std::max(0, firstBin_ - 2);
@@ -291,12 +296,11 @@ void PhaseVocoder::synthesiseFrame() {
             carry_[k] = (carry_[k] + share[k]) * left;
         }
     }
-    const bool silent = silentFrame(frameIndex_);
     for (int c = 0; c < channels_; ++c) {
         float* re = re_[c].data();
         float* im = im_[c].data();
         for (int k = 0; k < bins_; ++k) {
-            const float g = silent ? 0.0f : (weight_[k] + carry_[k]) * gains_[k];
+            const float g = (weight_[k] + carry_[k]) * gains_[k];
             if (g == 0.0f) {
                 re[k] = im[k] = 0.0f;
                 continue;
@@ -313,9 +317,7 @@ void PhaseVocoder::synthesiseFrame() {
             im[k] = i * g;
         }
     }
-    if (!silent) {
-        addToOutput(outputCentre);
-    }
+    addToOutput(outputCentre);
     std::swap(prevRe_, refRe_);
     std::swap(prevIm_, refIm_);
     std::swap(prevTheta_, theta_);

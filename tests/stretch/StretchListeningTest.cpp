@@ -62,9 +62,8 @@ TEST_P(SteadyPartials, StayInTuneWithoutWarble) {
     EXPECT_LE(score.offDb, k.offDb);
 }
 
-// The finer mode meets the 2-cent and -30 dB targets across the table. The faster mode's single short window
-// resolves partials only from about 100 Hz apart: its rows hold what it achieves today, the rows in the
-// middle ones above the target (the benchmark's table shows the gap at every ratio).
+// Both modes meet the 2-cent and -30 dB targets, but for the faster mode on the lowest triad slowed down: its
+// bass band (8192 frames) separates partials 16 Hz apart only just, and the row holds what it achieves.
 const SteadyCase steadyCases[] = {
     {"bass E1 30 partials", 0.5, 0, 3, 2.0, -30.0},
     {"bass E1 30 partials", 1.0, -5, 3, 2.0, -30.0},
@@ -75,10 +74,14 @@ const SteadyCase steadyCases[] = {
     {"cluster C4 D4 E4", 4.0, 0, 3, 2.0, -30.0},
     {"beating 220+280", 1.0, -12, 3, 2.0, -30.0},
     {"beating 440+530", 2.0, 0, 3, 2.0, -30.0},
+    {"bass E1 30 partials", 0.5, 0, 1, 2.0, -30.0},
+    {"bass E1 30 partials", 1.0, 7, 1, 2.0, -30.0},
+    {"triad C2", 0.5, 0, 1, 2.0, -30.0},
+    {"triad C3", 4.0, 0, 1, 2.0, -30.0},
+    {"cluster C4 D4 E4", 0.5, 0, 1, 2.0, -30.0},
+    {"beating 220+280", 1.0, 7, 1, 2.0, -30.0},
     {"triad C5", 1.0, 12, 1, 2.0, -30.0},
-    {"beating 440+530", 0.5, 0, 1, 2.0, -30.0},
-    {"triad C4", 0.75, 12, 1, 2.0, -15.0},
-    {"beating 220+280", 1.0, 7, 1, 3.0, -5.0},
+    {"triad C2", 2.0, 0, 1, 2.0, -15.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SteadyPartials, testing::ValuesIn(steadyCases),
@@ -131,13 +134,15 @@ TEST_P(Hits, LandOnTimeAndKeepTheirShape) {
     EXPECT_GE(score.worstPeakDb, k.peakDb);
 }
 
-// The faster mode meets the targets (1 ms, 0.2 ms, -60 dB). In the finer mode the rows hold what it achieves
-// today: a trace of each hit about 1.5 ms ahead of it (-46 dB) and a rise half a millisecond long.
+// Both modes meet the targets (1 ms, 0.2 ms, -60 dB) but for the faster mode on the drums sped up: between
+// hits its bass band hears the last hit's decay and spreads it over its long window, into the silence before
+// the next hit (-46 dB); the row holds that.
 const HitCase hitCases[] = {
     {true, 0.5, 1, 1.0, 0.2, -60.0, -0.5},  {false, 0.8, 1, 1.0, 0.2, -60.0, -0.5},
     {false, 2.0, 1, 1.0, 0.2, -60.0, -0.5}, {true, 4.0, 1, 1.0, 0.2, -60.0, -0.5},
-    {true, 1.5, 3, 1.0, 0.2, -44.0, -0.5},  {false, 0.5, 3, 1.0, 0.6, -47.0, -1.0},
-    {false, 4.0, 3, 1.0, 0.6, -47.0, -1.0},
+    {true, 0.5, 3, 1.0, 0.2, -60.0, -0.5},  {false, 0.5, 3, 1.0, 0.2, -60.0, -0.5},
+    {true, 1.5, 3, 1.0, 0.2, -60.0, -0.5},  {false, 4.0, 3, 1.0, 0.2, -60.0, -0.5},
+    {false, 0.5, 1, 1.0, 0.2, -44.0, -1.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Hits, testing::ValuesIn(hitCases),
@@ -172,10 +177,10 @@ TEST_P(Formants, KeptAsWellAsRubberBand) {
     EXPECT_LE(ours, k.allowance * theirs) << "ours " << ours << ", Rubber Band " << theirs;
 }
 
-// Up a fourth in the finer mode ours strays a third further than Rubber Band's (0.52 against 0.39): the gap
-// this row holds.
-const FormantCase formantCases[] = {{-12, 1, 1.0}, {-5, 1, 1.0}, {5, 1, 1.0},  {12, 1, 1.0},
-                                    {-12, 3, 1.0}, {-5, 3, 1.0}, {5, 3, 1.45}, {12, 3, 1.0}};
+// Up a fourth in the finer mode ours strays a little further than Rubber Band's (0.40 against 0.39): the
+// gap this row holds.
+const FormantCase formantCases[] = {{-12, 1, 1.0}, {-5, 1, 1.0}, {5, 1, 1.0}, {12, 1, 1.0},
+                                    {-12, 3, 1.0}, {-5, 3, 1.0}, {5, 3, 1.1}, {12, 3, 1.0}};
 
 INSTANTIATE_TEST_SUITE_P(Table, Formants, testing::ValuesIn(formantCases),
                          [](const testing::TestParamInfo<FormantCase>& info) {
