@@ -94,10 +94,12 @@ void printTable() {
             });
         }
     }
-    for (const double semitones : {-12.0, -5.0, 5.0, 12.0}) {
-        row(format("formants kept %+g st", semitones), "<= rb", [&](const Column& c) {
-            return format("%7.3f", t::convertFormants(*c.engine, semitones, c.mode));
-        });
+    for (const double f0 : {140.0, 300.0}) {
+        for (const double semitones : {-12.0, -5.0, 5.0, 12.0}) {
+            row(format("formants kept, f0 %.0f Hz %+g st", f0, semitones), "<= rb", [&](const Column& c) {
+                return format("%7.3f", t::convertFormants(*c.engine, semitones, c.mode, 44100.0, f0));
+            });
+        }
     }
     const double rate = 44100.0;
     for (const t::Steady& m : t::steadyMaterial(seconds)) {

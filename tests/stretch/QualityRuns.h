@@ -64,11 +64,10 @@ inline double convertAlias(const StretchEngine& engine, double rate, double semi
     return aliasDb(result.output[0], high);
 }
 
-// The voice of SignalMeasures.h shifted with its formants kept: how far the envelope at the new harmonics
-// strays from the voice's (natural log units; 0 is a perfect keep).
-inline double convertFormants(const StretchEngine& engine, double semitones, int mode,
-                              double rate = 44100.0) {
-    constexpr double f0 = 140.0;
+// The voice of SignalMeasures.h sung at f0 and shifted with its formants kept: how far the envelope at the
+// new harmonics strays from the voice's (natural log units; 0 is a perfect keep).
+inline double convertFormants(const StretchEngine& engine, double semitones, int mode, double rate = 44100.0,
+                              double f0 = 140.0) {
     const std::vector<float> voice = vowel(f0, static_cast<int>(rate * 1.5), rate);
     StretchRequest request{1.0, semitoneRatio(semitones), 1.0 / semitoneRatio(semitones), mode,
                            static_cast<float>(rate)};

@@ -166,25 +166,32 @@ struct FormantCase {
     double semitones;
     int mode;
     double allowance; // of Rubber Band's spread
+    double f0 = 140.0;
 };
 
 class Formants : public testing::TestWithParam<FormantCase> {};
 
 TEST_P(Formants, KeptAsWellAsRubberBand) {
     const FormantCase& k = GetParam();
-    const double ours = convertFormants(ownStretchEngine, k.semitones, k.mode, rate);
-    const double theirs = convertFormants(rubberBandStretchEngine, k.semitones, k.mode, rate);
+    const double ours = convertFormants(ownStretchEngine, k.semitones, k.mode, rate, k.f0);
+    const double theirs = convertFormants(rubberBandStretchEngine, k.semitones, k.mode, rate, k.f0);
     EXPECT_LE(ours, k.allowance * theirs) << "ours " << ours << ", Rubber Band " << theirs;
 }
 
-// Up a fourth in the finer mode ours strays a little further than Rubber Band's (0.40 against 0.39): the
-// gap this row holds.
-const FormantCase formantCases[] = {{-12, 1, 1.0}, {-5, 1, 1.0}, {5, 1, 1.0}, {12, 1, 1.0},
-                                    {-12, 3, 1.0}, {-5, 3, 1.0}, {5, 3, 1.1}, {12, 3, 1.0}};
+// A voice at 140 Hz in both modes, and one at 300 Hz in the faster mode, are kept at least as well. In the
+// finer mode ours keeps the 140 Hz voice up a fourth a little less closely (0.40 against 0.39) and the 300 Hz
+// voice down a fourth about as closely (0.38 against 0.38); the 300 Hz voice shifted further strays up to
+// three times as far as Rubber Band's (the benchmark's table). These two rows hold the gap.
+const FormantCase formantCases[] = {
+    {-12, 1, 1.0},        {-5, 1, 1.0},       {5, 1, 1.0},         {12, 1, 1.0},
+    {-12, 3, 1.0},        {-5, 3, 1.0},       {5, 3, 1.1},         {12, 3, 1.0},
+    {-12, 1, 1.0, 300.0}, {5, 1, 1.0, 300.0}, {12, 1, 1.0, 300.0}, {-5, 3, 1.05, 300.0},
+};
 
 INSTANTIATE_TEST_SUITE_P(Table, Formants, testing::ValuesIn(formantCases),
                          [](const testing::TestParamInfo<FormantCase>& info) {
-                             return caseName(1.0, info.param.semitones, info.param.mode);
+                             return caseName(1.0, info.param.semitones, info.param.mode) + "F0" +
+                                    std::to_string(static_cast<int>(info.param.f0));
                          });
 
 } // namespace
