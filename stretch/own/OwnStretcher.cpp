@@ -103,10 +103,14 @@ void OwnStretcher::prepare() {
     map_ =
         std::make_unique<TimeMap>(stretchRatio_, stretchedLength, onsets_, shortest * 0.75, shortest * 0.5);
     // Longest window first: each band takes over the frequencies of those before it where they fall silent.
+    // Raised before the stretch, the input's spectral outline is `pitch` times wider and its partials as much
+    // further apart: the outline is estimated at the geometric middle of the two widths, which keeps a high
+    // voice's outline over its sparse partials without blurring a low voice's formants.
     std::vector<const PhaseVocoder*> longer;
     for (const BandSettings& band : bands) {
         bands_.push_back(std::make_unique<PhaseVocoder>(band, input_, *map_, onsets_, longer, shortest,
-                                                        settings_.sampleRate, settings_.formantRatio));
+                                                        settings_.sampleRate, settings_.formantRatio,
+                                                        resampleAfter_ ? 1.0 : std::sqrt(pitch)));
         longer.push_back(bands_.back().get());
     }
 }

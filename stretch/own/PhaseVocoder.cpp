@@ -12,7 +12,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr float twoPi = 2.0f * pi;
 // A spectral peak must stand above this share of the frame's strongest bin (80 dB down).
 constexpr float peakFloor = 1e-8f;
-// The outline that formant correction moves keeps detail down to about this width.
+// The outline that formant correction moves keeps detail down to about this width of the recording.
 constexpr double envelopeResolutionHz = 350.0;
 // Output frames one render call may ask for at most, beyond the frames of one window.
 constexpr int maxRender = 16384;
@@ -55,7 +55,7 @@ float bandWeight(double f, const BandSettings& band) {
 PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vector<float>>& input,
                            const TimeMap& map, const std::vector<double>& onsets,
                            const std::vector<const PhaseVocoder*>& longer, int shortestSize,
-                           double sampleRate, double formantFactor)
+                           double sampleRate, double formantFactor, double raised)
     : band_(band), input_(input), map_(map), onsets_(onsets),
       longer_(onsets.empty() ? std::vector<const PhaseVocoder*>{} : longer),
       mutes_(band.fftSize > shortestSize && !onsets.empty()),
@@ -91,7 +91,7 @@ PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vect
         }
     }
     if (std::abs(std::log(formantFactor)) > 1e-6) {
-        envelope_ = std::make_unique<SpectralEnvelope>(size_, sampleRate, envelopeResolutionHz);
+        envelope_ = std::make_unique<SpectralEnvelope>(size_, sampleRate, envelopeResolutionHz * raised);
     }
     std::int64_t ring = 1;
     while (ring < 2 * size_ + maxRender) {

@@ -25,15 +25,15 @@ struct BandSettings {
 
 class PhaseVocoder {
 public:
-    // input: the channels, all of one length; map: input to output positions; formantFactor 1 leaves the
-    // envelope alone. The input and the map must outlive the band.
-    // onsets: input positions, ascending; longer: the bands with longer windows, longest first, whose
-    // frequencies this band takes over where they fall silent; shortestSize: the shortest band's window,
-    // which never falls silent.
-    // The onsets and the longer bands must outlive the band too.
+    // input: the channels, all of one length; map: input to output positions; onsets: input positions,
+    // ascending; longer: the bands with longer windows, longest first, whose frequencies this band takes
+    // over where they fall silent; shortestSize: the shortest band's window, which never falls silent.
+    // formantFactor 1 leaves the envelope alone; raised: the factor by which the input's frequencies stand
+    // above the recording's (its outline is as much wider). The input, map, onsets and longer bands must
+    // outlive the band.
     PhaseVocoder(const BandSettings& band, const std::vector<std::vector<float>>& input, const TimeMap& map,
                  const std::vector<double>& onsets, const std::vector<const PhaseVocoder*>& longer,
-                 int shortestSize, double sampleRate, double formantFactor);
+                 int shortestSize, double sampleRate, double formantFactor, double raised);
 
     // Adds the band's output frames first .. first + count - 1 to out[c]; calls follow on from each other.
     void render(float* const* out, std::int64_t first, int count);
