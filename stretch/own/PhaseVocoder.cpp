@@ -59,15 +59,17 @@ PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vect
     : band_(band), input_(input), map_(map), onsets_(onsets),
       longer_(onsets.empty() ? std::vector<const PhaseVocoder*>{} : longer),
       mutes_(band.fftSize > shortestSize && !onsets.empty()),
-      // Beyond the window itself, by as much as the shortest window: where that band's frames see the hit it
-      // plays every frequency alone and unfiltered, for a band split at a hit would spread it in time.
-      muteReach_(0.5 * band.fftSize + shortestSize), channels_(static_cast<int>(input.size())),
-      size_(band.fftSize), hop_(band.fftSize / 4), bins_(band.fftSize / 2 + 1), fft_(band.fftSize),
-      formantFactor_(formantFactor), window_(size_), weight_(bins_), carry_(bins_, 0.0f), frame_(size_),
-      re_(channels_, std::vector<float>(bins_)), im_(channels_, std::vector<float>(bins_)), refRe_(bins_),
-      refIm_(bins_), prevRe_(bins_), prevIm_(bins_), power_(bins_), theta_(bins_, 0.0f),
-      prevTheta_(bins_, 0.0f), gains_(bins_, 1.0f), extraRe_(bins_), extraIm_(bins_), owner_(bins_, -1),
-      frameIndex_(-(band.fftSize / 2) / (band.fftSize / 4) + 1) {
+      // Beyond the window itself by as much as the shortest window: where that band's frames see the hit it
+      // plays every frequency alone and unfiltered, for a band split at a hit would spread it in time. And
+      // by a quarter window more after a hit, so that the long window does not take in the hit's loudest
+      // decay and spread it into the quiet before the next.
+      muteAhead_(0.5 * band.fftSize + shortestSize), muteBehind_(0.75 * band.fftSize + shortestSize),
+      channels_(static_cast<int>(input.size())), size_(band.fftSize), hop_(band.fftSize / 4),
+      bins_(band.fftSize / 2 + 1), fft_(band.fftSize), formantFactor_(formantFactor), window_(size_),
+      weight_(bins_), carry_(bins_, 0.0f), frame_(size_), re_(channels_, std::vector<float>(bins_)),
+      im_(channels_, std::vector<float>(bins_)), refRe_(bins_), refIm_(bins_), prevRe_(bins_), prevIm_(bins_),
+      power_(bins_), theta_(bins_, 0.0f), prevTheta_(bins_, 0.0f), gains_(bins_, 1.0f), extraRe_(bins_),
+      extraIm_(bins_), owner_(bins_, -1), frameIndex_(-(band.fftSize / 2) / (band.fftSize / 4) + 1) {
     for (int n = 0; n < size_; ++n) {
         window_[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / size_));
     }
@@ -110,8 +112,8 @@ bool PhaseVocoder::silentFrame(std::int64_t frame) const {
     }
     const double centre = map_.toInput(static_cast<double>(frame * hop_));
     const auto next = std::lower_bound(onsets_.begin(), onsets_.end(), centre);
-    return (next != onsets_.end() && *next - centre < muteReach_) ||
-           (next != onsets_.begin() && centre - *(next - 1) < muteReach_);
+    return (next != onsets_.end() && *next - centre < muteAhead_) ||
+           (next != onsets_.begin() && centre - *(next - 1) < muteBehind_);
 }
 
 double PhaseVocoder::presence(double t) const {

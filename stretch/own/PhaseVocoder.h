@@ -55,7 +55,8 @@ private:
     std::vector<const PhaseVocoder*> longer_;
     std::vector<std::vector<float>> longerWeight_; // each longer band's share of this band's bins
     bool mutes_;
-    double muteReach_; // input frames either side of the window's centre within which an onset silences it
+    // An onset this many input frames ahead of the window's centre, or behind it, silences the frame.
+    double muteAhead_, muteBehind_;
     int channels_;
     int size_, hop_, bins_;
     int firstBin_, lastBin_; // bins with any weight in this band

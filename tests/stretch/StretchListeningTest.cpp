@@ -134,15 +134,13 @@ TEST_P(Hits, LandOnTimeAndKeepTheirShape) {
     EXPECT_GE(score.worstPeakDb, k.peakDb);
 }
 
-// Both modes meet the targets (1 ms, 0.2 ms, -60 dB) but for the faster mode on the drums sped up: between
-// hits its bass band hears the last hit's decay and spreads it over its long window, into the silence before
-// the next hit (-46 dB); the row holds that.
+// Both modes meet the targets: 1 ms, 0.2 ms, -60 dB.
 const HitCase hitCases[] = {
-    {true, 0.5, 1, 1.0, 0.2, -60.0, -0.5},  {false, 0.8, 1, 1.0, 0.2, -60.0, -0.5},
-    {false, 2.0, 1, 1.0, 0.2, -60.0, -0.5}, {true, 4.0, 1, 1.0, 0.2, -60.0, -0.5},
-    {true, 0.5, 3, 1.0, 0.2, -60.0, -0.5},  {false, 0.5, 3, 1.0, 0.2, -60.0, -0.5},
-    {true, 1.5, 3, 1.0, 0.2, -60.0, -0.5},  {false, 4.0, 3, 1.0, 0.2, -60.0, -0.5},
-    {false, 0.5, 1, 1.0, 0.2, -44.0, -1.0},
+    {true, 0.5, 1, 1.0, 0.2, -60.0, -0.5},  {false, 0.5, 1, 1.0, 0.2, -60.0, -0.5},
+    {false, 0.8, 1, 1.0, 0.2, -60.0, -0.5}, {false, 2.0, 1, 1.0, 0.2, -60.0, -0.5},
+    {true, 4.0, 1, 1.0, 0.2, -60.0, -0.5},  {true, 0.5, 3, 1.0, 0.2, -60.0, -0.5},
+    {false, 0.5, 3, 1.0, 0.2, -60.0, -0.5}, {true, 1.5, 3, 1.0, 0.2, -60.0, -0.5},
+    {false, 4.0, 3, 1.0, 0.2, -60.0, -0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Hits, testing::ValuesIn(hitCases),
