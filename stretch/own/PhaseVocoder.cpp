@@ -23,7 +23,7 @@ float wrapPhase(float phase) {
 
 // The share of a band at frequency f. Each edge fades over a width in proportion to its frequency, the same
 // for the bands either side of it, so that neighbours' shares add up to 1 at every frequency.
-constexpr double edgeFadeShare = 0.3;
+constexpr double edgeFadeShare = 0.1;
 
 float bandWeight(double f, const BandSettings& band) {
     double w = 1.0;

@@ -176,15 +176,14 @@ TEST_P(Formants, KeptAsWellAsRubberBand) {
     EXPECT_LE(ours, k.allowance * theirs) << "ours " << ours << ", Rubber Band " << theirs;
 }
 
-// A voice at 140 Hz in both modes, and one at 300 Hz in the faster mode, are kept at least as well. In the
-// finer mode ours keeps the 140 Hz voice up a fourth less closely (0.43 against 0.39) and the 300 Hz voice
-// down a fourth about as closely (0.38 against 0.38); the 300 Hz voice down an octave and up a fourth
-// strays up to 1.6 times as far as Rubber Band's (the benchmark's table). The rows with an allowance hold
-// the gap.
+// A voice at 140 Hz in both modes, and one at 300 Hz in the faster mode, are kept at least as well (the
+// 140 Hz voice up a fourth in the finer mode only just: 0.383 against 0.387). The 300 Hz voice in the finer
+// mode strays further than Rubber Band's down an octave (0.57 against 0.42) and up a fourth (0.37 against
+// 0.26): the row with an allowance holds the gap.
 const FormantCase formantCases[] = {
-    {-12, 1, 1.0},       {-5, 1, 1.0},         {5, 1, 1.0},         {12, 1, 1.0},         {-12, 3, 1.0},
-    {-5, 3, 1.0},        {5, 3, 1.15},         {12, 3, 1.0},        {-12, 1, 1.0, 300.0}, {5, 1, 1.0, 300.0},
-    {12, 1, 1.0, 300.0}, {-5, 3, 1.05, 300.0}, {12, 3, 1.0, 300.0},
+    {-12, 1, 1.0},       {-5, 1, 1.0},        {5, 1, 1.0},         {12, 1, 1.0},         {-12, 3, 1.0},
+    {-5, 3, 1.0},        {5, 3, 1.05},        {12, 3, 1.0},        {-12, 1, 1.0, 300.0}, {5, 1, 1.0, 300.0},
+    {12, 1, 1.0, 300.0}, {-5, 3, 1.0, 300.0}, {12, 3, 1.0, 300.0}, {-12, 3, 1.4, 300.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Formants, testing::ValuesIn(formantCases),
