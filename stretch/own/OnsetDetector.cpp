@@ -11,9 +11,9 @@
 namespace kuvaro::own {
 namespace {
 
-// Analysis of the mixed-down signal in frames of about 23 ms every 3 ms.
+// Analysis of the mixed-down signal in frames of about 23 ms every 6 ms.
 constexpr double frameSeconds = 1024.0 / 44100.0;
-constexpr int hopsPerFrame = 8;
+constexpr int hopsPerFrame = 4;
 // Each bin's level is compared with the highest it and its neighbours had over the last 30 ms: tones that
 // beat, or a level that wavers, rise again only to where they were a beat ago, while an attack rises above
 // anything the recent past held.
