@@ -2,16 +2,18 @@
 // The editor's life cycle (construction, open, close, the lower panel), its idle cycle and updateScreen.
 #include "editor/OSEditor.h"
 
-#include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
+#include "instrument/Instrument.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace kuvaro {
 
@@ -23,10 +25,10 @@ std::int16_t windowHeight(bool expanded) {
 
 } // namespace
 
-OSEditor::OSEditor(OS* owner) : AEffGUIEditor(owner), plugin(owner) {
+OSEditor::OSEditor(Instrument* owner) : plugin(owner) {
     traceMessage("OSEditor::OSEditor(0x%08X)\n",
                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(owner) & 0xFFFFFFFFu));
-    rect = {0, 0, windowHeight(expanded), static_cast<std::int16_t>(layout::kWindowWidth)};
+    rect = CRect(0, 0, layout::kWindowWidth, windowHeight(expanded));
     std::snprintf(categoryText, sizeof categoryText, "%s", layout::kNoContentText);
 }
 
@@ -61,7 +63,12 @@ bool OSEditor::open(void* parentWindow) {
 
     showLowerPanel(expanded);
     buttons[kFollowSwitch]->setValue(plugin->savedFollowValue);
-    selectSlot(plugin->savedSelectedSlot);
+    // Ready to edit: the slot selected last, else slot 0; none only where the library offers nothing.
+    selectSlot(slotsSelectable() ? std::max(plugin->savedSelectedSlot, 0) : -1);
+    if (sampleRow < 0 && selectedSlot >= 0 && selectedSlot < kBankSize) {
+        sampleRow = selectedSlot;
+        sampleList->setSelection(sampleRow, sampleList->getFirstVisible());
+    }
     updateScreen();
     plugin->setEditorOpen(true);
     return true;
@@ -72,6 +79,9 @@ void OSEditor::close() {
     if (!frame) {
         return;
     }
+    // A gesture still in progress ends first, while every view it may touch is there: a held key or
+    // preview gets its note-off, a fader drag its end of edit.
+    frame->cancelGesture();
     isOpen.store(false);
     plugin->setEditorOpen(false);
     plugin->savedFollowValue = buttons[kFollowSwitch]->getValue();
@@ -128,12 +138,25 @@ void OSEditor::destroyLowerPanel() {
     paramViews[Outpu] = nullptr;
 }
 
-bool OSEditor::onKeyDown(VstKeyCode&) {
-    return false;
+bool OSEditor::onKeyDown(VstKeyCode& key) {
+    // Only an open menu takes the host's keys (Escape closes it); text fields get theirs from the window
+    // system.
+    return frame && frame->getGesture() && frame->onKeyDown(key) == 1;
+}
+
+void OSEditor::windowSize(int& width, int& height) const {
+    width = rect.width();
+    height = rect.height();
+}
+
+void OSEditor::parameterChanged(std::int32_t index, float value) {
+    postUpdate();
+    setParameter(index, value);
 }
 
 void OSEditor::setParameter(std::int32_t, float) {
     if (isOpen.load(std::memory_order_relaxed)) {
+        parametersChanged.store(true, std::memory_order_release);
         postUpdate();
     }
 }
@@ -149,6 +172,13 @@ void OSEditor::setWaitCursor(int kind) {
 void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
+    // A value the host, automation or the editor itself set: the views take it before the frame draws what
+    // changed, and nothing goes back to the host (setting a view's value tells no listener).
+    if (isOpen.load(std::memory_order_relaxed) &&
+        parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+        refreshParameterViews();
+        refreshDisplayFlags();
+    }
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;
@@ -221,8 +251,8 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
     if (markers != seenMarkerRevision) {
         seenMarkerRevision = markers;
         if (selectedSlot >= 0) {
-            display->setStart(plugin->getParameter(parameterIndex(selectedSlot, Start)));
-            display->setEnd(plugin->getParameter(parameterIndex(selectedSlot, End)));
+            display->setStart(plugin->parameter(parameterIndex(selectedSlot, Start)));
+            display->setEnd(plugin->parameter(parameterIndex(selectedSlot, End)));
             display->redraw();
         }
     } else if (!playing) {
@@ -266,6 +296,10 @@ void OSEditor::updateScreen() {
     refreshDisplayFlags();
     refreshCategoryText();
     refreshKeyStates();
+}
+
+InstrumentEditor* createOSEditor(Instrument& instrument) {
+    return new (std::nothrow) OSEditor(&instrument);
 }
 
 } // namespace kuvaro

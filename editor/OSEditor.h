@@ -18,6 +18,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/controls/KeyboardHooks.h"
 #include "editor/controls/RadioGroup.h"
+#include "instrument/InstrumentEditor.h"
 #include "platform/ThreadIdentity.h"
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/BitmapSet.h"
@@ -44,9 +45,9 @@ class MenuField;
 
 namespace kuvaro {
 
-class OS;
+class Instrument;
 
-class OSEditor : public AEffGUIEditor, public CControlListener {
+class OSEditor : public AEffGUIEditor, public CControlListener, public InstrumentEditor {
 public:
     static constexpr int kAboutCount = 3;
     static constexpr int kRadioGroupCount = 4;
@@ -55,11 +56,22 @@ public:
     // Switches read when they are needed, by their place in `buttons`.
     static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
     static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
+    static constexpr int kProcessSwitch = layout::switchIndex(layout::kTagProcess);
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
-    explicit OSEditor(OS* plugin);
+    explicit OSEditor(Instrument* plugin);
     ~OSEditor() override;
+
+    // The instrument's view of the editor (instrument/InstrumentEditor.h), for the format adapters.
+    void windowSize(int& width, int& height) const override;
+    bool openWindow(void* parentWindow) override { return open(parentWindow); }
+    void closeWindow() override { close(); }
+    bool windowOpen() const override { return isWindowOpen(); }
+    void idleWindow() override { idle(); }
+    bool wheel(float distance) override { return onWheel(distance); }
+    // Any thread: posts an update, and tells the open window (setParameter).
+    void parameterChanged(std::int32_t index, float value) override;
 
     // The window as a child of `parentWindow` (an X11 window id on Linux; null gives a headless frame).
     bool open(void* parentWindow) override;
@@ -67,14 +79,15 @@ public:
     // The idle cycle: mirrors playback (lit sample rows, follow, play position, markers moved by
     // controllers, the activity light) and redraws everything after a restored state.
     void idle() override;
-    // The host's key presses are refused; text fields get their keys from the window system.
+    // The host's key presses are refused, but for Escape while a menu is open; text fields get their keys
+    // from the window system.
     bool onKeyDown(VstKeyCode& key) override;
 
     // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.
     void setParameter(std::int32_t index, float value);
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
     // window runs on touches the window; elsewhere nothing happens.
-    void setWaitCursor(int kind);
+    void setWaitCursor(int kind) override;
 
     void valueChanged(CDrawContext* context, CControl* control) override;
 
@@ -82,6 +95,8 @@ public:
     // slots), and closes them all.
     void beginEdit(std::int32_t tag) override;
     void endEdit(std::int32_t tag) override;
+    // The window's new size goes to the host (InstrumentHost::resizeWindow).
+    bool sizeWindow(int width, int height) override;
 
     // Reads every view again from the selected slot, the browse position and the user bank.
     void updateScreen();
@@ -144,11 +159,20 @@ private:
     void parameterEdit(CControl* control, int tag, int buttons);
     void markersMoved(int buttons);
     void keyChanged(CControl* key, int buttons);
-    void toggleExpanded(CDrawContext* context);
+    // The expand bar acts at its release, no sooner than kSwitchPause after the press.
+    void expandBarPressed();
+    void toggleExpanded();
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
+    // The controls that edit the selected slot take input and look it, or neither (no slot selected).
+    void setSlotControlsActive(bool active);
+    // Whether a slot can be selected: the library names something.
+    bool slotsSelectable() const;
     int keyIndexOfSlot(int slot) const;
+    // The host's edit gesture on parameter `index` (InstrumentHost::beginEdit, endEdit).
+    void hostBeginEdit(std::int32_t index);
+    void hostEndEdit(std::int32_t index);
 
     // ---- browser, time-stretch settings and program files (OSEditorBrowser.cpp)
     // The catalogue's category places, sorted by name as the lists and the menu show them.
@@ -157,7 +181,7 @@ private:
     void showSubCategories(int c);
     void showSamples(int c, int u);
     void contentListAction();
-    void sampleListAction(CDrawContext* context);
+    void sampleListAction();
     void backToCategories(CControl* control);
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);
@@ -170,7 +194,7 @@ private:
     void placeSlotCopy(int slot, int from);
     int sampleCount(int category, int subCategory) const;
 
-    OS* plugin;
+    Instrument* plugin;
 
     LoopDisplay* display = nullptr;
     KeyboardView* keyboard = nullptr;
@@ -212,8 +236,12 @@ private:
     int subCategoryScroll = 0;
     int subCategoryRow = -1;
     int sampleRow = -1;
+    // The note a sample's play icon holds until its release, or -1.
+    int previewNote = -1;
     std::array<bool, kSlotCount> editSet{};
     std::atomic<bool> isOpen{false};
+    // Set by setParameter on any thread, taken by the idle cycle.
+    std::atomic<bool> parametersChanged{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.
@@ -223,5 +251,8 @@ private:
     int gestureTag = -1;
     ErrorBox errorBox;
 };
+
+// The instrument's editor factory (instrument/InstrumentEditor.h): a new OSEditor, null without memory.
+InstrumentEditor* createOSEditor(Instrument& instrument);
 
 } // namespace kuvaro

@@ -5,14 +5,13 @@
 
 #include "content/ErrorMessage.h"
 #include "content/NameOrder.h"
-#include "core/OS.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
+#include "instrument/Instrument.h"
 #include "toolkit/CTextEdit.h"
-#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <vector>
@@ -114,12 +113,13 @@ void OSEditor::contentListAction() {
             sampleRow = -1;
             showSubCategories(browseCategory);
         } else if (item->kind == kItemSubCategory) {
-            sampleRow = -1;
             browseSubCategory = item->index;
-            showSamples(browseCategory, browseSubCategory);
-            selectedSlot = -1;
-            plugin->engine().setEditorSelectedSlot(-1);
             plugin->content().selectSubCategory(browseCategory, browseSubCategory);
+            // The selection stays: the selected slot shows what it holds now (a browse-bank slot the new
+            // sub-category's sample), and its row is the one chosen in the new list.
+            sampleRow = selectedSlot >= 0 && selectedSlot < kBankSize ? selectedSlot : -1;
+            showSamples(browseCategory, browseSubCategory);
+            selectSlot(selectedSlot);
             refreshCategoryText();
         }
         break;
@@ -128,7 +128,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction(CDrawContext* context) {
+void OSEditor::sampleListAction() {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -142,10 +142,15 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         resetKeyMarks(-1);
         break;
     case BrowserList::kClickIcon:
+        // The preview sounds until the list reports the press's release.
         plugin->engine().keyboardNote(note, 1.0f);
-        for (MouseTracker release(context); release.next();) {
+        previewNote = note;
+        break;
+    case BrowserList::kClickIconReleased:
+        if (previewNote >= 0) {
+            plugin->engine().keyboardNote(previewNote, 0.0f);
+            previewNote = -1;
         }
-        plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
