@@ -12,12 +12,12 @@ namespace {
 
 // Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. Partials of bass notes and
 // low chords lie 15..40 Hz apart, which only long windows separate; hits want short ones. The faster mode
-// takes the whole spectrum through one long window, and a short one only where that falls silent, around
-// onsets; the finer one a longer window still for the bass, two middle ones, and a short one for the top.
-// Near onsets the longer windows fall silent and the shorter ones play their frequencies.
+// uses a long window up to 3 kHz and a short one for the top; the finer one a longer window still for the
+// bass, two middle ones, and a short one for the top. Near onsets the longer windows fall silent and the
+// shorter ones play their frequencies.
 constexpr BandSettings fasterBands[] = {
-    {8192, 0.0, 0.0},
-    {1024, 0.0, 0.0, true},
+    {8192, 0.0, 3000.0},
+    {1024, 3000.0, 0.0},
 };
 constexpr BandSettings finerBands[] = {
     {16384, 0.0, 450.0},

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One whole conversion by our own engine: the recording is taken in, studied for onsets and then rendered
 // at the new length and pitch, frame after frame. The pitch moves by resampling, before the stretch when it
-// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in one band with a short
-// window standing in around onsets (the faster mode) or in four bands of different windows (the finer one).
-// Threads: CT, one stretcher a conversion, on the conversion's thread; conversions run side by side.
+// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in two bands of
+// different window lengths (the faster mode) or in four (the finer one). Threads: CT, one stretcher a
+// conversion, on the conversion's thread; conversions run side by side.
 #pragma once
 
 #include "stretch/StretchSettings.h"

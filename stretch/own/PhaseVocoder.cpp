@@ -82,7 +82,7 @@ PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vect
         }
     }
     for (int k = 0; k < bins_; ++k) {
-        weight_[k] = band.standIn ? 0.0f : bandWeight(k * sampleRate / size_, band);
+        weight_[k] = bandWeight(k * sampleRate / size_, band);
         float reach = weight_[k];
         for (const std::vector<float>& other : longerWeight_) {
             reach += other[k];
@@ -229,18 +229,7 @@ void PhaseVocoder::synthesiseFrame() {
         reset = true;
         ++nextReset_;
     }
-    // The share of the longer bands' frequencies that they leave to this one here.
-    std::fill(carry_.begin(), carry_.end(), 0.0f);
-    float carried = 0.0f;
-    for (std::size_t b = 0; b < longer_.size(); ++b) {
-        const auto left = static_cast<float>(1.0 - longer_[b]->presence(static_cast<double>(outputCentre)));
-        const std::vector<float>& share = longerWeight_[b];
-        for (int k = 0; k < bins_; ++k) {
-            carry_[k] = (carry_[k] + share[k]) * left;
-        }
-        carried = std::max(carried, left);
-    }
-    if (silentFrame(frameIndex_) || (band_.standIn && !(carried > 0.0f))) {
+    if (silentFrame(frameIndex_)) {
         // Nothing of this frame is heard; after it the band starts afresh from the input's phases.
         started_ = false;
         return;
@@ -299,6 +288,15 @@ void PhaseVocoder::synthesiseFrame() {
     }
     if (envelope_) {
         envelope_->shiftGains(power_.data(), formantFactor_, gains_.data());
+    }
+    // The share of the longer bands' frequencies that they leave to this one here.
+    std::fill(carry_.begin(), carry_.end(), 0.0f);
+    for (std::size_t b = 0; b < longer_.size(); ++b) {
+        const auto left = static_cast<float>(1.0 - longer_[b]->presence(static_cast<double>(outputCentre)));
+        const std::vector<float>& share = longerWeight_[b];
+        for (int k = 0; k < bins_; ++k) {
+            carry_[k] = (carry_[k] + share[k]) * left;
+        }
     }
     for (int c = 0; c < channels_; ++c) {
         float* re = re_[c].data();

@@ -4,8 +4,7 @@
 // with the same rotation, so the stereo image holds), phases taken over from the input where a hit begins,
 // and the spectral envelope moved back by the formant factor when asked. A band with a longer window than
 // the shortest falls silent wherever its window would reach an onset (it would smear the hit, and sound it
-// before it comes); the next shorter band takes over its frequencies there. A stand-in band has no
-// frequencies of its own and sounds only there.
+// before it comes); the next shorter band takes over its frequencies there.
 // Threads: CT, one vocoder a conversion, on the conversion's thread.
 #pragma once
 
@@ -22,7 +21,6 @@ namespace kuvaro::own {
 struct BandSettings {
     int fftSize;
     double lowHz, highHz; // the band, each edge a crossfade to the neighbour (0: open edge)
-    bool standIn = false; // sounds only where the longer bands fall silent, in their stead
 };
 
 class PhaseVocoder {

@@ -63,7 +63,7 @@ TEST_P(SteadyPartials, StayInTuneWithoutWarble) {
 }
 
 // Both modes meet the 2-cent and -30 dB targets, but for the faster mode on the lowest triad slowed down: its
-// window (8192 frames) separates partials 16 Hz apart only just, and the row holds what it achieves.
+// bass band (8192 frames) separates partials 16 Hz apart only just, and the row holds what it achieves.
 const SteadyCase steadyCases[] = {
     {"bass E1 30 partials", 0.5, 0, 3, 2.0, -30.0},
     {"bass E1 30 partials", 1.0, -5, 3, 2.0, -30.0},
