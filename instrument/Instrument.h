@@ -14,7 +14,8 @@
 // the content (with its error box and dialog) and filling the browse bank. On any other thread it only asks
 // for it: the worker reads the content and fills the bank, and what needs the user (the box and the dialog)
 // waits for completeDeferredResume on the user-interface thread (the editor's idle calls it, and an adapter
-// calls it before the host calls it serves on the creating thread). A state restored meanwhile wins.
+// calls it before the host calls it serves on the creating thread). A state restored meanwhile wins. The
+// same worker converts what a restore leaves for later (ContentLibrary::convertAwaiting).
 #pragma once
 
 #include "content/ContentLibrary.h"
