@@ -2,14 +2,19 @@
 #include "record/ProgramFile.h"
 #include "PluginObjectFixture.h"
 #include "RecordingHost.h"
+#include "support/FifoWait.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kuvaro {
@@ -97,6 +102,42 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     }
     EXPECT_FALSE(plugin.instrument().loadProgramFile(folder.file("missing.fxp").c_str()));
     EXPECT_FALSE(plugin.instrument().saveProgramFile(folder.file("no/such/folder/x").c_str()));
+}
+
+TEST_F(ProgramFileTest, FifoChosenForALoadOrASaveIsRefusedAtOnce) {
+    // An ordinary open of a FIFO waits for its other end, and a save waits with the audio held.
+    const std::string fifo = folder.file("pipe.fxp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    plugin.setParameter(7, 0.3f);
+    const struct {
+        const char* what;
+        std::function<bool()> action;
+    } cases[] = {
+        {"a load", [&] { return plugin.instrument().loadProgramFile(fifo.c_str()); }},
+        {"a save", [&] { return plugin.instrument().saveProgramFile(fifo.c_str()); }},
+        {"a save while a reader has it open",
+         [&] {
+             const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+             EXPECT_GE(reader, 0);
+             const bool saved = plugin.instrument().saveProgramFile(fifo.c_str());
+             ::close(reader);
+             return saved;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool succeeded = false;
+        EXPECT_TRUE(test::returnsWithoutWaiting(fifo, [&] { succeeded = c.action(); }))
+            << "waited on the FIFO";
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(plugin.instrument().program().value(7), 0.3f);
+        struct stat status {};
+        EXPECT_EQ(::stat(fifo.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays in place";
+    }
+    // The plug-in still saves and loads a file beside it.
+    ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("beside").c_str()));
+    EXPECT_TRUE(plugin.instrument().loadProgramFile(folder.file("beside.fxp").c_str()));
 }
 
 TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
