@@ -309,6 +309,8 @@ void OS::setEditorOpen(bool open) {
 
 void OS::setEditorCursor(int) {}
 
+void OS::setEditorScale(double) {}
+
 // --- names and capabilities ---
 
 bool OS::getOutputProperties(std::int32_t index, VstPinProperties* properties) {
@@ -338,6 +340,11 @@ bool OS::getProductString(char* text) {
 VstIntPtr OS::vendorSpecific(std::int32_t a, VstIntPtr b, void*, float value) {
     if (editor && a == fourCharacters("stCA") && b == fourCharacters("Whee")) {
         return editor->onWheel(value) ? 1 : 0;
+    }
+    // The host's scale for the editor: the factor comes in opt.
+    if (a == fourCharacters("PreS") && b == fourCharacters("AeCs")) {
+        setEditorScale(value);
+        return 1;
     }
     return 0;
 }

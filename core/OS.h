@@ -17,11 +17,11 @@
 
 #include "content/ContentLibrary.h"
 #include "core/WorkerThread.h"
+#include "engine/SoundEngine.h"
+#include "platform/ThreadIdentity.h"
 #include "record/AudioGuard.h"
 #include "record/PluginIdentity.h"
 #include "record/Program.h"
-#include "engine/SoundEngine.h"
-#include "platform/ThreadIdentity.h"
 #include "vst/AudioEffect.h"
 
 #include <array>
@@ -90,6 +90,9 @@ public:
     // 0 the normal arrow, 1 the wait cursor; sample loading shows the wait cursor in an open editor. CT, on
     // the thread that loads: a host thread, the editor's, or the worker of a resume made on another thread.
     virtual void setEditorCursor(int kind);
+    // The host's scale for the editor window (1.0 is 100 %), as the host's vendor-specific call gives it.
+    // CT. The default has no editor to tell.
+    virtual void setEditorScale(double factor);
 
     // Program files in the VST 2 program layout with an opaque chunk (CT). The caller picked the name; saving
     // appends ".fxp" when the name lacks it; loading applies the chunk through setChunk, which tells the

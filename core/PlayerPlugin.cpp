@@ -35,6 +35,12 @@ void PlayerPlugin::setEditorCursor(int kind) {
     }
 }
 
+void PlayerPlugin::setEditorScale(double factor) {
+    if (OSEditor* shown = osEditor()) {
+        shown->setHostScale(factor);
+    }
+}
+
 OSEditor* PlayerPlugin::osEditor() const {
     return static_cast<OSEditor*>(editor);
 }

@@ -22,6 +22,8 @@ public:
     // CT: the editor's frame shows the wait cursor (1) or the normal one (0), when called on the thread its
     // window runs on.
     void setEditorCursor(int kind) override;
+    // CT: the editor's window follows the host's scale.
+    void setEditorScale(double factor) override;
 
     // CT: the editor, or null.
     OSEditor* osEditor() const;

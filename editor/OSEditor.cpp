@@ -3,12 +3,12 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ std::int16_t windowHeight(bool expanded) {
 OSEditor::OSEditor(OS* owner) : AEffGUIEditor(owner), plugin(owner) {
     traceMessage("OSEditor::OSEditor(0x%08X)\n",
                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(owner) & 0xFFFFFFFFu));
-    rect = {0, 0, windowHeight(expanded), static_cast<std::int16_t>(layout::kWindowWidth)};
+    updateRect();
     std::snprintf(categoryText, sizeof categoryText, "%s", layout::kNoContentText);
 }
 
@@ -44,10 +44,15 @@ bool OSEditor::open(void* parentWindow) {
     if (frame) {
         close();
     }
-    bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour);
-    rect.bottom = windowHeight(expanded);
+    // Asked once: later changes come through systemScaleChanged.
+    if (systemScale == 0) {
+        systemScaleChanged(systemScalePercent(parentWindow));
+    }
+    scale = chosenScale();
+    bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour, scale);
+    updateRect();
     AEffGUIEditor::open(parentWindow);
-    frame = new CFrame(CRect(0, 0, layout::kWindowWidth, rect.bottom), parentWindow, this);
+    frame = new CFrame(CRect(0, 0, layout::kWindowWidth, windowHeight(expanded)), parentWindow, this, scale);
     frame->setBackground(bitmaps[layout::kFrameBackground]);
     windowThread.store(currentThreadId());
 
@@ -149,6 +154,7 @@ void OSEditor::setWaitCursor(int kind) {
 void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
+    applyScale();
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;

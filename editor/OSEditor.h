@@ -99,6 +99,20 @@ public:
     // selected slot. `buttons` are the CButton bits of the edit.
     const std::array<bool, kSlotCount>& computeEditSet(int buttons);
 
+    // ---- the scale (OSEditorScale.cpp). The window is drawn at 100, 150 or 200 %: the host's scale where
+    // it tells one, else the system's (the screen's resolution), else the user's choice from the settings.
+    // A change takes effect at once when the window is closed, else at the next idle that no gesture is in
+    // progress at: the window is then built again at the new size and the host asked to follow.
+    // The host's scale factor (1.0 is 100 %); any other value than the supported steps is taken as the
+    // nearest step, with a trace line; 0, a negative value or NaN as 100 %.
+    void setHostScale(double factor);
+    // The system's scale in percent (0: unknown), as the window system reports it.
+    void systemScaleChanged(int percent) override;
+    // The user's choice, kept in the settings store (100, 150 or 200; other values as the nearest step).
+    void setUserScale(int percent);
+    // The scale the window is (or will be) drawn at.
+    DrawScale getScale() const { return scale; }
+
     // Where the editor's messages go (a program file that cannot be loaded or saved); the platform's error
     // box by default.
     void setErrorBox(const ErrorBox& box) { errorBox = box; }
@@ -120,6 +134,14 @@ private:
     void showPlayPosition(std::uint32_t now);
     void showActivity();
     void refreshAfterRestore();
+
+    // ---- the scale (OSEditorScale.cpp)
+    // The scale that the host's, the system's and the user's choices give.
+    DrawScale chosenScale() const;
+    // Builds the window again at the chosen scale when it differs and no gesture is in progress.
+    void applyScale();
+    // The rectangle the host asks for: the window's size in its pixels.
+    void updateRect();
 
     // ---- the window from the layout (OSEditorLayout.cpp)
     void createViews();
@@ -222,6 +244,10 @@ private:
     std::vector<std::int32_t> openGestures;
     int gestureTag = -1;
     ErrorBox errorBox;
+    DrawScale scale;
+    int hostScale = 0;   // percent, 0 while the host has not told one
+    int systemScale = 0; // percent, 0 while unknown
+    int userScale = 0;   // percent, 0 until read from the settings
 };
 
 } // namespace kuvaro

@@ -4,13 +4,13 @@
 #include "editor/OSEditor.h"
 
 #include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
 #include "engine/ParameterRange.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"
 #include "toolkit/CTextEdit.h"
@@ -250,7 +250,7 @@ void OSEditor::toggleExpanded(CDrawContext* context) {
     expandBar->setValue(0.0f);
     expandBar->redraw();
     showLowerPanel(expanded);
-    rect.bottom = static_cast<std::int16_t>(height);
+    updateRect();
     frame->setSize(layout::kWindowWidth, height);
     if (!frame->getHostResized()) {
         // The window is the new size either way; a host that cannot follow shows it in full when it opens

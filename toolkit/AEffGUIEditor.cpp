@@ -67,9 +67,7 @@ bool AEffGUIEditor::onWheel(float distance) {
     if (!frame) {
         return false;
     }
-    CPoint where;
-    frame->getMouseLocation(where);
-    return frame->onWheelEvent(where, distance);
+    return frame->onWheelEvent(frame->getBackend()->mouseLocation(), distance);
 }
 
 void AEffGUIEditor::draw(ERect* area) {

@@ -30,6 +30,9 @@ public:
     bool onWheel(float distance) override;
     // A host's request to draw (part of) the window.
     virtual void draw(ERect* rect);
+    // The window system's scale for the window changed (percent; a backend calls it from its event
+    // handling, so the editor must not rebuild the window from inside). The default ignores it.
+    virtual void systemScaleChanged(int) {}
 
     // Asks for update() on the next idle. Any thread (a parameter change may come from the audio thread).
     void postUpdate() { updateFlag.store(true, std::memory_order_release); }

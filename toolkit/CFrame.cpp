@@ -9,12 +9,13 @@
 
 #include <algorithm>
 
-CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
-    : CFrame(size, kuvaro::createWindowBackend(parentWindow, size), editor) {}
+CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, kuvaro::DrawScale scale)
+    : CFrame(size, kuvaro::createWindowBackend(parentWindow, scale.toDevice(size)), editor, scale) {}
 
-CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowBackend, AEffGUIEditor* editor)
-    : CView(CRect(0, 0, rect.width(), rect.height())), editor(editor), backend(std::move(windowBackend)),
-      screen(rect.width(), rect.height()) {
+CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowBackend, AEffGUIEditor* editor,
+               kuvaro::DrawScale scale)
+    : CView(CRect(0, 0, rect.width(), rect.height())), editor(editor), scale(scale),
+      backend(std::move(windowBackend)), screen(scale.toDevice(rect.width()), scale.toDevice(rect.height())) {
     frame = this;
     pendingRedraw = size;
 }
@@ -96,17 +97,19 @@ bool CFrame::setSize(int width, int height) {
         return false;
     }
     if (width != size.width() || height != size.height()) {
-        kuvaro::Pixmap grown(width, height);
-        for (int y = 0; y < std::min(height, screen.height()); ++y) {
-            std::copy(screen.row(y), screen.row(y) + std::min(width, screen.width()), grown.row(y));
+        const int windowWidth = scale.toDevice(width);
+        const int windowHeight = scale.toDevice(height);
+        kuvaro::Pixmap grown(windowWidth, windowHeight);
+        for (int y = 0; y < std::min(windowHeight, screen.height()); ++y) {
+            std::copy(screen.row(y), screen.row(y) + std::min(windowWidth, screen.width()), grown.row(y));
         }
         screen = std::move(grown);
         size = mouseableArea = CRect(0, 0, width, height);
-        backend->resize(width, height);
+        backend->resize(windowWidth, windowHeight);
         hostResized = false;
         if (editor) {
             if (auto* effect = dynamic_cast<AudioEffectX*>(editor->getEffect())) {
-                hostResized = effect->sizeWindow(width, height);
+                hostResized = effect->sizeWindow(windowWidth, windowHeight);
             }
         }
     }
@@ -223,7 +226,7 @@ void CFrame::present() {
     area.bound(size);
     pendingScreen = {};
     if (!area.isEmpty()) {
-        backend->present(screen, area);
+        backend->present(screen, toWindow(area));
     }
 }
 
@@ -232,7 +235,7 @@ int CFrame::getMouseButtons() const {
 }
 
 void CFrame::getMouseLocation(CPoint& where) const {
-    where = backend->mouseLocation();
+    where = fromWindow(backend->mouseLocation());
 }
 
 std::uint32_t CFrame::getTicks() const {
@@ -265,7 +268,7 @@ void CFrame::onPress(const CPoint& where) {
     }
     ++mouseDepth;
     CDrawContext context(this, &screen);
-    CPoint point = where;
+    CPoint point = fromWindow(where);
     mouse(&context, point);
     --mouseDepth;
     present();
@@ -285,7 +288,8 @@ void CFrame::mouse(CDrawContext* context, CPoint& where) {
     target->forget();
 }
 
-bool CFrame::onWheelEvent(const CPoint& where, float distance) {
+bool CFrame::onWheelEvent(const CPoint& windowPoint, float distance) {
+    const CPoint where = fromWindow(windowPoint);
     CView* target = mouseTarget(where);
     if (!target) {
         return false;
@@ -317,7 +321,7 @@ std::int32_t CFrame::onKeyUp(VstKeyCode& key) {
 }
 
 void CFrame::onExpose(const CRect& area) {
-    invalidScreen(area);
+    invalidScreen(scale.toLogicalCover(area));
     present();
 }
 

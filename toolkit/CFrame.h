@@ -6,6 +6,7 @@
 
 #include "toolkit/CView.h"
 #include "toolkit/WindowBackend.h"
+#include "toolkit/draw/DrawScale.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,10 +18,13 @@ class CDrawContext;
 class CFrame : public CView {
 public:
     // `parentWindow` is the host's window (an X11 window id on Linux); null gives an offscreen frame with a
-    // scripted input source (kuvaro::HeadlessBackend).
-    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
+    // scripted input source (kuvaro::HeadlessBackend). `size` is in editor pixels; the window is `scale`
+    // times as large, and its pixels, input and exposure are the window's (see toWindow / fromWindow).
+    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor,
+           kuvaro::DrawScale scale = kuvaro::kUnitScale);
     // A frame on a given backend.
-    CFrame(const CRect& size, std::unique_ptr<kuvaro::WindowBackend> backend, AEffGUIEditor* editor);
+    CFrame(const CRect& size, std::unique_ptr<kuvaro::WindowBackend> backend, AEffGUIEditor* editor,
+           kuvaro::DrawScale scale = kuvaro::kUnitScale);
     ~CFrame() override;
 
     // Views: the frame takes ownership of an added view. removeView(view, true) releases it; with false
@@ -68,7 +72,8 @@ public:
     std::uint32_t getDoubleClickTime() const;
     void wait(std::uint32_t milliseconds);
 
-    // Input from the backend. A press is delivered to the views only when no polling loop runs.
+    // Input from the backend, in window pixels. A press is delivered to the views only when no polling loop
+    // runs.
     void onPress(const CPoint& where);
     bool onWheelEvent(const CPoint& where, float distance);
     std::int32_t onKeyDown(VstKeyCode& key) override;
@@ -78,6 +83,13 @@ public:
     // Brackets a polling loop that does not start from a press (presses then only change the mouse state).
     void enterMouseLoop() { ++mouseDepth; }
     void leaveMouseLoop() { --mouseDepth; }
+
+    // The scale the frame draws at, fixed for its life; a window at another scale is a new frame.
+    kuvaro::DrawScale getScale() const { return scale; }
+    // Between the window's pixels (what the backend speaks) and the editor's: a point in the window lies
+    // in the editor pixel it covers.
+    CPoint fromWindow(const CPoint& where) const { return scale.toLogical(where); }
+    CRect toWindow(const CRect& area) const { return scale.toDevice(area); }
 
     AEffGUIEditor* getEditor() const { return editor; }
     kuvaro::WindowBackend* getBackend() const { return backend.get(); }
@@ -93,8 +105,9 @@ private:
     CView* mouseTarget(const CPoint& where) const;
 
     AEffGUIEditor* editor;
+    kuvaro::DrawScale scale;
     std::unique_ptr<kuvaro::WindowBackend> backend;
-    kuvaro::Pixmap screen;
+    kuvaro::Pixmap screen; // in window pixels
     CRect pendingScreen;
     CRect pendingRedraw;
     std::vector<CView*> views;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What a frame needs from the window system: show its pixels, report the live mouse state, deliver input,
-// and show pop-up pictures that may reach beyond the editor's rectangle. One backend per frame; every
-// operation runs on the thread that drives the editor (CT).
+// and show pop-up pictures that may reach beyond the editor's rectangle. Every position and size here is in
+// window pixels, which are the editor's pixels times the frame's scale (CFrame::fromWindow). One backend per
+// frame; every operation runs on the thread that drives the editor (CT).
 #pragma once
 
 #include "toolkit/CGeometry.h"
@@ -23,7 +24,7 @@ public:
     // The editor window's new size.
     virtual void resize(int width, int height) = 0;
     virtual void setCursor(int cursor) = 0;
-    // Live CButton bits (buttons and modifiers) and the pointer in frame pixels (it may lie outside).
+    // Live CButton bits (buttons and modifiers) and the pointer in window pixels (it may lie outside).
     virtual int mouseButtons() = 0;
     virtual CPoint mouseLocation() = 0;
     // Delivers pending input and exposure to the frame (CFrame::onPress and friends).
@@ -34,7 +35,7 @@ public:
     virtual std::uint32_t doubleClickTime() = 0;
     // Keyboard input goes to this window while a text field edits.
     virtual void setKeyboardFocus(bool focus) = 0;
-    // A pop-up picture at `position` (frame pixels) above everything; showing an id again replaces it.
+    // A pop-up picture at `position` (window pixels) above everything; showing an id again replaces it.
     virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
     virtual void hidePopup(int id) = 0;
     // Waits until input is pending or `milliseconds` have passed: the pause between a polling loop's polls,
@@ -47,5 +48,9 @@ public:
 // The backend for a frame: the platform's window backend as a child of `parentWindow`, or the headless
 // backend when `parentWindow` is null or no window system is available.
 std::unique_ptr<WindowBackend> createWindowBackend(void* parentWindow, const CRect& size);
+
+// The window system's scale for a window in `parentWindow`, in percent (the screen's resolution against
+// 96 dots per inch); 0 when the system tells none (no window, no setting).
+int systemScalePercent(void* parentWindow);
 
 } // namespace kuvaro

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The editor's scale: where it comes from (the host, the system, the user's setting) and how a change
+// reaches an open window.
+#include "content/ContentLibrary.h"
+#include "editor/OSEditor.h"
+#include "platform/Registry.h"
+#include "record/Trace.h"
+#include "vst/AudioEffect.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kuvaro {
+
+namespace {
+
+constexpr const char* kScaleValue = "EditorScale";
+
+// A factor as the nearest supported percentage; anything that is not a usable factor is 100 %.
+int percentOfFactor(double factor, bool& adjusted) {
+    if (!std::isfinite(factor) || factor <= 0.0) {
+        adjusted = true;
+        return kUnitScale.percent;
+    }
+    const double percent = factor * 100.0;
+    // Far beyond the steps: the largest one (and no overflow in the conversion).
+    const int rounded = percent > 1000.0 ? 1000 : static_cast<int>(std::lround(percent));
+    const DrawScale step = supportedScale(rounded, &adjusted);
+    adjusted = adjusted || std::fabs(percent - step.percent) > 0.5;
+    return step.percent;
+}
+
+} // namespace
+
+void OSEditor::setHostScale(double factor) {
+    bool adjusted = false;
+    hostScale = percentOfFactor(factor, adjusted);
+    if (adjusted) {
+        traceMessage("OSEditor::setHostScale(%g): not a supported scale, using %d %%\n", factor, hostScale);
+    } else {
+        traceMessage("OSEditor::setHostScale(%g)\n", factor);
+    }
+    applyScale();
+}
+
+void OSEditor::systemScaleChanged(int percent) {
+    // Only recorded here: the backend calls this from its event handling, where the window may not be
+    // rebuilt. The next idle applies it.
+    systemScale = percent > 0 ? supportedScale(percent).percent : 0;
+}
+
+void OSEditor::setUserScale(int percent) {
+    bool adjusted = false;
+    userScale = supportedScale(percent, &adjusted).percent;
+    if (adjusted) {
+        traceMessage("OSEditor::setUserScale(%d): not a supported scale, using %d %%\n", percent, userScale);
+    }
+    char text[kRegistryTextSize];
+    std::snprintf(text, sizeof text, "%d", userScale);
+    writeRegistryString(kSettingsKeyPath, kScaleValue, text);
+    applyScale();
+}
+
+DrawScale OSEditor::chosenScale() const {
+    if (hostScale > 0) {
+        return DrawScale{hostScale};
+    }
+    if (systemScale > 0) {
+        return DrawScale{systemScale};
+    }
+    int user = userScale;
+    if (user == 0) {
+        char text[kRegistryTextSize];
+        if (readRegistryString(kSettingsKeyPath, kScaleValue, text) && text[0]) {
+            user = std::atoi(text);
+        }
+    }
+    return user > 0 ? supportedScale(user) : kUnitScale;
+}
+
+void OSEditor::applyScale() {
+    const DrawScale wanted = chosenScale();
+    if (wanted == scale) {
+        return;
+    }
+    if (!frame) {
+        scale = wanted;
+        updateRect();
+        return;
+    }
+    // A gesture holds views of this window on its stack: the change waits for the next idle after it.
+    if (frame->inMouseLoop() || !isOpen.load()) {
+        return;
+    }
+    traceMessage("OSEditor: the window's scale changes from %d %% to %d %%\n", scale.percent, wanted.percent);
+    // The window is built again, with its bitmaps drawn at the new scale; what the user sees (the slot,
+    // the browse position, the panel, the follow switch) survives a close and open.
+    void* parent = systemWindow;
+    close();
+    open(parent);
+    if (auto* effect = dynamic_cast<AudioEffectX*>(getEffect())) {
+        if (!effect->sizeWindow(rect.right, rect.bottom)) {
+            traceMessage("OSEditor: the host did not resize its window to %d x %d\n", rect.right,
+                         rect.bottom);
+        }
+    }
+}
+
+void OSEditor::updateRect() {
+    const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
+    rect = {0, 0, static_cast<std::int16_t>(scale.toDevice(height)),
+            static_cast<std::int16_t>(scale.toDevice(layout::kWindowWidth))};
+}
+
+} // namespace kuvaro
