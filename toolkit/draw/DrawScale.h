@@ -31,9 +31,9 @@ struct DrawScale {
     constexpr CRect toDevice(const CRect& r) const {
         return {toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)};
     }
-    // The editor pixel a picture pixel lies in (rounded down).
+    // The editor pixel whose picture pixels (see toDevice) hold picture pixel `v`.
     constexpr int toLogical(int v) const {
-        const long long scaled = static_cast<long long>(v) * 100;
+        const long long scaled = (static_cast<long long>(v) + 1) * 100 - 1;
         return static_cast<int>(scaled >= 0 ? scaled / percent : -((-scaled + percent - 1) / percent));
     }
     constexpr CPoint toLogical(const CPoint& p) const { return {toLogical(p.x), toLogical(p.y)}; }
