@@ -57,6 +57,7 @@ bool OSEditor::open(void* parentWindow) {
     windowThread.store(currentThreadId());
 
     createViews();
+    createScaleMenu();
 
     seenMarkerRevision = plugin->engine().markerRevision();
     seenProgramRevision = plugin->programRevision();
@@ -98,6 +99,7 @@ void OSEditor::close() {
     categoryDisplay = nullptr;
     expandBar = activityLight = nullptr;
     aboutAreas.fill(nullptr);
+    scaleMenu = nullptr;
     paramViews.fill(nullptr);
     for (RadioGroup& group : radioGroups) {
         group.clear();

@@ -142,6 +142,13 @@ private:
     void applyScale();
     // The rectangle the host asks for: the window's size in its pixels.
     void updateRect();
+    // The scale menu: attached with an empty rectangle (never drawn, never hit) and opened at the pointer by
+    // a right-click on an about area, which then hides its artwork again.
+    void createScaleMenu();
+    void offerScaleMenu(CControl* about, CDrawContext* context);
+    // Stores the chosen scale; the window follows at the next idle, out of the menu's event.
+    void scaleChosen();
+    void storeUserScale();
 
     // ---- the window from the layout (OSEditorLayout.cpp)
     void createViews();
@@ -213,6 +220,7 @@ private:
     std::array<AboutSplash*, kAboutCount> aboutAreas{};
     BrowserList* contentList = nullptr;
     BrowserList* sampleList = nullptr;
+    COptionMenu* scaleMenu = nullptr;
 
     int selectedSlot = -1;
     int rangeAnchor = 24;

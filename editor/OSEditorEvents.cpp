@@ -65,6 +65,14 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
         case layout::kTagExpandBar:
             toggleExpanded(context);
             break;
+        case layout::kTagAbout:
+            if (bits & kRButton) {
+                offerScaleMenu(control, context);
+            }
+            break;
+        case layout::kTagScaleMenu:
+            scaleChosen();
+            break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
             // read when they are needed.

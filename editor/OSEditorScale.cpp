@@ -5,6 +5,8 @@
 #include "editor/OSEditor.h"
 #include "platform/Registry.h"
 #include "record/Trace.h"
+#include "toolkit/COptionMenu.h"
+#include "toolkit/CSplashScreen.h"
 #include "vst/AudioEffect.h"
 
 #include <cmath>
@@ -56,10 +58,16 @@ void OSEditor::setUserScale(int percent) {
     if (adjusted) {
         traceMessage("OSEditor::setUserScale(%d): not a supported scale, using %d %%\n", percent, userScale);
     }
+    storeUserScale();
+    applyScale();
+}
+
+void OSEditor::storeUserScale() {
     char text[kRegistryTextSize];
     std::snprintf(text, sizeof text, "%d", userScale);
-    writeRegistryString(kSettingsKeyPath, kScaleValue, text);
-    applyScale();
+    if (!writeRegistryString(kSettingsKeyPath, kScaleValue, text)) {
+        traceMessage("OSEditor: the scale %d %% could not be stored\n", userScale);
+    }
 }
 
 DrawScale OSEditor::chosenScale() const {
@@ -104,6 +112,47 @@ void OSEditor::applyScale() {
             traceMessage("OSEditor: the host did not resize its window to %d x %d\n", rect.right,
                          rect.bottom);
         }
+    }
+}
+
+void OSEditor::createScaleMenu() {
+    scaleMenu = new COptionMenu(CRect(), this, layout::kTagScaleMenu, nullptr, nullptr, kCheckStyle);
+    for (int percent : kScalePercents) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Scale %d %%", percent);
+        scaleMenu->addEntry(text);
+    }
+    frame->addView(scaleMenu);
+}
+
+void OSEditor::offerScaleMenu(CControl* about, CDrawContext* context) {
+    if (auto* splash = dynamic_cast<CSplashScreen*>(about)) {
+        splash->unSplash();
+    }
+    if (!scaleMenu) {
+        return;
+    }
+    for (int i = 0; i < kScaleCount; ++i) {
+        if (kScalePercents[i] == scale.percent) {
+            scaleMenu->setValue(static_cast<float>(i));
+        }
+    }
+    CPoint where;
+    frame->getMouseLocation(where);
+    scaleMenu->setViewSize(CRect(where, 0, 0));
+    scaleMenu->popup(context);
+}
+
+void OSEditor::scaleChosen() {
+    const int index = scaleMenu ? scaleMenu->getCurrent() : -1;
+    if (index < 0 || index >= kScaleCount) {
+        return;
+    }
+    userScale = kScalePercents[index];
+    storeUserScale();
+    if (hostScale > 0 || systemScale > 0) {
+        traceMessage("OSEditor: the %s's scale comes before the stored one\n",
+                     hostScale > 0 ? "host" : "system");
     }
 }
 

@@ -44,11 +44,12 @@ std::pair<int, int> clientSize(HWND window) {
     return {client.right - client.left, client.bottom - client.top};
 }
 
+// The host window's own child windows (the editor's).
 int children(HWND window) {
     int count = 0;
-    EnumChildWindows(
-        window, [](HWND, LPARAM counter) { return ++*reinterpret_cast<int*>(counter), TRUE; },
-        reinterpret_cast<LPARAM>(&count));
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++count;
+    }
     return count;
 }
 
