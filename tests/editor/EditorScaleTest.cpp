@@ -6,6 +6,8 @@
 #include "record/Trace.h"
 #include "support/StderrCapture.h"
 #include "toolkit/CBitmap.h"
+#include "toolkit/CSplashScreen.h"
+#include "toolkit/MenuPopup.h"
 
 #include <cmath>
 #include <limits>
@@ -193,6 +195,33 @@ TEST_F(EditorScaleTest, TheUsersChoiceIsStoredAndTheHostsScaleComesFirst) {
     EXPECT_EQ(frame()->getScale().percent, 200);
     editor->setHostScale(1.0);
     EXPECT_EQ(frame()->getScale().percent, 100);
+}
+
+TEST_F(EditorScaleTest, ARightClickOnAnAboutAreaOffersTheScaleAndTheWindowFollowsTheChoice) {
+    open();
+    for (int area = 0; area < OSEditor::kAboutCount; ++area) {
+        SCOPED_TRACE(area);
+        const int percent = area == 1 ? 100 : 200;
+        auto* about = view<CSplashScreen>(layout::kTagAbout, area);
+        ASSERT_NE(about, nullptr);
+        const CPoint where = centre(about);
+        // The menu opens at the pointer; its third entry is 200 %, its first 100 %.
+        const int row = percent == 200 ? 2 : 0;
+        input().click(at(where), kRButton);
+        input().click(at({where.x + 20, where.y + kMenuBorder + row * kMenuRowHeight + kMenuRowHeight / 2}));
+        input().run(*frame());
+        EXPECT_EQ(about->getValue(), 0.0f) << "the right-click does not leave the artwork shown";
+        EXPECT_EQ(frame()->getModalView(), nullptr);
+        editor->idle();
+        EXPECT_EQ(frame()->getScale().percent, percent);
+        EXPECT_EQ(hostRect(), (std::pair{535 * percent / 100, 394 * percent / 100}));
+    }
+    // Stored: a new instance opens at the last choice.
+    plugin.reset();
+    plugin = std::make_unique<PlayerPlugin>(&RecordingHost::callback);
+    editor = plugin->osEditor();
+    open();
+    EXPECT_EQ(frame()->getScale().percent, 200);
 }
 
 } // namespace
