@@ -107,6 +107,10 @@ const char* lastPathSeparator(const char* path) {
     return separator;
 }
 
+bool FileDialog::available() const {
+    return (owner_ && owner_->canHostDo("openFileSelector") == 1) || nativeFileDialogAvailable();
+}
+
 void FileDialog::setFolder(const char* text) {
     copyText(folder_, sizeof folder_, text ? text : "");
 }

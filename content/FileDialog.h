@@ -33,6 +33,8 @@ public:
     // room for a result. Afterwards the folder is that of the first chosen file, without its separator.
     int run(char* result, std::size_t resultSize, const char* title, const char* filter, bool save,
             bool multiple);
+    // Whether run can show anything: the host's selector or the platform's dialog.
+    bool available() const;
 
 private:
     AudioEffectX* owner_;

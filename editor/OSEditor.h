@@ -27,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class AboutSplash;
@@ -193,6 +194,10 @@ private:
     void processSettings(CControl* control, int buttons);
     void loadProgram(CControl* control);
     void saveProgram(CControl* control);
+    // Where neither the host nor the system has a file dialog: the editor's own chooser over the window.
+    void openFileChooser(bool save);
+    // Loads or saves the chosen program file, with a message when that fails.
+    void programFileChosen(const std::string& path, bool save);
     void showInBrowser(int slot);
     // The keyboard's drops.
     void placeSample(int slot, int category, int subCategory, int sample);

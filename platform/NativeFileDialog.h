@@ -3,6 +3,8 @@
 // Threads: CT, the user-interface thread; returns when the dialog is closed.
 #pragma once
 
+#include <cstddef>
+
 struct VstFileSelect;
 
 namespace kuvaro {
@@ -13,5 +15,11 @@ namespace kuvaro {
 // Returns the number of files chosen, 0 when cancelled or when no dialog can be shown (no display, no dialog
 // program installed).
 int runNativeFileDialog(VstFileSelect& select);
+
+// Whether runNativeFileDialog can show a dialog at all (a display and a dialog program where it needs them).
+bool nativeFileDialogAvailable();
+
+// The longest path, in bytes without its NUL, that the platform's file functions take.
+std::size_t maxPathLength();
 
 } // namespace kuvaro

@@ -8,6 +8,7 @@
 #include "vst/VstFileSelect.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -184,6 +185,14 @@ int runNativeFileDialog(VstFileSelect& select) {
         return 0; // cancelled, or the dialog could not run
     }
     return storeSelectedPaths(select, lines(output));
+}
+
+bool nativeFileDialogAvailable() {
+    return displayAvailable() && (!findProgram("zenity").empty() || !findProgram("kdialog").empty());
+}
+
+std::size_t maxPathLength() {
+    return PATH_MAX - 1;
 }
 
 } // namespace kuvaro

@@ -118,4 +118,12 @@ int runNativeFileDialog(VstFileSelect& select) {
     return storeSelectedPaths(select, chosenPaths(buffer.data(), multiple));
 }
 
+bool nativeFileDialogAvailable() {
+    return true;
+}
+
+std::size_t maxPathLength() {
+    return MAX_PATH - 1;
+}
+
 } // namespace kuvaro
