@@ -105,7 +105,8 @@ public:
     // A change takes effect at once when the window is closed, else at the next idle that no gesture is in
     // progress at: the window is then built again at the new size and the host asked to follow.
     // The host's scale factor (1.0 is 100 %); any other value than the supported steps is taken as the
-    // nearest step, with a trace line; 0, a negative value or NaN as 100 %.
+    // nearest step, with a trace line; 0, a negative value or NaN as 100 %. Any thread: called on another
+    // thread than an open window's, it takes effect at that window's next idle.
     void setHostScale(double factor);
     // The system's scale in percent (0: unknown), as the window system reports it.
     void systemScaleChanged(int percent) override;
@@ -258,9 +259,9 @@ private:
     int gestureTag = -1;
     ErrorBox errorBox;
     DrawScale scale;
-    int hostScale = 0;   // percent, 0 while the host has not told one
-    int systemScale = 0; // percent, 0 while unknown
-    int userScale = 0;   // percent, 0 until read from the settings
+    std::atomic<int> hostScale{0}; // percent, 0 while the host has not told one
+    int systemScale = 0;           // percent, 0 while unknown
+    int userScale = 0;             // percent, 0 until read from the settings
 };
 
 } // namespace kuvaro

@@ -37,13 +37,18 @@ int percentOfFactor(double factor, bool& adjusted) {
 
 void OSEditor::setHostScale(double factor) {
     bool adjusted = false;
-    hostScale = percentOfFactor(factor, adjusted);
+    const int percent = percentOfFactor(factor, adjusted);
+    hostScale.store(percent);
     if (adjusted) {
-        traceMessage("OSEditor::setHostScale(%g): not a supported scale, using %d %%\n", factor, hostScale);
+        traceMessage("OSEditor::setHostScale(%g): not a supported scale, using %d %%\n", factor, percent);
     } else {
         traceMessage("OSEditor::setHostScale(%g)\n", factor);
     }
-    applyScale();
+    // Only the window's own thread touches the window.
+    const ThreadId owner = windowThread.load();
+    if (owner == kNoThread || owner == currentThreadId()) {
+        applyScale();
+    }
 }
 
 void OSEditor::systemScaleChanged(int percent) {
@@ -71,8 +76,8 @@ void OSEditor::storeUserScale() {
 }
 
 DrawScale OSEditor::chosenScale() const {
-    if (hostScale > 0) {
-        return DrawScale{hostScale};
+    if (const int host = hostScale.load(); host > 0) {
+        return DrawScale{host};
     }
     if (systemScale > 0) {
         return DrawScale{systemScale};
@@ -150,9 +155,9 @@ void OSEditor::scaleChosen() {
     }
     userScale = kScalePercents[index];
     storeUserScale();
-    if (hostScale > 0 || systemScale > 0) {
+    if (hostScale.load() > 0 || systemScale > 0) {
         traceMessage("OSEditor: the %s's scale comes before the stored one\n",
-                     hostScale > 0 ? "host" : "system");
+                     hostScale.load() > 0 ? "host" : "system");
     }
 }
 

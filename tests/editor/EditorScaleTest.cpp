@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace kuvaro::test {
 namespace {
@@ -221,6 +222,17 @@ TEST_F(EditorScaleTest, ARightClickOnAnAboutAreaOffersTheScaleAndTheWindowFollow
     plugin = std::make_unique<PlayerPlugin>(&RecordingHost::callback);
     editor = plugin->osEditor();
     open();
+    EXPECT_EQ(frame()->getScale().percent, 200);
+}
+
+TEST_F(EditorScaleTest, AScaleFromAnotherThreadReachesTheWindowOnItsOwnThread) {
+    open();
+    CFrame* before = frame();
+    std::thread other([&] { editor->setHostScale(2.0); });
+    other.join();
+    EXPECT_EQ(frame(), before) << "the window is left to its own thread";
+    EXPECT_EQ(frame()->getScale().percent, 100);
+    editor->idle();
     EXPECT_EQ(frame()->getScale().percent, 200);
 }
 
