@@ -75,7 +75,9 @@ void AEffGUIEditor::draw(ERect* area) {
         return;
     }
     if (area) {
-        frame->drawRect(CRect(area->left, area->top, area->right, area->bottom));
+        // The host names window pixels.
+        frame->drawRect(
+            frame->getScale().toLogicalCover(CRect(area->left, area->top, area->right, area->bottom)));
     } else {
         frame->redraw();
     }

@@ -28,7 +28,7 @@ public:
     bool onKeyUp(VstKeyCode& key) override;
     // Wheel steps at the pointer's position.
     bool onWheel(float distance) override;
-    // A host's request to draw (part of) the window.
+    // A host's request to draw (part of) the window, in window pixels.
     virtual void draw(ERect* rect);
     // The window system's scale for the window changed (percent; a backend calls it from its event
     // handling, so the editor must not rebuild the window from inside). The default ignores it.
