@@ -5,7 +5,9 @@
 #include "toolkit/CBitmap.h"
 #include "toolkit/CDrawContext.h"
 #include "toolkit/CFrame.h"
+#include "toolkit/COptionMenu.h"
 #include "toolkit/CView.h"
+#include "toolkit/MenuPopup.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,38 @@ TEST(ScaledFrame, WindowPixelsMapBackToTheViewsAndTheScreenIsTheScalesSize) {
     EXPECT_TRUE(frame.setSize(100, 80));
     frame.idle();
     EXPECT_EQ(input.getScreen().height(), 160);
+}
+
+struct ChoiceListener : CControlListener {
+    std::vector<float> values;
+    void valueChanged(CDrawContext*, CControl* control) override { values.push_back(control->getValue()); }
+};
+
+TEST(ScaledFrame, APopUpIsDrawnAtTheScaleWhereItsFieldIsAndChoosesAtTheScaledPoint) {
+    CFrame frame(CRect(0, 0, 200, 150), nullptr, nullptr, DrawScale{200});
+    ChoiceListener listener;
+    auto* menu = new COptionMenu(CRect(20, 20, 100, 37), &listener, 1);
+    for (const char* entry : {"low", "high", "band"}) {
+        menu->addEntry(entry);
+    }
+    frame.addView(menu);
+    kuvaro::HeadlessBackend& input = *kuvaro::headlessBackendOf(&frame);
+    std::size_t popupWidth = 0;
+    CPoint popupAt;
+    input.setObserver([&] {
+        for (const auto& [id, popup] : input.getPopups()) {
+            popupWidth = static_cast<std::size_t>(popup.picture.width());
+            popupAt = popup.position;
+        }
+    });
+    // Row 2 ("band") of a pop-up below the field, in editor pixels, then in window pixels.
+    const int row = 37 + kuvaro::kMenuBorder + 2 * kuvaro::kMenuRowHeight + kuvaro::kMenuRowHeight / 2;
+    input.click({120, 56});
+    input.click({120, 2 * row});
+    input.run(frame);
+    EXPECT_EQ(popupAt, CPoint(40, 74));
+    EXPECT_EQ(popupWidth, 160u) << "as wide as the field, at 200 %";
+    EXPECT_EQ(listener.values, (std::vector<float>{2.0f}));
 }
 
 } // namespace
