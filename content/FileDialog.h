@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-class AudioEffectX;
-
 namespace kuvaro {
+
+class InstrumentHost;
 
 inline constexpr std::size_t kFolderTextSize = 260;
 
@@ -16,11 +16,10 @@ const char* lastPathSeparator(const char* path);
 
 class FileDialog {
 public:
-    // owner: the plug-in object, through which the host's selector is reached; null uses the platform's
-    // dialog.
-    explicit FileDialog(AudioEffectX* owner = nullptr) : owner_(owner) {}
+    // host: whose file selector the dialog uses where it offers one; null uses the platform's dialog.
+    explicit FileDialog(InstrumentHost* host = nullptr) : host_(host) {}
 
-    void setOwner(AudioEffectX* owner) { owner_ = owner; }
+    void setHost(InstrumentHost* host) { host_ = host; }
     // The folder the dialog opens in; null or empty means the system's default folder.
     void setFolder(const char* text);
     const char* folder() const { return folder_; }
@@ -29,15 +28,15 @@ public:
     // each ending in a NUL, with one more NUL at the end. filter: pairs of a name and an extension, each
     // followed by
     // '|' ("KUVARO programs|fxp|"); null for all files. A null title gives "Save" for saving, else "Load".
-    // Returns the number of files chosen, 0 when cancelled or no dialog is available, -1 when there is no
-    // room for a result. Afterwards the folder is that of the first chosen file, without its separator.
+    // Returns the number of files chosen, 0 when cancelled, -1 when there is no room for a result, kNoDialog
+    // when neither the host nor the platform has a dialog to show. Afterwards the folder is that of the
+    // first chosen file, without its separator.
     int run(char* result, std::size_t resultSize, const char* title, const char* filter, bool save,
             bool multiple);
-    // Whether run can show anything: the host's selector or the platform's dialog.
-    bool available() const;
+    static constexpr int kNoDialog = -2;
 
 private:
-    AudioEffectX* owner_;
+    InstrumentHost* host_;
     char folder_[kFolderTextSize] = {};
 };
 

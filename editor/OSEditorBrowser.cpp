@@ -5,13 +5,13 @@
 
 #include "content/ErrorMessage.h"
 #include "content/NameOrder.h"
-#include "core/OS.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/FileChooser.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
+#include "instrument/Instrument.h"
 #include "platform/NativeFileDialog.h"
 #include "toolkit/CTextEdit.h"
 #include "toolkit/MouseTracker.h"
@@ -267,30 +267,25 @@ void OSEditor::processSettings(CControl* control, int bits) {
 
 void OSEditor::loadProgram(CControl* control) {
     control->redraw();
-    if (!plugin->programFileDialog().available()) {
-        openFileChooser(false);
-    } else {
-        char path[kFolderTextSize * 4] = {};
-        if (plugin->programFileDialog().run(path, sizeof path, "Load program", kProgramFileTypes, false,
-                                            false) > 0) {
-            programFileChosen(path, false);
-        }
-    }
+    runProgramDialog(false);
     releaseSwitch(control);
 }
 
 void OSEditor::saveProgram(CControl* control) {
     control->redraw();
-    if (!plugin->programFileDialog().available()) {
-        openFileChooser(true);
-    } else {
-        char path[kFolderTextSize * 4] = {};
-        if (plugin->programFileDialog().run(path, sizeof path, "Save program", kProgramFileTypes, true,
-                                            false) > 0) {
-            programFileChosen(path, true);
-        }
-    }
+    runProgramDialog(true);
     releaseSwitch(control);
+}
+
+void OSEditor::runProgramDialog(bool save) {
+    char path[kFolderTextSize * 4] = {};
+    const int chosen = plugin->programFileDialog().run(
+        path, sizeof path, save ? "Save program" : "Load program", kProgramFileTypes, save, false);
+    if (chosen == FileDialog::kNoDialog) {
+        openFileChooser(save);
+    } else if (chosen > 0) {
+        programFileChosen(path, save);
+    }
 }
 
 void OSEditor::openFileChooser(bool save) {

@@ -7,7 +7,6 @@
 #include "record/Trace.h"
 #include "toolkit/COptionMenu.h"
 #include "toolkit/CSplashScreen.h"
-#include "vst/AudioEffect.h"
 
 #include <cmath>
 #include <cstdio>
@@ -112,11 +111,9 @@ void OSEditor::applyScale() {
     void* parent = systemWindow;
     close();
     open(parent);
-    if (auto* effect = dynamic_cast<AudioEffectX*>(getEffect())) {
-        if (!effect->sizeWindow(rect.right, rect.bottom)) {
-            traceMessage("OSEditor: the host did not resize its window to %d x %d\n", rect.right,
-                         rect.bottom);
-        }
+    if (!sizeWindow(rect.width(), rect.height())) {
+        traceMessage("OSEditor: the host did not resize its window to %d x %d\n", rect.width(),
+                     rect.height());
     }
 }
 
@@ -163,8 +160,7 @@ void OSEditor::scaleChosen() {
 
 void OSEditor::updateRect() {
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
-    rect = {0, 0, static_cast<std::int16_t>(scale.toDevice(height)),
-            static_cast<std::int16_t>(scale.toDevice(layout::kWindowWidth))};
+    rect = CRect(0, 0, scale.toDevice(layout::kWindowWidth), scale.toDevice(height));
 }
 
 } // namespace kuvaro

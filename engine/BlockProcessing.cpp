@@ -3,7 +3,6 @@
 #include "engine/BlockFloatMode.h"
 #include "engine/ParameterRange.h"
 #include "engine/SoundEngine.h"
-#include "vst/VstTypes.h"
 
 namespace kuvaro {
 
@@ -14,21 +13,20 @@ constexpr int kLastMarkerController = 63;
 
 } // namespace
 
-std::int32_t SoundEngine::processEvents(const VstEvents* events) {
-    if (events == nullptr) {
-        return 1;
+void SoundEngine::processMidi(const MidiMessage* messages, int count) {
+    if (messages == nullptr) {
+        return;
     }
-    for (std::int32_t e = 0; e < events->numEvents; ++e) {
-        const VstEvent* event = events->events[e];
-        if (event == nullptr || event->type != kVstMidiType) {
+    for (int m = 0; m < count; ++m) {
+        const MidiMessage& midi = messages[m];
+        if (midi.size == 0) {
             continue;
         }
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const int status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
+        const int status = midi.bytes[0] & 0xF0;
         // Data bytes carry seven bits; a set top bit is a malformed message and is not read as a value.
-        const int data1 = static_cast<unsigned char>(midi->midiData[1]) & 0x7F;
-        const int data2 = static_cast<unsigned char>(midi->midiData[2]) & 0x7F;
-        const std::int32_t time = midi->deltaFrames;
+        const int data1 = midi.size > 1 ? midi.bytes[1] & 0x7F : 0;
+        const int data2 = midi.size > 2 ? midi.bytes[2] & 0x7F : 0;
+        const std::int32_t time = midi.frame;
         if (status == 0x90 || status == 0x80) {
             QueuedEvent& queued = queue_.pushEvent(time, 0);
             queued.note = data1;
@@ -67,7 +65,6 @@ std::int32_t SoundEngine::processEvents(const VstEvents* events) {
         applyVoiceReset();
         guard_.endBlock();
     }
-    return 1;
 }
 
 void SoundEngine::process(float* const* outputs, std::int32_t frames) {

@@ -7,6 +7,7 @@
 
 #include "record/LoadedSampleTable.h"
 #include "record/AudioGuard.h"
+#include "record/MidiMessage.h"
 #include "record/Program.h"
 #include "engine/ControllerScales.h"
 #include "engine/EventQueue.h"
@@ -16,8 +17,6 @@
 
 #include <atomic>
 #include <cstdint>
-
-struct VstEvents;
 
 namespace kuvaro {
 
@@ -49,11 +48,13 @@ public:
     float rateFactor() const;
     void zeroVoices(); // OFF
     // Any thread, never waits: every voice goes Idle before the next block renders anything (resume, and the
-    // all-notes-off controllers, which processEvents applies at once unless guarded work is under way). The
+    // all-notes-off controllers, which processMidi applies at once unless guarded work is under way). The
     // audio thread does the zeroing inside its block bracket, so it never meets a guarded voice stop.
     void requestVoiceReset();
 
-    std::int32_t processEvents(const VstEvents* events);      // RT, returns 1
+    // RT: queues the count messages in their order: notes, controllers, pitch bend and program change 0;
+    // other messages are ignored. Then does a voice reset that is due (see above). Null does nothing.
+    void processMidi(const MidiMessage* messages, int count);
     void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
     void keyboardNote(int note, float velocity);              // CT, the editor's keys (one thread)
 

@@ -5,7 +5,6 @@
 #include "toolkit/CBitmap.h"
 #include "toolkit/CDrawContext.h"
 #include "toolkit/KitTypes.h"
-#include "vst/AudioEffect.h"
 
 #include <algorithm>
 
@@ -106,12 +105,7 @@ bool CFrame::setSize(int width, int height) {
         screen = std::move(grown);
         size = mouseableArea = CRect(0, 0, width, height);
         backend->resize(windowWidth, windowHeight);
-        hostResized = false;
-        if (editor) {
-            if (auto* effect = dynamic_cast<AudioEffectX*>(editor->getEffect())) {
-                hostResized = effect->sizeWindow(windowWidth, windowHeight);
-            }
-        }
+        hostResized = editor && editor->sizeWindow(windowWidth, windowHeight);
     }
     redraw();
     return true;

@@ -4,6 +4,8 @@
 // both targets (64-bit Linux, 32-bit Windows). Records and constants: any thread.
 #pragma once
 
+#include "record/FourCharacters.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,14 +30,6 @@ using AEffectProcessDoubleProc = void(VSTCALLBACK*)(AEffect* effect, double** in
                                                     std::int32_t sampleFrames);
 using AEffectSetParameterProc = void(VSTCALLBACK*)(AEffect* effect, std::int32_t index, float parameter);
 using AEffectGetParameterProc = float(VSTCALLBACK*)(AEffect* effect, std::int32_t index);
-
-// Four characters packed with the first one in the most significant byte, as VST 2 identifiers are.
-constexpr std::int32_t fourCharacters(const char (&text)[5]) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])));
-}
 
 constexpr std::int32_t kEffectMagic = fourCharacters("VstP");
 
@@ -217,6 +211,21 @@ struct VstTimeInfo {
     std::int32_t smpteFrameRate;
     std::int32_t samplesToNextClock;
     std::int32_t flags;
+};
+
+// VstTimeInfo::flags, and the filter of audioMasterGetTime: what the host's answer holds (samplePos and
+// sampleRate always).
+enum VstTimeInfoFlags : std::int32_t {
+    kVstTransportChanged = 1 << 0,
+    kVstTransportPlaying = 1 << 1,
+    kVstTransportCycleActive = 1 << 2,
+    kVstTransportRecording = 1 << 3,
+    kVstNanosValid = 1 << 8,
+    kVstPpqPosValid = 1 << 9,
+    kVstTempoValid = 1 << 10,
+    kVstBarsValid = 1 << 11,
+    kVstCyclePosValid = 1 << 12,
+    kVstTimeSigValid = 1 << 13,
 };
 
 // Editor rectangle as the host reads it from effEditGetRect.

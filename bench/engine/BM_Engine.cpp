@@ -99,7 +99,7 @@ void BM_Process(benchmark::State& state) {
         fx.setParam(slot, Outpu, static_cast<float>(slot % 4));
         notes.add(0, 0x90, kFirstSlotNote + slot, 100);
     }
-    fx.engine->processEvents(notes.events());
+    fx.engine->processMidi(notes.messages(), notes.count());
     fx.clearOutputs(block);
     fx.engine->process(fx.outputs(), block);
     if (countVoices(*fx.engine, VoiceState::Idle) != kVoiceCount - voices) {

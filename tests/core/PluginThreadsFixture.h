@@ -41,8 +41,23 @@ private:
     float* pointers_[8]{};
 };
 
+// The list as a host's event list, through the plug-in's processEvents.
 inline void sendMidi(OS& plugin, MidiList& list) {
-    plugin.processEvents(const_cast<VstEvents*>(list.events()));
+    std::vector<VstMidiEvent> events(static_cast<std::size_t>(list.count()));
+    std::vector<VstIntPtr> storage(2 + events.size(), 0); // a VstEvents header, then the event pointers
+    auto* host = reinterpret_cast<VstEvents*>(storage.data());
+    host->numEvents = list.count();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const MidiMessage& message = list.messages()[i];
+        events[i].type = kVstMidiType;
+        events[i].byteSize = sizeof(VstMidiEvent);
+        events[i].deltaFrames = message.frame;
+        for (int b = 0; b < 3; ++b) {
+            events[i].midiData[b] = static_cast<char>(message.bytes[b]);
+        }
+        host->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+    plugin.processEvents(host);
     list.clear();
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/WorkerThread.h"
+#include "instrument/WorkerThread.h"
 
 #include <gtest/gtest.h>
 

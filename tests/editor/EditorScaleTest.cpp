@@ -24,10 +24,11 @@ protected:
         input().click(at(p), buttons);
         run();
     }
-    std::pair<int, int> hostRect() {
-        ERect* r = nullptr;
-        editor->getRect(&r);
-        return {r->right - r->left, r->bottom - r->top};
+    std::pair<int, int> hostRect() const {
+        int width = 0;
+        int height = 0;
+        editor->windowSize(width, height);
+        return {width, height};
     }
     // The last size the editor asked the host for.
     std::pair<int, int> lastResize() const {

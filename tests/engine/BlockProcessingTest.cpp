@@ -34,7 +34,7 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     for (int pair = 0; pair < 4; ++pair) {
         list.add(times[pair], 0x90, 60 + pair, 127);
     }
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(100);
     fx.engine->process(fx.outputs(), 100);
 
@@ -65,7 +65,7 @@ TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     EXPECT_NEAR(fx.engine->tickCountdown(), 0.2f, 1e-3f);
     MidiList list;
     list.add(0, 0x90, 60, 127);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
     EXPECT_EQ(firstSounding(fx.output(0)), 1);
@@ -90,7 +90,7 @@ TEST(BlockProcessing, ZeroFramesApplyNoEventAndRunNoTick) {
     fx.loadSlot(24, SampleShape{});
     MidiList list;
     list.add(0, 0x90, 60, 127);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(1);
     fx.engine->process(fx.outputs(), 0);
     fx.engine->process(fx.outputs(), -5);
@@ -105,7 +105,7 @@ TEST(BlockProcessing, AHeldGuardLeavesOutputsAndQueueAlone) {
     fx.engine->noteOn(0, 60, 1.0f);
     MidiList list;
     list.add(0, 0x90, 60, 127);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     std::vector<std::vector<float>> before;
     for (int i = 0; i < 8; ++i) {
@@ -142,11 +142,11 @@ TEST(BlockProcessing, ProgramChangeZeroReachesTheOwnerInsideTheBlockSettings) {
     fx.engine->setProgramChangeHandler(recordProgramChange, &fx);
     MidiList list;
     list.add(0, 0xC0, 1, 0);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     EXPECT_EQ(fx.engine->queue().count(), 0) << "program 1 is ignored";
     list.clear();
     list.add(0, 0xC3, 0, 0);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(32);
     ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
     fx.engine->process(fx.outputs(), 32);
@@ -216,7 +216,7 @@ TEST(BlockProcessing, AnEventTimeBeyondEveryBlockDoesNotHoldBackTheQueue) {
     fx.loadSlot(25, SampleShape{});
     MidiList list;
     list.add(1000000, 0x90, 60, 127).add(0, 0x90, 61, 127);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
     fx.engine->process(fx.outputs(), 64);

@@ -71,26 +71,10 @@ int countVoices(const SoundEngine& engine, VoiceState state) {
 }
 
 MidiList& MidiList::add(std::int32_t deltaFrames, int status, int data1, int data2) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.deltaFrames = deltaFrames;
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
-    midi_.push_back(event);
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                                   static_cast<std::uint8_t>(data2)};
+    midi_.push_back(makeMidiMessage(deltaFrames, bytes, 3));
     return *this;
-}
-
-const VstEvents* MidiList::events() {
-    const std::size_t header = offsetof(VstEvents, events) / sizeof(VstIntPtr);
-    storage_.assign(header + midi_.size() + 2, 0);
-    auto* list = reinterpret_cast<VstEvents*>(storage_.data());
-    list->numEvents = static_cast<std::int32_t>(midi_.size());
-    for (std::size_t i = 0; i < midi_.size(); ++i) {
-        list->events[i] = reinterpret_cast<VstEvent*>(&midi_[i]);
-    }
-    return list;
 }
 
 } // namespace kuvaro::test

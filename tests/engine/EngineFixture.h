@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/SoundEngine.h"
-#include "vst/VstTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,16 +49,16 @@ private:
 
 int countVoices(const SoundEngine& engine, VoiceState state);
 
-// A host's event list of MIDI events, built up one message at a time.
+// A block's timed MIDI messages, built up one three-byte message at a time.
 class MidiList {
 public:
     MidiList& add(std::int32_t deltaFrames, int status, int data1, int data2);
-    const VstEvents* events();
+    const MidiMessage* messages() const { return midi_.data(); }
+    int count() const { return static_cast<int>(midi_.size()); }
     void clear() { midi_.clear(); }
 
 private:
-    std::vector<VstMidiEvent> midi_;
-    std::vector<VstIntPtr> storage_; // a VstEvents header followed by the event pointers
+    std::vector<MidiMessage> midi_;
 };
 
 } // namespace kuvaro::test

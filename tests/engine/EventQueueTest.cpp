@@ -131,7 +131,7 @@ TEST(MidiIntake, QueuesEachMessageKind) {
         EngineFixture fx;
         MidiList list;
         list.add(17, c.status, c.data1, c.data2);
-        EXPECT_EQ(fx.engine->processEvents(list.events()), 1);
+        fx.engine->processMidi(list.messages(), list.count());
         ASSERT_EQ(fx.engine->queue().count(), 1) << c.name;
         const QueuedEvent& e = *fx.engine->queue().frontEvent();
         EXPECT_EQ(e.time, 17) << c.name;
@@ -152,35 +152,41 @@ TEST(MidiIntake, IgnoresOtherMessagesAndEventTypes) {
         .add(0, 0xD0, 10, 0)    // channel pressure
         .add(0, 0xF8, 0, 0)     // clock
         .add(0, 0x40, 60, 100); // a data byte as status
-    const VstEvents* events = list.events();
-    fx.engine->processEvents(events);
+    fx.engine->processMidi(list.messages(), list.count());
     EXPECT_EQ(fx.engine->queue().count(), 0);
 
-    VstEvent sysex{};
-    sysex.type = kVstSysExType;
-    sysex.data[0] = static_cast<char>(0x90);
-    VstEvent* pointers[2] = {&sysex, nullptr};
-    VstEvents two{};
-    two.numEvents = 2;
-    two.events[0] = pointers[0];
-    two.events[1] = pointers[1];
-    EXPECT_EQ(fx.engine->processEvents(&two), 1);
-    EXPECT_EQ(fx.engine->processEvents(nullptr), 1);
+    // A message of no bytes, and no messages at all (the VST 2 side's other event types and null entries
+    // never become messages: see the plug-in's tests).
+    const MidiMessage empty{0, {0x90, 60, 100}, 0};
+    fx.engine->processMidi(&empty, 1);
+    fx.engine->processMidi(nullptr, 3);
+    fx.engine->processMidi(list.messages(), 0);
     EXPECT_EQ(fx.engine->queue().count(), 0);
+}
+
+TEST(MidiIntake, ShortMessagesReadMissingDataBytesAsZero) {
+    EngineFixture fx;
+    const std::uint8_t programChange[2] = {0xC0, 0};
+    const std::uint8_t noteOn[2] = {0x90, 60};
+    const MidiMessage messages[2] = {makeMidiMessage(3, programChange, 2), makeMidiMessage(4, noteOn, 2)};
+    fx.engine->processMidi(messages, 2);
+    ASSERT_EQ(fx.engine->queue().count(), 2);
+    EXPECT_EQ(fx.engine->queue().frontEvent()->kind, kEventProgramChange);
+    EXPECT_EQ(fx.engine->queue().frontEvent()->time, 3);
 }
 
 TEST(MidiIntake, Controller121ResetsControllersAtOnceBeforeQueuedEventsApply) {
     EngineFixture fx;
     MidiList list;
     list.add(0, 0xB0, 7, 0).add(0, 0xB0, 74, 64);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
     ASSERT_EQ(fx.engine->controllers().ccVolume[0], 0.0f);
 
     list.clear();
     list.add(0, 0xB0, 11, 0).add(0, 0xB0, 121, 0);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     EXPECT_EQ(fx.engine->controllers().ccVolume[0], 1.0f);
     EXPECT_EQ(fx.engine->controllers().ccCutoff[0], 1.0f);
     EXPECT_EQ(fx.engine->controllers().ccExpression[0], 1.0f) << "the queued 11 is not applied yet";
@@ -198,7 +204,7 @@ TEST(MidiIntake, AllNotesOffControllersSilenceEveryVoiceAtOnce) {
         ASSERT_EQ(countVoices(*fx.engine, VoiceState::Attack), 2);
         MidiList list;
         list.add(0, 0xB0, controller, 0);
-        fx.engine->processEvents(list.events());
+        fx.engine->processMidi(list.messages(), list.count());
         EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount) << controller;
         EXPECT_FALSE(fx.engine->voiceView(0).held) << controller;
     }
@@ -211,7 +217,7 @@ TEST(MidiIntake, AllNotesOffControllersSilenceEveryVoiceAtOnce) {
         MidiList list;
         list.add(0, 0xB0, 123, 0);
         fx.guard.enter();
-        fx.engine->processEvents(list.events());
+        fx.engine->processMidi(list.messages(), list.count());
         EXPECT_EQ(countVoices(*fx.engine, VoiceState::Attack), 1) << "not touched under the guard";
         fx.clearOutputs(64);
         fx.engine->process(fx.outputs(), 64);
@@ -229,7 +235,7 @@ TEST(MidiIntake, AllNotesOffControllersSilenceEveryVoiceAtOnce) {
     fx.engine->noteOn(0, 60, 1.0f);
     MidiList list;
     list.add(0, 0xB0, 122, 0);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     EXPECT_EQ(countVoices(*fx.engine, VoiceState::Attack), 1) << "122 does nothing more";
 }
 

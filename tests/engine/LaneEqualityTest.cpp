@@ -126,11 +126,11 @@ void runScene(const Scene& scene, int lanes) {
             }
         }
         const std::uint32_t before = noiseSeed.load();
-        one.engine->processEvents(list.events());
+        one.engine->processMidi(list.messages(), list.count());
         one.engine->process(one.outputs(), scene.block);
         const std::uint32_t afterOne = noiseSeed.load();
         noiseSeed.store(before);
-        many.engine->processEvents(list.events());
+        many.engine->processMidi(list.messages(), list.count());
         many.engine->process(many.outputs(), scene.block);
         ASSERT_EQ(noiseSeed.load(), afterOne) << where << ", block at " << done;
         for (int out = 0; out < 8; ++out) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The audio path allocates nothing: every heap allocation of this program is counted while processEvents
+// The audio path allocates nothing: every heap allocation of this program is counted while processMidi
 // and process run with 48 sounding, filtered voices.
 #include "engine/BlockFloatMode.h"
 #include "engine/EngineFixture.h"
@@ -163,21 +163,18 @@ TEST(RealtimeAllocation, BlocksWith48FilteredVoicesAllocateNothing) {
     playing.add(500, 0xC0, 0, 0);
     MidiList panic;
     panic.add(0, 0xB0, 121, 0).add(1, 0xB0, 123, 0);
-    const VstEvents* startEvents = start.events();
-    const VstEvents* playingEvents = playing.events();
-    const VstEvents* panicEvents = panic.events();
 
     allocations = 0;
     counting = true;
-    fx.engine->processEvents(startEvents);
+    fx.engine->processMidi(start.messages(), start.count());
     fx.engine->process(fx.outputs(), 512);
     for (int block = 0; block < 200; ++block) {
-        fx.engine->processEvents(playingEvents);
+        fx.engine->processMidi(playing.messages(), playing.count());
         fx.engine->keyboardNote(60 + block % 24, block % 2 ? 0.0f : 1.0f);
         fx.engine->process(fx.outputs(), 512);
     }
     const int sounding = kVoiceCount - countVoices(*fx.engine, VoiceState::Idle);
-    fx.engine->processEvents(panicEvents);
+    fx.engine->processMidi(panic.messages(), panic.count());
     fx.engine->process(fx.outputs(), 512);
     counting = false;
 

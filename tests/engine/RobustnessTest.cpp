@@ -59,7 +59,7 @@ TEST(Robustness, OddParametersSamplesAndRatesStayInsideAndFinite) {
                 list.add(static_cast<std::int32_t>(random.next() % 400) - 50, status,
                          static_cast<int>(random.next() % 256), static_cast<int>(random.next() % 256));
             }
-            fx.engine->processEvents(list.events());
+            fx.engine->processMidi(list.messages(), list.count());
             fx.engine->keyboardNote(static_cast<int>(random.next() % 100), random.pick(kOddValues));
             fx.engine->process(fx.outputs(), static_cast<std::int32_t>(random.next() % 300));
         }

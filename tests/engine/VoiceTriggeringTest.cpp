@@ -286,7 +286,7 @@ TEST(VoiceStops, ResetAndZeroVoicesClearEverything) {
     fx.engine->noteOn(0, 60, 1.0f);
     MidiList list;
     list.add(0, 0xB0, 7, 10).add(0, 0x90, 60, 10);
-    fx.engine->processEvents(list.events());
+    fx.engine->processMidi(list.messages(), list.count());
     fx.engine->zeroVoices();
     EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount);
     EXPECT_EQ(fx.engine->queue().count(), 2) << "zeroing the voices keeps the queue";

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/ParameterText.h"
+#include "instrument/ParameterText.h"
 
 #include "record/SlotParameters.h"
 #include "engine/TickFormulas.h"
-#include "vst/VstTypes.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +11,7 @@
 namespace kuvaro {
 namespace {
 
-constexpr std::size_t kTextSize = kVstMaxParamStrLen + 1;
+constexpr std::size_t kTextSize = kParameterTextLength + 1;
 
 void copyText(char* text, const char* source) {
     const std::size_t length = std::min(std::strlen(source), kTextSize - 1);
