@@ -2,9 +2,9 @@
 // The plug-in's editor in a real Win32 window under wine (scripts/windows-test.sh): the window system tells
 // the editor's window that its resolution changed, and the editor builds its window again at the new scale
 // at its next idle, with the host asked for the new size; a host's own scale then comes first.
-#include "core/PlayerPlugin.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "support/WineDesktop.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/win32/Win32Backend.h"
