@@ -64,7 +64,8 @@ TEST_F(EditorScaleTest, TheWindowTheHostsRectangleAndTheResizeFollowTheScale) {
     }
 }
 
-// The same clicks in editor pixels, at 100 % and at 200 %: what they do must not differ.
+// The same clicks in editor pixels, at 100, 150 and 200 % (twice the coordinates at 200 %): what they do must
+// not differ.
 struct ClickOutcome {
     bool expanded;
     int selected;
@@ -98,16 +99,19 @@ protected:
     }
 };
 
-TEST_F(ClickAtScale, AClickAtTwiceTheCoordinatesAt200PercentDoesWhatTheClickDoesAt100) {
+TEST_F(ClickAtScale, AClickAtTheScaledPointAt150Or200PercentDoesWhatTheClickDoesAt100) {
     const ClickOutcome unit = clicks(1.0);
     // The script at 100 % reached everything it clicks.
     EXPECT_TRUE(unit.expanded);
     EXPECT_EQ(unit.selected, 26);
     ASSERT_FALSE(unit.notes.empty());
     EXPECT_EQ(unit.notes.front().first, 62);
-    plugin->setParameter(parameterIndex(26, FltAc), 0.0f);
-    plugin->setParameter(parameterIndex(26, PbMde), 0.0f);
-    EXPECT_EQ(clicks(2.0), unit);
+    for (const double factor : {2.0, 1.5}) {
+        SCOPED_TRACE(factor);
+        plugin->setParameter(parameterIndex(26, FltAc), 0.0f);
+        plugin->setParameter(parameterIndex(26, PbMde), 0.0f);
+        EXPECT_EQ(clicks(factor), unit);
+    }
 }
 
 TEST_F(EditorScaleTest, AHostsUnusableFactorIsTakenAsTheNearestStepWithATraceLine) {
