@@ -11,6 +11,7 @@
 #include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -68,7 +69,12 @@ bool OSEditor::open(void* parentWindow) {
 
     showLowerPanel(expanded);
     buttons[kFollowSwitch]->setValue(plugin->savedFollowValue);
-    selectSlot(plugin->savedSelectedSlot);
+    // Ready to edit: the slot selected last, else slot 0; none only where the library offers nothing.
+    selectSlot(slotsSelectable() ? std::max(plugin->savedSelectedSlot, 0) : -1);
+    if (sampleRow < 0 && selectedSlot >= 0 && selectedSlot < kBankSize) {
+        sampleRow = selectedSlot;
+        sampleList->setSelection(sampleRow, sampleList->getFirstVisible());
+    }
     updateScreen();
     plugin->setEditorOpen(true);
     return true;
@@ -79,6 +85,9 @@ void OSEditor::close() {
     if (!frame) {
         return;
     }
+    // A gesture still in progress ends first, while every view it may touch is there: a held key or
+    // preview gets its note-off, a fader drag its end of edit.
+    frame->cancelGesture();
     isOpen.store(false);
     plugin->setEditorOpen(false);
     plugin->savedFollowValue = buttons[kFollowSwitch]->getValue();
@@ -136,8 +145,10 @@ void OSEditor::destroyLowerPanel() {
     paramViews[Outpu] = nullptr;
 }
 
-bool OSEditor::onKeyDown(VstKeyCode&) {
-    return false;
+bool OSEditor::onKeyDown(VstKeyCode& key) {
+    // Only an open menu takes the host's keys (Escape closes it); text fields get theirs from the window
+    // system.
+    return frame && frame->getGesture() && frame->onKeyDown(key) == 1;
 }
 
 void OSEditor::windowSize(int& width, int& height) const {
@@ -152,6 +163,7 @@ void OSEditor::parameterChanged(std::int32_t index, float value) {
 
 void OSEditor::setParameter(std::int32_t, float) {
     if (isOpen.load(std::memory_order_relaxed)) {
+        parametersChanged.store(true, std::memory_order_release);
         postUpdate();
     }
 }
@@ -168,6 +180,13 @@ void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
     applyScale();
+    // A value the host, automation or the editor itself set: the views take it before the frame draws what
+    // changed, and nothing goes back to the host (setting a view's value tells no listener).
+    if (isOpen.load(std::memory_order_relaxed) &&
+        parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+        refreshParameterViews();
+        refreshDisplayFlags();
+    }
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;

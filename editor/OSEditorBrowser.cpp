@@ -14,7 +14,6 @@
 #include "instrument/Instrument.h"
 #include "platform/NativeFileDialog.h"
 #include "toolkit/CTextEdit.h"
-#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,12 +117,13 @@ void OSEditor::contentListAction() {
             sampleRow = -1;
             showSubCategories(browseCategory);
         } else if (item->kind == kItemSubCategory) {
-            sampleRow = -1;
             browseSubCategory = item->index;
-            showSamples(browseCategory, browseSubCategory);
-            selectedSlot = -1;
-            plugin->engine().setEditorSelectedSlot(-1);
             plugin->content().selectSubCategory(browseCategory, browseSubCategory);
+            // The selection stays: the selected slot shows what it holds now (a browse-bank slot the new
+            // sub-category's sample), and its row is the one chosen in the new list.
+            sampleRow = selectedSlot >= 0 && selectedSlot < kBankSize ? selectedSlot : -1;
+            showSamples(browseCategory, browseSubCategory);
+            selectSlot(selectedSlot);
             refreshCategoryText();
         }
         break;
@@ -132,7 +132,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction(CDrawContext* context) {
+void OSEditor::sampleListAction() {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -146,10 +146,15 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         resetKeyMarks(-1);
         break;
     case BrowserList::kClickIcon:
+        // The preview sounds until the list reports the press's release.
         plugin->engine().keyboardNote(note, 1.0f);
-        for (MouseTracker release(context); release.next();) {
+        previewNote = note;
+        break;
+    case BrowserList::kClickIconReleased:
+        if (previewNote >= 0) {
+            plugin->engine().keyboardNote(previewNote, 0.0f);
+            previewNote = -1;
         }
-        plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {

@@ -57,17 +57,17 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
             contentListAction();
             break;
         case layout::kTagSampleList:
-            sampleListAction(context);
+            sampleListAction();
             break;
         case layout::kTagBack:
             backToCategories(control);
             break;
         case layout::kTagExpandBar:
-            toggleExpanded(context);
+            expandBarPressed();
             break;
         case layout::kTagAbout:
             if (bits & kRButton) {
-                offerScaleMenu(control, context);
+                offerScaleMenu(control);
             }
             break;
         case layout::kTagScaleMenu:
@@ -239,6 +239,10 @@ void OSEditor::keyChanged(CControl* key, int bits) {
     selectSlot(s);
 }
 
+bool OSEditor::slotsSelectable() const {
+    return plugin->content().catalogue().categoryCount() > 0;
+}
+
 int OSEditor::keyIndexOfSlot(int slot) const {
     const int index = slot - kUserBankFirst;
     return index >= 0 && index < layout::kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
@@ -264,10 +268,22 @@ void OSEditor::markKey(int s) {
     }
 }
 
-void OSEditor::toggleExpanded(CDrawContext* context) {
-    wait(kSwitchPause);
-    for (MouseTracker release(context, kMouseButtonBits); release.next();) {
-    }
+void OSEditor::expandBarPressed() {
+    MouseTracker::Steps steps;
+    steps.released = [this](MouseTracker& tracker, CDrawContext*) {
+        if (tracker.cancelled()) {
+            return;
+        }
+        const std::uint32_t held = getTicks() - tracker.pressTime();
+        if (held < kSwitchPause) {
+            wait(kSwitchPause - held);
+        }
+        toggleExpanded();
+    };
+    frame->track(expandBar, kMouseButtonBits, std::move(steps));
+}
+
+void OSEditor::toggleExpanded() {
     expanded = !expanded;
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
     const int barHeight = layout::kExpandBarCollapsed.height();
@@ -317,13 +333,32 @@ void OSEditor::selectSlot(int s) {
     showSlotSample(s);
     selectedSlot = s;
     plugin->engine().setEditorSelectedSlot(s);
+    setSlotControlsActive(s >= 0);
     refreshParameterViews();
     refreshStretchFields();
     refreshDisplayFlags();
 }
 
+void OSEditor::setSlotControlsActive(bool active) {
+    std::vector<CView*> controls(paramViews.begin(), paramViews.end());
+    for (const RadioGroup& group : radioGroups) {
+        for (int i = 0; i < group.getCount(); ++i) {
+            controls.push_back(group.member(i));
+        }
+    }
+    controls.insert(controls.end(), {display, tempoEdit, semitoneEdit, centsEdit, buttons[kFormantSwitch],
+                                     buttons[kProcessSwitch]});
+    for (CView* control : controls) {
+        if (control) {
+            control->setActive(active);
+        }
+    }
+}
+
 void OSEditor::refreshParameterViews() {
     if (selectedSlot < 0) {
+        // Nothing to show but the display's own grid, which the quantize menu names.
+        quantizeMenu->setNormValue(display->getQuantize());
         return;
     }
     for (int p = 0; p < kParamsPerSlot; ++p) {
@@ -397,6 +432,17 @@ void OSEditor::refreshCategoryText() {
     if (categoryDisplay) {
         categoryDisplay->setDirty();
         categoryDisplay->redraw();
+    }
+    // The menu checks the browse position: its category and, in that category's menu, the sub-category.
+    if (categoryMenu) {
+        for (int i = 0; i < categoryMenu->getNbEntries(); ++i) {
+            COptionMenu* subMenu = categoryMenu->getSubMenu(i);
+            const bool current = subMenu && subMenu->getTag() - layout::kTagCategoryMenu == c;
+            categoryMenu->checkEntry(i, current);
+            for (int entry = 0; subMenu && entry < subMenu->getNbEntries(); ++entry) {
+                subMenu->checkEntry(entry, current && entry == u);
+            }
+        }
     }
 }
 

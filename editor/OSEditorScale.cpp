@@ -101,8 +101,8 @@ void OSEditor::applyScale() {
         updateRect();
         return;
     }
-    // A gesture holds views of this window on its stack: the change waits for the next idle after it.
-    if (frame->inMouseLoop() || !isOpen.load()) {
+    // A gesture in progress belongs to this window's views: the change waits for the first idle after it.
+    if (frame->getGesture() || !isOpen.load()) {
         return;
     }
     traceMessage("OSEditor: the window's scale changes from %d %% to %d %%\n", scale.percent, wanted.percent);
@@ -127,7 +127,7 @@ void OSEditor::createScaleMenu() {
     frame->addView(scaleMenu);
 }
 
-void OSEditor::offerScaleMenu(CControl* about, CDrawContext* context) {
+void OSEditor::offerScaleMenu(CControl* about) {
     if (auto* splash = dynamic_cast<CSplashScreen*>(about)) {
         splash->unSplash();
     }
@@ -142,7 +142,7 @@ void OSEditor::offerScaleMenu(CControl* about, CDrawContext* context) {
     CPoint where;
     frame->getMouseLocation(where);
     scaleMenu->setViewSize(CRect(where, 0, 0));
-    scaleMenu->popup(context);
+    scaleMenu->popup();
 }
 
 void OSEditor::scaleChosen() {

@@ -23,15 +23,18 @@ void AEffGUIEditor::close() {
 }
 
 void AEffGUIEditor::idle() {
-    if (inIdleStuff) {
+    // A modal dialog of a step may pump the window's timer: the idle that is running finishes first.
+    if (inIdle) {
         return;
     }
+    inIdle = true;
     if (updateFlag.exchange(false, std::memory_order_acq_rel)) {
         update();
     }
     if (frame) {
         frame->idle();
     }
+    inIdle = false;
 }
 
 void AEffGUIEditor::update() {
@@ -52,7 +55,9 @@ bool AEffGUIEditor::onWheel(float distance) {
     if (!frame) {
         return false;
     }
-    return frame->onWheelEvent(frame->getBackend()->mouseLocation(), distance);
+    CPoint where;
+    frame->getMouseLocation(where);
+    return frame->onWheelEvent(frame->getScale().toDevice(where), distance);
 }
 
 void AEffGUIEditor::draw(const CRect* area) {
@@ -66,17 +71,6 @@ void AEffGUIEditor::draw(const CRect* area) {
         frame->redraw();
     }
     frame->present();
-}
-
-void AEffGUIEditor::doIdleStuff() {
-    if (inIdleStuff) {
-        return;
-    }
-    inIdleStuff = true;
-    if (frame) {
-        frame->doIdleStuff();
-    }
-    inIdleStuff = false;
 }
 
 void AEffGUIEditor::wait(std::uint32_t milliseconds) {

@@ -197,6 +197,21 @@ void CDrawContext::drawPicture(const kuvaro::Pixmap& picture, kuvaro::DrawScale 
     touched(rect);
 }
 
+std::string CDrawContext::fitString(const char* text, int width) const {
+    std::string fitted = text ? text : "";
+    if (getStringWidth(fitted.c_str()) <= width) {
+        return fitted;
+    }
+    static constexpr const char* kEllipsis = "...";
+    while (!fitted.empty()) {
+        fitted.pop_back();
+        if (getStringWidth((fitted + kEllipsis).c_str()) <= width) {
+            return fitted + kEllipsis;
+        }
+    }
+    return getStringWidth(kEllipsis) <= width ? kEllipsis : "";
+}
+
 int CDrawContext::getMouseButtons() const {
     return frame ? frame->getMouseButtons() : 0;
 }

@@ -152,14 +152,21 @@ TEST_F(EditorScaleTest, AChangeDuringAGestureWaitsForItsEnd) {
     clickAt(keyPoint(4));
     ASSERT_EQ(editor->getSelectedSlot(), 28);
     CFrame* before = frame();
-    // A gesture's polling loop holds views of this window on its stack while the host sets a scale.
-    before->enterMouseLoop();
+    const float volume = param(28, Volum);
+    // The host sets a scale while a fader is held: the drag goes on in this window and ends in full.
+    const CPoint handle = centre(view(Volum));
+    before->onPress(at(handle), kLButton);
+    ASSERT_NE(before->getGesture(), nullptr);
     editor->setHostScale(2.0);
     editor->idle();
     EXPECT_EQ(frame(), before);
     EXPECT_EQ(frame()->getScale().percent, 100);
-    EXPECT_TRUE(view(layout::kTagExpandBar) != nullptr);
-    before->leaveMouseLoop();
+    before->onMove(at({handle.x, handle.y - 30}), kLButton);
+    editor->idle();
+    EXPECT_EQ(frame(), before);
+    before->onRelease(at({handle.x, handle.y - 30}), 0);
+    EXPECT_GT(param(28, Volum), volume);
+    EXPECT_EQ(host.of(audioMasterBeginEdit).size(), host.of(audioMasterEndEdit).size());
     host.calls.clear();
     editor->idle();
     // Built again at 200 %, showing what it showed, and the host asked for the new size.
