@@ -46,6 +46,9 @@ bool OSEditor::open(void* parentWindow) {
     if (frame) {
         close();
     }
+    // As on the creating thread, where every host call does so first: the content work of a resume made on
+    // another thread is finished before the views read the catalogue and the slots.
+    plugin->completeDeferredResume();
     // Asked once: later changes come through systemScaleChanged.
     if (systemScale == 0) {
         systemScaleChanged(systemScalePercent(parentWindow));
@@ -239,9 +242,14 @@ void OSEditor::followLastNote() {
 
 void OSEditor::showPlayPosition(std::uint32_t now) {
     bool playing = false;
-    if (selectedSlot >= 0) {
-        const LoadedSample* sample =
-            plugin->content().samples().findLoadedSample(plugin->program().selections[selectedSlot]);
+    // A conversion left for later brought the shown slot's audio in.
+    if (selectedSlot >= 0 && plugin->content().audioRevision() != shownAudioRevision) {
+        showSlotSample(selectedSlot);
+        refreshDisplayFlags();
+        shownAudioRevision = plugin->content().audioRevision();
+    }
+    // The position waits for the next idle while a restore on another thread holds the slots.
+    plugin->content().readSlotIfFree(selectedSlot, [&](const SlotSelection&, const LoadedSample* sample) {
         for (int v = 0; sample && v < kVoiceCount; ++v) {
             const VoiceView voice = plugin->engine().voiceView(v);
             if (voice.held && voice.sample == sample) {
@@ -251,7 +259,7 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
                 break;
             }
         }
-    }
+    });
     if (!playing) {
         display->setPlayPosition(-1.0f);
     }

@@ -85,7 +85,7 @@ public:
     // from the window system.
     bool onKeyDown(VstKeyCode& key) override;
 
-    // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.
+    // Any thread: a parameter changed (through parameterChanged); posts an update while the window is open.
     void setParameter(std::int32_t index, float value);
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
     // window runs on touches the window; elsewhere nothing happens.
@@ -283,6 +283,8 @@ private:
     std::atomic<bool> parametersChanged{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
+    // The content library's audioRevision when the display last read the selected slot's audio.
+    std::uint32_t shownAudioRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.
     std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.

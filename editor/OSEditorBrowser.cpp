@@ -158,7 +158,7 @@ void OSEditor::sampleListAction() {
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
-            if (plugin->program().selections[k].category == -1) {
+            if (plugin->content().slotSelection(k).category == -1) {
                 placeSlotCopy(k, r);
                 if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {
                     key->setKeyState(kKeyFilled);
@@ -196,7 +196,7 @@ void OSEditor::categoryMenuChoice(int tag, float value) {
 }
 
 void OSEditor::showInBrowser(int slot) {
-    const SlotSelection& selection = plugin->program().selections[slot];
+    const SlotSelection selection = plugin->content().slotSelection(slot);
     // A selection from other content names nothing here: choosing it would only empty the browse bank.
     if (!plugin->content().catalogue().sample(selection.category, selection.subCategory, selection.sample)) {
         return;

@@ -255,7 +255,7 @@ void OSEditor::resetKeyMarks(int s) {
         if (!key || (s != -1 && s != slot)) {
             continue;
         }
-        key->setKeyState(plugin->program().selections[slot].category == -1 ? kKeyEmpty : kKeyFilled);
+        key->setKeyState(plugin->content().slotSelection(slot).category == -1 ? kKeyEmpty : kKeyFilled);
         key->redraw();
     }
 }
@@ -305,15 +305,19 @@ void OSEditor::toggleExpanded() {
 
 void OSEditor::showSlotSample(int s) {
     const CRect& area = display->getViewSize();
-    const LoadedSample* sample = nullptr;
-    if (s >= 0 && plugin->program().selections[s].category != -1) {
-        sample = plugin->content().samples().findLoadedSample(plugin->program().selections[s]);
-    }
-    if (sample) {
+    bool shown = false;
+    // The ring is computed from the audio while no restore or slot operation can free or swap it.
+    plugin->content().readSlot(s, [&](const SlotSelection&, const LoadedSample* sample) {
+        if (!sample) {
+            return;
+        }
         const std::int32_t length = sample->data ? sample->header.length : 0;
         // A stereo sample's second channel follows the first after its frames and three guard values.
         const std::int16_t* second = sample->header.stereo() ? sample->data + length + 3 : sample->data;
         display->setWaveform(sample->data, second, length, area.width() / 2, area.height() / 2);
+        shown = true;
+    });
+    if (shown) {
         display->setStart(plugin->parameter(parameterIndex(s, Start)));
         display->setEnd(plugin->parameter(parameterIndex(s, End)));
     } else {
@@ -332,7 +336,9 @@ void OSEditor::selectSlot(int s) {
     }
     showSlotSample(s);
     selectedSlot = s;
+    shownAudioRevision = plugin->content().audioRevision();
     plugin->engine().setEditorSelectedSlot(s);
+    plugin->content().setShownSlot(s);
     setSlotControlsActive(s >= 0);
     refreshParameterViews();
     refreshStretchFields();
@@ -379,7 +385,7 @@ void OSEditor::refreshStretchFields() {
     if (selectedSlot < 0) {
         return;
     }
-    const SlotSelection& selection = plugin->program().selections[selectedSlot];
+    const SlotSelection selection = plugin->content().slotSelection(selectedSlot);
     char text[64];
     writeFieldText(layout::kTextFields[layout::kTempoField], selection.tempo, text, sizeof text);
     tempoEdit->setText(text);
@@ -399,19 +405,20 @@ void OSEditor::refreshDisplayFlags() {
     display->setStart(param(Start));
     display->setEnd(param(End));
     display->setReverse(playsReversed(param(Rever)));
-    const SlotSelection& selection = plugin->program().selections[selectedSlot];
-    if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
-        // The bars the audio in memory holds at the slot's tempo.
-        display->setBarCount(
-            LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
-    }
+    plugin->content().readSlot(selectedSlot, [&](const SlotSelection& selection, const LoadedSample* sample) {
+        if (sample) {
+            // The bars the audio in memory holds at the slot's tempo.
+            display->setBarCount(
+                LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
+        }
+    });
     display->setQuantize(param(Quant));
 }
 
 void OSEditor::refreshKeyStates() {
     for (int i = 0; i < layout::kKeyCount; ++i) {
         KeyButton* key = keys[static_cast<std::size_t>(i)];
-        if (key && plugin->program().selections[kUserBankFirst + i].category != -1) {
+        if (key && plugin->content().slotSelection(kUserBankFirst + i).category != -1) {
             key->setKeyState(kKeyFilled);
             key->redraw();
         }

@@ -5,15 +5,15 @@
 // guard).
 #pragma once
 
-#include "record/LoadedSampleTable.h"
-#include "record/AudioGuard.h"
-#include "record/MidiMessage.h"
-#include "record/Program.h"
 #include "engine/ControllerScales.h"
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"
 #include "engine/VoiceBank.h"
 #include "engine/VoiceLanes.h"
+#include "record/AudioGuard.h"
+#include "record/LoadedSampleTable.h"
+#include "record/MidiMessage.h"
+#include "record/Program.h"
 
 #include <atomic>
 #include <cstdint>
