@@ -18,4 +18,4 @@ echo "== rendering the demo song through the plug-in"
     --program "$demo/demo-song.fxp" --content "$demo" --outputs mix --out "$demo/demo-song.wav"
 echo
 echo "The demo song is at $(realpath "$demo/demo-song.wav")"
-echo "To use the plug-in in a Linux host: bash scripts/install-user.sh (puts KUVARO.so into ~/.vst)."
+echo "To use the plug-in in a Linux host: bash scripts/install-user.sh (puts KUVARO.so into ~/.vst and ~/.lxvst)."
