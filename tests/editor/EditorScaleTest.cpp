@@ -248,5 +248,24 @@ TEST_F(EditorScaleTest, AScaleFromAnotherThreadReachesTheWindowOnItsOwnThread) {
     EXPECT_EQ(frame()->getScale().percent, 200);
 }
 
+TEST_F(EditorScaleTest, TheVst2HostsVendorSpecificCallCarriesTheFactor) {
+    // Another vendor's call, or the right one with other words, changes nothing.
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("PreS"), fourCharacters("Xxxx"), nullptr, 2.0f),
+        0);
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("Abcd"), fourCharacters("AeCs"), nullptr, 2.0f),
+        0);
+    EXPECT_EQ(editor->getScale().percent, 100);
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("PreS"), fourCharacters("AeCs"), nullptr, 1.5f),
+        1);
+    EXPECT_EQ(editor->getScale().percent, 150);
+    ERect* rect = nullptr;
+    ASSERT_EQ(plugin->dispatcher(effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right - rect->left, 802);
+    EXPECT_EQ(rect->bottom - rect->top, 591);
+}
+
 } // namespace
 } // namespace kuvaro::test
