@@ -193,6 +193,11 @@ VstIntPtr OS::vendorSpecific(std::int32_t a, VstIntPtr b, void*, float value) {
     if (editor && a == fourCharacters("stCA") && b == fourCharacters("Whee")) {
         return editor->onWheel(value) ? 1 : 0;
     }
+    // The host's scale for the editor: the factor comes in opt.
+    if (a == fourCharacters("PreS") && b == fourCharacters("AeCs")) {
+        instrument_.setEditorScale(value);
+        return 1;
+    }
     return 0;
 }
 
