@@ -3,6 +3,7 @@
 #include "engine/BlockFloatMode.h"
 #include "engine/ParameterRange.h"
 #include "engine/SoundEngine.h"
+#include "engine/TickGrid.h"
 
 namespace kuvaro {
 
@@ -64,7 +65,7 @@ void SoundEngine::processMidi(const MidiMessage* messages, int count) {
     }
 }
 
-void SoundEngine::process(float* const* outputs, std::int32_t frames) {
+void SoundEngine::process(float* const* outputs, std::int32_t frames, const HostTime& time) {
     if (!guard_.beginBlock()) {
         return;
     }
@@ -74,6 +75,11 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
     {
         BlockFloatMode floatMode;
         drainKeyboardNotes();
+        const std::int64_t songFrame = frames > 0 ? songFrameOf(time) : -1;
+        const bool onGrid = songFrame >= 0;
+        if (onGrid) {
+            tickCountdown_ = gridCountdown(songFrame);
+        }
         std::int32_t remaining = frames > 0 ? frames : 0;
         std::int32_t offset = 0;
         while (remaining > 0) {
@@ -82,33 +88,76 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
             // events have arrived: the grid is the same whatever the block size.
             if (t >= remaining) {
                 tickCountdown_ -= static_cast<float>(remaining);
-                renderVoices(outputs, offset, remaining);
+                renderUpTo(outputs, offset, offset + remaining);
                 break;
             }
             remaining -= t;
-            if (t > 0) {
-                renderVoices(outputs, offset, t);
-                offset += t;
+            offset = renderUpTo(outputs, offset, offset + t);
+            if (onGrid) {
+                const std::int64_t here = songTickFrame(gridTick_, gridRate_);
+                ++gridTick_;
+                tickCountdown_ = static_cast<float>(songTickFrame(gridTick_, gridRate_) - here);
+            } else {
+                const float step = sampleRate_ * 0.001f;
+                tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
             }
-            const float step = sampleRate_ * 0.001f;
-            tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
-            // An event takes effect at the first tick at or after its frame, never before it: a tick cannot
-            // see events of a later block, so looking ahead would make the timing depend on the block size.
+            // The events due at the tick: those of its own frame and any held back behind an earlier one.
+            // A note started here takes its first step with the tick's, then its first gain step.
+            std::uint64_t started = 0;
             for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
-                dispatchEvent(*event);
+                const bool noteOn = (event->kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
+                const Voice* voice = dispatchEvent(*event);
                 queue_.popEvent();
+                if (voice != nullptr && noteOn) {
+                    started |= std::uint64_t{1} << (voice - &voices_[0]);
+                }
             }
             tickVoices();
+            for (int i = 0; started != 0; ++i, started >>= 1) {
+                if (started & 1) {
+                    startGain(voices_[i]);
+                }
+            }
         }
         if (frames > 0) {
-            // Every pending event's frame lies in this block or before it, so it is due at the next tick,
-            // which is the next block's first: every pending time becomes -1, before that block's frames.
+            // Every pending event's frame lies beyond this block (or behind one that does), so it is due at
+            // the next block's first frame: every pending time becomes -1, before that block's frames.
             queue_.limitPendingTimes(-1);
         }
     }
     publishVoiceViews();
     guard_.endBlock();
+}
+
+std::int32_t SoundEngine::renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end) {
+    // Events in arrival order, each at its own frame or, when an earlier one held it back, at once.
+    for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr; event = queue_.frontEvent()) {
+        const std::int32_t at = event->time > offset ? event->time : offset;
+        if (at >= end) {
+            break;
+        }
+        if (at > offset) {
+            renderVoices(outputs, offset, at - offset);
+            offset = at;
+        }
+        const bool noteOn = (event->kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
+        Voice* voice = dispatchEvent(*event);
+        queue_.popEvent();
+        if (voice != nullptr) {
+            stepAtEvent(*voice, noteOn);
+        }
+    }
+    if (end > offset) {
+        renderVoices(outputs, offset, end - offset);
+    }
+    return end;
+}
+
+float SoundEngine::gridCountdown(std::int64_t songFrame) {
+    gridRate_ = gridRate(sampleRate_);
+    gridTick_ = firstSongTickFrom(songFrame, gridRate_);
+    return static_cast<float>(songTickFrame(gridTick_, gridRate_) - songFrame);
 }
 
 void SoundEngine::drainKeyboardNotes() {
@@ -143,20 +192,18 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
     lanes_.render(sounding, count, outputs, offset, frames, rateFactor_);
 }
 
-void SoundEngine::dispatchEvent(const QueuedEvent& event) {
+Voice* SoundEngine::dispatchEvent(const QueuedEvent& event) {
     if (event.kind & kEventProgramChange) {
         if (programChangeHandler_ != nullptr) {
             programChangeHandler_(programChangeOwner_, event.rawValue);
         }
-        return;
+        return nullptr;
     }
     if (event.kind & kEventNoteOn) {
-        noteOn(event.channel, event.note, event.value);
-        return;
+        return noteOn(event.channel, event.note, event.value);
     }
     if (event.kind & kEventNoteOff) {
-        noteOff(event.note);
-        return;
+        return noteOff(event.note);
     }
     const int ch = event.channel & (kControllerChannels - 1);
     switch (event.controller) {
@@ -184,6 +231,7 @@ void SoundEngine::dispatchEvent(const QueuedEvent& event) {
         }
         break;
     }
+    return nullptr;
 }
 
 // Controllers 16..63 move Start (even) or End (odd) of keyboard slots 24..47, keeping End - Start when a

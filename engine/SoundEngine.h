@@ -5,15 +5,16 @@
 // guard).
 #pragma once
 
-#include "record/LoadedSampleTable.h"
-#include "record/AudioGuard.h"
-#include "record/MidiMessage.h"
-#include "record/Program.h"
 #include "engine/ControllerScales.h"
 #include "engine/EventQueue.h"
 #include "engine/KeyboardNoteQueue.h"
 #include "engine/VoiceBank.h"
 #include "engine/VoiceLanes.h"
+#include "record/AudioGuard.h"
+#include "record/InstrumentHost.h"
+#include "record/LoadedSampleTable.h"
+#include "record/MidiMessage.h"
+#include "record/Program.h"
 
 #include <atomic>
 #include <cstdint>
@@ -55,8 +56,13 @@ public:
     // RT: queues the count messages (null takes none) in their order: notes, controllers, pitch bend and
     // program change 0; other messages are ignored. Then does a voice reset that is due (see above).
     void processMidi(const MidiMessage* messages, int count);
-    void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
-    void keyboardNote(int note, float velocity);              // CT, the editor's keys (one thread)
+    // RT: adds `frames` frames into the eight outputs. A note-on starts its voice and a note-off begins its
+    // release at the event's own frame; controllers, program changes and the envelopes take effect at the
+    // 1 ms control ticks. With a playing transport and a sample position in `time` the ticks lie on the
+    // song's grid (engine/TickGrid.h); otherwise they run on from the last block's, the first block's first
+    // frame being a tick.
+    void process(float* const* outputs, std::int32_t frames, const HostTime& time = HostTime{});
+    void keyboardNote(int note, float velocity); // CT, the editor's keys (one thread)
 
     void stopHeldSlotVoices(int slot);                 // OFF
     void stopSampleVoices(const LoadedSample& sample); // OFF
@@ -75,10 +81,12 @@ public:
     VoiceView voiceView(int index) const;
 
     // The steps of block processing, for block processing itself and for tests. RT.
-    void noteOn(int channel, int note, float velocity);
-    void noteOff(int note);
+    // noteOn gives the voice it started and noteOff the one it released, or null.
+    Voice* noteOn(int channel, int note, float velocity);
+    Voice* noteOff(int note);
     void tickVoices();
-    void dispatchEvent(const QueuedEvent& event);
+    // The voice a note event started or released, or null.
+    Voice* dispatchEvent(const QueuedEvent& event);
 
     // OFF: how many voices render side by side: 1 (each through its own kernel), 4 or 8 (SIMD lanes, at
     // most what the processor runs). The widest the processor runs after construction; the results are the
@@ -97,6 +105,16 @@ private:
     void applyVoiceReset(); // RT, inside the block bracket
     void drainKeyboardNotes();
     void renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames);
+    // Renders from offset up to `end`, applying on the way the queued events whose frames fall before it,
+    // each at its own frame; gives `end`.
+    std::int32_t renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end);
+    // A voice's control step at the frame its note event took effect, between the ticks; a started voice also
+    // takes its first gain step, so that it sounds from that very frame.
+    void stepAtEvent(Voice& voice, bool started);
+    void tickVoice(Voice& voice);
+    void startGain(Voice& voice) const;
+    // The frames from the block's first to the song grid's next tick.
+    float gridCountdown(std::int64_t songFrame);
     void publishVoiceViews();
 
     Program& program_;
@@ -114,6 +132,9 @@ private:
     VoiceBank voices_;
     VoiceLanes lanes_;
     float tickCountdown_ = 0.0f;
+    // The next tick on the song grid, while a block runs on it.
+    std::int64_t gridTick_ = 0;
+    std::int64_t gridRate_ = 0;
     EventQueue queue_;
     KeyboardNoteQueue keyboardNotes_;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The control tick for all voices: envelope, target gain and filter coefficients.
+#include "engine/GainGlide.h"
 #include "engine/SoundEngine.h"
 #include "engine/TickFormulas.h"
 
@@ -15,58 +16,74 @@ float segmentStep(float parameter, float controller) {
 
 void SoundEngine::tickVoices() {
     for (int i = 0; i < kVoiceCount; ++i) {
-        Voice& voice = voices_[i];
-        if (voice.state == VoiceState::Idle) {
-            continue;
-        }
-        const int ch = voice.channel;
-        const int slot = voice.slot;
-        voice.attackStep = segmentStep(program_.param(slot, Attac), controllers_.ccAttack[ch]);
-        voice.releaseStep = segmentStep(program_.param(slot, Relea), controllers_.ccRelease[ch]);
+        tickVoice(voices_[i]);
+    }
+}
 
-        switch (voice.state) {
-        case VoiceState::Attack:
-            voice.phase += voice.attackStep;
-            if (voice.phase >= 1.0f) {
-                voice.phase = 0.0f;
-                voice.state = VoiceState::Sustain;
-                voice.level = voice.volume;
-            } else {
-                voice.level = voice.phase * voice.volume;
-            }
-            break;
-        case VoiceState::Sustain:
+void SoundEngine::stepAtEvent(Voice& voice, bool started) {
+    tickVoice(voice);
+    if (started) {
+        startGain(voice);
+    }
+}
+
+// The kernels glide from the gain before a frame's step; taking the first step here gives the voice's first
+// frame a gain above 0.
+void SoundEngine::startGain(Voice& voice) const {
+    voice.gain = glideStep(voice.gain, glideRate(rateFactor_), glideTarget(voice.targetGain));
+}
+
+void SoundEngine::tickVoice(Voice& voice) {
+    if (voice.state == VoiceState::Idle) {
+        return;
+    }
+    const int ch = voice.channel;
+    const int slot = voice.slot;
+    voice.attackStep = segmentStep(program_.param(slot, Attac), controllers_.ccAttack[ch]);
+    voice.releaseStep = segmentStep(program_.param(slot, Relea), controllers_.ccRelease[ch]);
+
+    switch (voice.state) {
+    case VoiceState::Attack:
+        voice.phase += voice.attackStep;
+        if (voice.phase >= 1.0f) {
+            voice.phase = 0.0f;
+            voice.state = VoiceState::Sustain;
             voice.level = voice.volume;
-            break;
-        case VoiceState::Release:
-            voice.phase += voice.releaseStep;
-            if (voice.phase >= 1.0f) {
-                voice.state = VoiceState::Idle;
-                voice.held = 0;
-                voice.sample = nullptr;
-                voice.level = 0.0f;
-            } else {
-                // releaseLevel already holds volume, so the release starts from volume times it.
-                voice.level = (1.0f - voice.phase) * voice.volume * voice.releaseLevel;
-            }
-            break;
-        case VoiceState::Idle:
-            break;
+        } else {
+            voice.level = voice.phase * voice.volume;
         }
-
-        const float curve = gainCurve(voice.level);
-        const float expression = controllers_.ccExpression[ch];
-        const float volume = controllers_.ccVolume[ch];
-        voice.targetGain =
-            curve * (expression * expression * expression * expression) * (volume * volume) * voice.velocity;
-
-        if (voice.filterOn) {
-            const float cutoff = controllers_.ccCutoff[ch] * program_.param(slot, Cutof);
-            const float resonance = controllers_.ccResonance[ch] * program_.param(slot, Reson);
-            voice.filter.setCutoff(cutoffHz(cutoff));
-            voice.filter.setResonance(resonance);
-            voice.filter.setNoise(0.3f * controllers_.ccResonance[ch] * program_.param(slot, Reson));
+        break;
+    case VoiceState::Sustain:
+        voice.level = voice.volume;
+        break;
+    case VoiceState::Release:
+        voice.phase += voice.releaseStep;
+        if (voice.phase >= 1.0f) {
+            voice.state = VoiceState::Idle;
+            voice.held = 0;
+            voice.sample = nullptr;
+            voice.level = 0.0f;
+        } else {
+            // releaseLevel already holds volume, so the release starts from volume times it.
+            voice.level = (1.0f - voice.phase) * voice.volume * voice.releaseLevel;
         }
+        break;
+    case VoiceState::Idle:
+        break;
+    }
+
+    const float curve = gainCurve(voice.level);
+    const float expression = controllers_.ccExpression[ch];
+    const float volume = controllers_.ccVolume[ch];
+    voice.targetGain =
+        curve * (expression * expression * expression * expression) * (volume * volume) * voice.velocity;
+
+    if (voice.filterOn) {
+        const float cutoff = controllers_.ccCutoff[ch] * program_.param(slot, Cutof);
+        const float resonance = controllers_.ccResonance[ch] * program_.param(slot, Reson);
+        voice.filter.setCutoff(cutoffHz(cutoff));
+        voice.filter.setResonance(resonance);
+        voice.filter.setNoise(0.3f * controllers_.ccResonance[ch] * program_.param(slot, Reson));
     }
 }
 

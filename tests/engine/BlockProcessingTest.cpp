@@ -23,7 +23,7 @@ int firstSounding(const std::vector<float>& output) {
 
 TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     EngineFixture fx;
-    // One slot per output pair; each note's time says which tick should start it.
+    // One slot per output pair; each note sounds from its own frame, wherever the ticks fall.
     const int times[4] = {0, 1, 88, 99};
     for (int pair = 0; pair < 4; ++pair) {
         fx.loadSlot(24 + pair, SampleShape{});
@@ -38,24 +38,22 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     fx.clearOutputs(100);
     fx.engine->process(fx.outputs(), 100);
 
-    // A voice's first frame has gain 0; it sounds from the frame after its tick.
-    EXPECT_EQ(firstSounding(fx.output(0)), 1) << "time 0 applies at the tick at 0";
-    EXPECT_EQ(firstSounding(fx.output(2)), 45) << "time 1 waits for the tick at 44, never earlier";
-    EXPECT_EQ(firstSounding(fx.output(4)), 89) << "time 88 applies at the tick at 88";
-    EXPECT_EQ(firstSounding(fx.output(6)), -1) << "time 99, after the block's last tick, waits";
+    for (int pair = 0; pair < 4; ++pair) {
+        EXPECT_EQ(firstSounding(fx.output(2 * pair)), times[pair]) << "note at " << times[pair];
+    }
     EXPECT_EQ(fx.output(1), fx.output(0)) << "mono adds into both outputs of its pair";
-    EXPECT_EQ(fx.engine->queue().count(), 1);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f);
-
-    // The waiting event is due at the next block's first tick, at 32.
-    fx.clearOutputs(100);
-    fx.engine->process(fx.outputs(), 100);
-    EXPECT_EQ(firstSounding(fx.output(6)), 33);
     EXPECT_EQ(fx.engine->queue().count(), 0);
+    EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f) << "ticks at 0, 44 and 88";
+    // A note between ticks takes its first envelope step at its frame: each voice starts the same way.
+    const float first = fx.output(0)[0];
+    EXPECT_GT(first, 0.0f);
+    EXPECT_EQ(fx.output(2)[1], first);
+    EXPECT_EQ(fx.output(4)[88], first);
+    EXPECT_EQ(fx.output(6)[99], first);
 }
 
 // A tick that falls exactly on a block's end waits for the next block's events: a note at frame 0 of the
-// next block starts there, not a whole tick later.
+// next block starts there and takes that tick as its first step, not a step of its own as well.
 TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     EngineFixture fx;
     fx.loadSlot(24, SampleShape{});
@@ -68,8 +66,95 @@ TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
-    EXPECT_EQ(firstSounding(fx.output(0)), 1);
+    EXPECT_EQ(firstSounding(fx.output(0)), 0);
+    EXPECT_NEAR(fx.engine->voices()[0].phase, 2.0f * fx.engine->voices()[0].attackStep, 1e-6f)
+        << "steps at the note's tick (0) and at 44";
     EXPECT_NEAR(fx.engine->tickCountdown(), 24.4f, 1e-3f) << "ticks at 0 and 44, the next at 88.4";
+}
+
+// The same voice started at every frame of a tick's window: every one sounds from its own frame with the
+// same first frames, and its envelope reaches the same level after the same number of ticks.
+TEST(BlockProcessing, ANoteStartsAtItsFrameWhateverTheTickPhase) {
+    std::vector<float> reference;
+    for (int time = 0; time < 46; ++time) {
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.fillConstant(24, 16384);
+        MidiList list;
+        list.add(time, 0x90, 60, 127);
+        fx.engine->processMidi(list.messages(), list.count());
+        fx.clearOutputs(200);
+        fx.engine->process(fx.outputs(), 200);
+        const std::vector<float>& out = fx.output(0);
+        ASSERT_EQ(firstSounding(out), time);
+        // Up to the voice's next tick, its frames are those of a note started on a tick.
+        const int nextTick = time < 44 ? 44 : 88;
+        const std::vector<float> head(out.begin() + time, out.begin() + nextTick);
+        if (reference.empty()) {
+            reference = head;
+        }
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            ASSERT_EQ(head[i], reference[i]) << "note at " << time << ", frame " << i;
+        }
+    }
+}
+
+// A note-off begins the release at its own frame: the frames before it and at it are those of the held
+// note, the glide toward the release's gain shows from the next one.
+TEST(BlockProcessing, ANoteOffReleasesAtItsFrame) {
+    for (int time : {0, 13, 44, 60, 87, 98}) {
+        EngineFixture held;
+        EngineFixture released;
+        for (EngineFixture* fx : {&held, &released}) {
+            fx->loadSlot(24, SampleShape{});
+            fx->fillConstant(24, 16384);
+            fx->engine->noteOn(0, 60, 1.0f);
+            fx->clearOutputs(100);
+            fx->engine->process(fx->outputs(), 100);
+        }
+        MidiList list;
+        list.add(time, 0x80, 60, 0);
+        released.engine->processMidi(list.messages(), list.count());
+        for (EngineFixture* fx : {&held, &released}) {
+            fx->clearOutputs(100);
+            fx->engine->process(fx->outputs(), 100);
+        }
+        int firstDifference = -1;
+        for (int i = 0; i < 100 && firstDifference < 0; ++i) {
+            if (held.output(0)[i] != released.output(0)[i]) {
+                firstDifference = i;
+            }
+        }
+        EXPECT_EQ(firstDifference, time + 1) << "note-off at " << time;
+        EXPECT_EQ(released.engine->voices()[0].state, VoiceState::Release);
+    }
+}
+
+// Controllers keep the tick: volume 0 at frame 50 changes nothing before the tick at 88.
+TEST(BlockProcessing, ControllersTakeEffectAtTheNextTick) {
+    EngineFixture plain;
+    EngineFixture quiet;
+    for (EngineFixture* fx : {&plain, &quiet}) {
+        fx->loadSlot(24, SampleShape{});
+        fx->fillConstant(24, 16384);
+        fx->engine->noteOn(0, 60, 1.0f);
+        fx->clearOutputs(100);
+        fx->engine->process(fx->outputs(), 100); // ticks at 0, 44 and 88; the next block's at 32, 76
+    }
+    MidiList list;
+    list.add(50, 0xB0, 7, 0);
+    quiet.engine->processMidi(list.messages(), list.count());
+    for (EngineFixture* fx : {&plain, &quiet}) {
+        fx->clearOutputs(100);
+        fx->engine->process(fx->outputs(), 100);
+    }
+    int firstDifference = -1;
+    for (int i = 0; i < 100 && firstDifference < 0; ++i) {
+        if (plain.output(0)[i] != quiet.output(0)[i]) {
+            firstDifference = i;
+        }
+    }
+    EXPECT_EQ(firstDifference, 77) << "the tick at 76 lowers the target; its frame keeps the old gain";
 }
 
 TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
