@@ -2,7 +2,7 @@
 // What the plug-in is called and how hosts and program files know it. Constants: any thread.
 #pragma once
 
-#include "vst/VstTypes.h"
+#include "record/FourCharacters.h"
 
 #include <cstdint>
 

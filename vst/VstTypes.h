@@ -4,6 +4,8 @@
 // both targets (64-bit Linux, 32-bit Windows). Records and constants: any thread.
 #pragma once
 
+#include "record/FourCharacters.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,14 +30,6 @@ using AEffectProcessDoubleProc = void(VSTCALLBACK*)(AEffect* effect, double** in
                                                     std::int32_t sampleFrames);
 using AEffectSetParameterProc = void(VSTCALLBACK*)(AEffect* effect, std::int32_t index, float parameter);
 using AEffectGetParameterProc = float(VSTCALLBACK*)(AEffect* effect, std::int32_t index);
-
-// Four characters packed with the first one in the most significant byte, as VST 2 identifiers are.
-constexpr std::int32_t fourCharacters(const char (&text)[5]) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])));
-}
 
 constexpr std::int32_t kEffectMagic = fourCharacters("VstP");
 
