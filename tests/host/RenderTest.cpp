@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
-#include "record/ProgramFile.h"
-#include "record/SlotParameters.h"
 #include "host/MidiFile.h"
 #include "host/RenderCommand.h"
+#include "record/ProgramFile.h"
+#include "record/SlotParameters.h"
 #include "support/MidiBytes.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
@@ -313,12 +313,12 @@ std::vector<sf_count_t> onsets(const Wave& wave, int channel) {
     return found;
 }
 
-// Notes take effect at the first control tick at or after their frame, on a grid of ticks that blocks do
-// not move: the same song renders to the same audio in blocks of any size. It covers a tick on a block's
-// last frame (0.8 s at 48 kHz is frame 38400, a tick and a boundary of 32- and 512-frame blocks), notes
-// on a tick's frame and one frame after it, and four slots sounding together, one of them through a
-// resonant filter. (Two resonant filters sounding at once would draw the shared jitter voice by voice in
-// each render call, which does depend on where blocks split a tick.)
+// Notes take effect at their own frames, and the control ticks lie on a grid that blocks do not move: the
+// same song renders to the same audio in blocks of any size. It covers a tick on a block's last frame (0.8 s
+// at 48 kHz is frame 38400, a tick and a boundary of 32- and 512-frame blocks), notes on a tick's frame and
+// one frame after it, and four slots sounding together, one of them through a resonant filter. (Two resonant
+// filters sounding at once would draw the shared jitter voice by voice in each render call, which does depend
+// on where blocks split a tick.)
 TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
     Program program = test::testProgram();
     for (int slot = 25; slot <= 27; ++slot) {
@@ -368,16 +368,11 @@ TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
             }
         }
 
-        // Each slot's onsets against its note-ons: a voice's first frame has gain 0, so sound starts one
-        // frame after its tick. The tick is never before the note's frame and at most one tick after it.
-        // The grid is 1 ms carried in single precision (the engine's reference behaviour, kept): at 48 and
-        // 96 kHz its step is a whole number of frames, at 44.1 kHz it runs slightly behind k x 44.1 (tick
-        // 800 falls on frame 35279, not 35280), and the test bounds that drift to a frame over the song.
+        // Each slot's onsets against its note-ons: every note sounds from its own frame.
         Wave wave;
         wave.info.channels = 8;
         wave.info.frames = static_cast<sf_count_t>(first.size() / 8);
         wave.samples = first;
-        const double step = rate * 0.001;
         for (int slot = 0; slot < 4; ++slot) {
             std::vector<sf_count_t> expected;
             for (const TimedMidiMessage& m : messages) {
@@ -388,13 +383,7 @@ TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
             const std::vector<sf_count_t> found = onsets(wave, 2 * slot);
             ASSERT_EQ(found.size(), expected.size()) << "slot " << 24 + slot;
             for (std::size_t n = 0; n < found.size(); ++n) {
-                const sf_count_t tick = found[n] - 1;
-                const double gridTick = std::round(static_cast<double>(tick) / step) * step;
-                EXPECT_GE(tick, expected[n]) << "slot " << 24 + slot << ", note " << n;
-                EXPECT_LE(tick, expected[n] + static_cast<sf_count_t>(std::ceil(step)))
-                    << "slot " << 24 + slot << ", note " << n;
-                EXPECT_LE(std::fabs(static_cast<double>(tick) - gridTick), 1.0)
-                    << "slot " << 24 + slot << ", note " << n;
+                EXPECT_EQ(found[n], expected[n]) << "slot " << 24 + slot << ", note " << n;
             }
         }
     }
