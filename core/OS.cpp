@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/OS.h"
 
+#include "core/VstHostTime.h"
 #include "core/VstMidi.h"
 #include "instrument/ParameterText.h"
 #include "record/AudioThreads.h"
@@ -124,7 +125,7 @@ void OS::process(float**, float** outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) {
         return;
     }
-    soundEngine.process(outputs, frames);
+    soundEngine.process(outputs, frames, hostTimeOf(getTimeInfo(kVstTimeInfoRequest)));
 }
 
 void OS::processReplacing(float** inputs, float** outputs, std::int32_t frames) {

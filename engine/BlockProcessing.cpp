@@ -84,15 +84,18 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
         std::int32_t offset = 0;
         while (remaining > 0) {
             const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
+            // The tick's exact time after its frame: the countdown's fraction, or before it on the grid.
+            const float fraction =
+                onGrid ? -songTickLead(gridTick_, gridRate_) : tickCountdown_ - static_cast<float>(t);
             // A tick that falls on the block's end runs at the next block's first frame, after that block's
             // events have arrived: the grid is the same whatever the block size.
             if (t >= remaining) {
                 tickCountdown_ -= static_cast<float>(remaining);
-                renderUpTo(outputs, offset, offset + remaining);
+                renderUpTo(outputs, offset, offset + remaining, offset + t, fraction);
                 break;
             }
             remaining -= t;
-            offset = renderUpTo(outputs, offset, offset + t);
+            offset = renderUpTo(outputs, offset, offset + t, offset + t, fraction);
             if (onGrid) {
                 const std::int64_t here = songTickFrame(gridTick_, gridRate_);
                 ++gridTick_;
@@ -102,23 +105,14 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
                 tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
             }
             // The events due at the tick: those of its own frame and any held back behind an earlier one.
-            // A note started here takes its first step with the tick's, then its first gain step.
-            std::uint64_t started = 0;
             for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
-                const bool noteOn = (event->kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
-                const Voice* voice = dispatchEvent(*event);
+                applyEvent(*event, fraction);
                 queue_.popEvent();
-                if (voice != nullptr && noteOn) {
-                    started |= std::uint64_t{1} << (voice - &voices_[0]);
-                }
             }
+            stepTime_ = fraction;
             tickVoices();
-            for (int i = 0; started != 0; ++i, started >>= 1) {
-                if (started & 1) {
-                    startGain(voices_[i]);
-                }
-            }
+            stepTime_ = 0.0f;
         }
         if (frames > 0) {
             // Every pending event's frame lies beyond this block (or behind one that does), so it is due at
@@ -130,7 +124,8 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
     guard_.endBlock();
 }
 
-std::int32_t SoundEngine::renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end) {
+std::int32_t SoundEngine::renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end,
+                                     std::int32_t tickFrame, float fraction) {
     // Events in arrival order, each at its own frame or, when an earlier one held it back, at once.
     for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr; event = queue_.frontEvent()) {
         const std::int32_t at = event->time > offset ? event->time : offset;
@@ -141,17 +136,20 @@ std::int32_t SoundEngine::renderUpTo(float* const* outputs, std::int32_t offset,
             renderVoices(outputs, offset, at - offset);
             offset = at;
         }
-        const bool noteOn = (event->kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
-        Voice* voice = dispatchEvent(*event);
+        applyEvent(*event, static_cast<float>(tickFrame - at) + fraction);
         queue_.popEvent();
-        if (voice != nullptr) {
-            stepAtEvent(*voice, noteOn);
-        }
     }
     if (end > offset) {
         renderVoices(outputs, offset, end - offset);
     }
     return end;
+}
+
+void SoundEngine::applyEvent(const QueuedEvent& event, float framesToTick) {
+    const bool noteOn = (event.kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
+    if (Voice* voice = dispatchEvent(event)) {
+        stepAtEvent(*voice, noteOn, framesToTick);
+    }
 }
 
 float SoundEngine::gridCountdown(std::int64_t songFrame) {
@@ -173,6 +171,35 @@ void SoundEngine::drainKeyboardNotes() {
 }
 
 void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames) {
+    while (frames > 0) {
+        // Up to the first release that ends in the window.
+        std::int32_t span = frames;
+        for (int i = 0; i < kVoiceCount; ++i) {
+            const Voice& voice = voices_[i];
+            if (voice.state != VoiceState::Idle && voice.framesToEnd > 0 && voice.framesToEnd < span) {
+                span = voice.framesToEnd;
+            }
+        }
+        renderSounding(outputs, offset, span);
+        for (int i = 0; i < kVoiceCount; ++i) {
+            Voice& voice = voices_[i];
+            if (voice.framesToEnd <= 0) {
+                continue;
+            }
+            voice.framesToEnd -= span;
+            if (voice.framesToEnd <= 0 && voice.state == VoiceState::Release) {
+                voice.state = VoiceState::Idle;
+                voice.held = 0;
+                voice.sample = nullptr;
+                voice.level = 0.0f;
+            }
+        }
+        offset += span;
+        frames -= span;
+    }
+}
+
+void SoundEngine::renderSounding(float* const* outputs, std::int32_t offset, std::int32_t frames) {
     if (outputs == nullptr) {
         return;
     }

@@ -104,13 +104,20 @@ private:
     void applySlotMarkerController(int controller, float value);
     void applyVoiceReset(); // RT, inside the block bracket
     void drainKeyboardNotes();
+    // Renders the sounding voices for `frames` frames from offset, ending each release that ends meanwhile
+    // at its frame.
     void renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames);
+    void renderSounding(float* const* outputs, std::int32_t offset, std::int32_t frames);
     // Renders from offset up to `end`, applying on the way the queued events whose frames fall before it,
-    // each at its own frame; gives `end`.
-    std::int32_t renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end);
-    // A voice's control step at the frame its note event took effect, between the ticks; a started voice also
-    // takes its first gain step, so that it sounds from that very frame.
-    void stepAtEvent(Voice& voice, bool started);
+    // each at its own frame; the next tick is at tickFrame, its exact time `fraction` after it. Gives end.
+    std::int32_t renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end,
+                            std::int32_t tickFrame, float fraction);
+    // Dispatches a queued event at its frame, framesToTick (exact) before the next tick.
+    void applyEvent(const QueuedEvent& event, float framesToTick);
+    // A voice's control step at the frame its note event took effect, framesToTick before the next tick,
+    // which then takes the share of a step that the time to it makes; a started voice also takes its first
+    // gain step, so that it sounds from that very frame.
+    void stepAtEvent(Voice& voice, bool started, float framesToTick);
     void tickVoice(Voice& voice);
     void startGain(Voice& voice) const;
     // The frames from the block's first to the song grid's next tick.
@@ -135,6 +142,9 @@ private:
     // The next tick on the song grid, while a block runs on it.
     std::int64_t gridTick_ = 0;
     std::int64_t gridRate_ = 0;
+    // The exact time of the control step being taken, in frames after the frame it is taken at: a tick's
+    // fraction, 0 at a note event's frame.
+    float stepTime_ = 0.0f;
     EventQueue queue_;
     KeyboardNoteQueue keyboardNotes_;
 

@@ -19,6 +19,11 @@ std::int64_t songTickFrame(std::int64_t k, std::int64_t rate) {
     return (k * rate + kMicroTicks - 1) / kMicroTicks;
 }
 
+float songTickLead(std::int64_t k, std::int64_t rate) {
+    const std::int64_t part = k * rate % kMicroTicks;
+    return part == 0 ? 0.0f : static_cast<float>(kMicroTicks - part) / static_cast<float>(kMicroTicks);
+}
+
 std::int64_t firstSongTickFrom(std::int64_t frame, std::int64_t rate) {
     if (frame <= 0 || rate <= 0) {
         return 0;

@@ -20,6 +20,9 @@ std::int64_t gridRate(float rate);
 // The frame of tick k (k >= 0) at a rate of gridRate millihertz.
 std::int64_t songTickFrame(std::int64_t k, std::int64_t gridRate);
 
+// How far tick k's exact time, k x rate x 0.001 frames, lies before its frame: 0 up to below 1.
+float songTickLead(std::int64_t k, std::int64_t gridRate);
+
 // The first tick whose frame is at or after `frame` (0..kLastSongFrame).
 std::int64_t firstSongTickFrom(std::int64_t frame, std::int64_t gridRate);
 

@@ -4,6 +4,8 @@
 #include "engine/SoundEngine.h"
 #include "engine/TickFormulas.h"
 
+#include <cmath>
+
 namespace kuvaro {
 
 namespace {
@@ -20,11 +22,14 @@ void SoundEngine::tickVoices() {
     }
 }
 
-void SoundEngine::stepAtEvent(Voice& voice, bool started) {
+void SoundEngine::stepAtEvent(Voice& voice, bool started, float framesToTick) {
+    voice.stepCovered = 0.0f;
     tickVoice(voice);
     if (started) {
         startGain(voice);
     }
+    const float share = framesToTick / (sampleRate_ * 0.001f);
+    voice.stepCovered = share < 1.0f ? 1.0f - share : 0.0f;
 }
 
 // The kernels glide from the gain before a frame's step; taking the first step here gives the voice's first
@@ -41,10 +46,12 @@ void SoundEngine::tickVoice(Voice& voice) {
     const int slot = voice.slot;
     voice.attackStep = segmentStep(program_.param(slot, Attac), controllers_.ccAttack[ch]);
     voice.releaseStep = segmentStep(program_.param(slot, Relea), controllers_.ccRelease[ch]);
+    const float share = 1.0f - voice.stepCovered;
+    voice.stepCovered = 0.0f;
 
     switch (voice.state) {
     case VoiceState::Attack:
-        voice.phase += voice.attackStep;
+        voice.phase += voice.attackStep * share;
         if (voice.phase >= 1.0f) {
             voice.phase = 0.0f;
             voice.state = VoiceState::Sustain;
@@ -57,7 +64,7 @@ void SoundEngine::tickVoice(Voice& voice) {
         voice.level = voice.volume;
         break;
     case VoiceState::Release:
-        voice.phase += voice.releaseStep;
+        voice.phase += voice.releaseStep * share;
         if (voice.phase >= 1.0f) {
             voice.state = VoiceState::Idle;
             voice.held = 0;
@@ -66,6 +73,14 @@ void SoundEngine::tickVoice(Voice& voice) {
         } else {
             // releaseLevel already holds volume, so the release starts from volume times it.
             voice.level = (1.0f - voice.phase) * voice.volume * voice.releaseLevel;
+            // The phase follows the time since the note-off, so the release ends where it reaches 1, wherever
+            // that falls between the ticks.
+            const float tickFrames = sampleRate_ * 0.001f;
+            const float left = (1.0f - voice.phase) / voice.releaseStep * tickFrames;
+            if (left < tickFrames) {
+                const auto frames = static_cast<std::int32_t>(std::ceil(stepTime_ + left));
+                voice.framesToEnd = frames > 1 ? frames : 1;
+            }
         }
         break;
     case VoiceState::Idle:

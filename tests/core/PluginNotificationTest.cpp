@@ -98,7 +98,10 @@ TEST_F(PluginNotificationTest, MidiProgramChangeMakesNoHostCallFromTheAudioThrea
     });
     audio.join();
 
-    EXPECT_TRUE(host.all().empty());
+    // The block's one question for the host's time is the only call.
+    const std::vector<HostCall> calls = host.all();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].opcode, audioMasterGetTime);
     EXPECT_EQ(effect->getParameter(effect, 30), 0.125f); // the program came back as it was
 }
 

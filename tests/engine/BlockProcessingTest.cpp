@@ -53,7 +53,7 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
 }
 
 // A tick that falls exactly on a block's end waits for the next block's events: a note at frame 0 of the
-// next block starts there and takes that tick as its first step, not a step of its own as well.
+// next block starts there, its envelope counted from that frame.
 TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     EngineFixture fx;
     fx.loadSlot(24, SampleShape{});
@@ -67,8 +67,10 @@ TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
     EXPECT_EQ(firstSounding(fx.output(0)), 0);
-    EXPECT_NEAR(fx.engine->voices()[0].phase, 2.0f * fx.engine->voices()[0].attackStep, 1e-6f)
-        << "steps at the note's tick (0) and at 44";
+    // A step at the note's frame, the share of one that the tick's fraction (0.2 of 44.1 frames) makes,
+    // and one at 44.
+    EXPECT_NEAR(fx.engine->voices()[0].phase, (2.0f + 0.2f / 44.1f) * fx.engine->voices()[0].attackStep,
+                1e-6f);
     EXPECT_NEAR(fx.engine->tickCountdown(), 24.4f, 1e-3f) << "ticks at 0 and 44, the next at 88.4";
 }
 
@@ -76,7 +78,10 @@ TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
 // same first frames, and its envelope reaches the same level after the same number of ticks.
 TEST(BlockProcessing, ANoteStartsAtItsFrameWhateverTheTickPhase) {
     std::vector<float> reference;
-    for (int time = 0; time < 46; ++time) {
+    for (int time = 0; time < 88; ++time) {
+        if (time == 44) {
+            continue; // the tick's exact time is 44.1: the note takes that tenth of a frame's share at once
+        }
         EngineFixture fx;
         fx.loadSlot(24, SampleShape{});
         fx.fillConstant(24, 16384);
@@ -127,6 +132,37 @@ TEST(BlockProcessing, ANoteOffReleasesAtItsFrame) {
         }
         EXPECT_EQ(firstDifference, time + 1) << "note-off at " << time;
         EXPECT_EQ(released.engine->voices()[0].state, VoiceState::Release);
+    }
+}
+
+// The envelope follows the time since its note event wherever the ticks fall: a release lasts the same
+// number of frames, and ends on its own frame, whatever the frame of its note-off.
+TEST(BlockProcessing, AReleaseLastsAsLongWhereverItsNoteOffFalls) {
+    int length = -1;
+    for (int time = 0; time < 90; ++time) {
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.fillConstant(24, 16384);
+        fx.engine->noteOn(0, 60, 1.0f);
+        fx.clearOutputs(100);
+        fx.engine->process(fx.outputs(), 100);
+        MidiList list;
+        list.add(time, 0x80, 60, 0);
+        fx.engine->processMidi(list.messages(), list.count());
+        fx.clearOutputs(1000);
+        fx.engine->process(fx.outputs(), 1000);
+        int silentFrom = -1;
+        for (int i = 999; i >= 0 && silentFrom < 0; --i) {
+            if (fx.output(0)[static_cast<std::size_t>(i)] != 0.0f) {
+                silentFrom = i + 1;
+            }
+        }
+        ASSERT_EQ(fx.engine->voices()[0].state, VoiceState::Idle);
+        if (length < 0) {
+            length = silentFrom - time;
+            EXPECT_EQ(length, 397) << "nine more steps of 44.1 frames after the note-off's own";
+        }
+        EXPECT_EQ(silentFrom - time, length) << "note-off at " << time;
     }
 }
 
