@@ -24,8 +24,8 @@ ContentLibrary::~ContentLibrary() {
     }
 }
 
-void ContentLibrary::setOwner(AudioEffectX* owner) {
-    locateDialog_.setOwner(owner);
+void ContentLibrary::setHost(InstrumentHost* host) {
+    locateDialog_.setHost(host);
 }
 
 void ContentLibrary::setErrorBox(ErrorBox box) {

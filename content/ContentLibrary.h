@@ -23,8 +23,6 @@
 #include <mutex>
 #include <span>
 
-class AudioEffectX;
-
 namespace kuvaro {
 
 // Where the content folder is remembered between runs.
@@ -40,9 +38,9 @@ public:
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
-    // CT. The plug-in object, through which the locate dialog reaches the host's file selector; null (the
-    // default) uses the platform's dialog.
-    void setOwner(AudioEffectX* owner);
+    // CT. The host, whose file selector the locate dialog uses where it offers one; null (the default) uses
+    // the platform's dialog.
+    void setHost(InstrumentHost* host);
     // CT. Where the two error messages go; the platform's error box by default.
     void setErrorBox(ErrorBox box);
     // CT, while nothing converts. The folder in which converted audio is kept between runs (see

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-class AudioEffectX;
-
 namespace kuvaro {
+
+class InstrumentHost;
 
 inline constexpr std::size_t kFolderTextSize = 260;
 
@@ -16,11 +16,10 @@ const char* lastPathSeparator(const char* path);
 
 class FileDialog {
 public:
-    // owner: the plug-in object, through which the host's selector is reached; null uses the platform's
-    // dialog.
-    explicit FileDialog(AudioEffectX* owner = nullptr) : owner_(owner) {}
+    // host: whose file selector the dialog uses where it offers one; null uses the platform's dialog.
+    explicit FileDialog(InstrumentHost* host = nullptr) : host_(host) {}
 
-    void setOwner(AudioEffectX* owner) { owner_ = owner; }
+    void setHost(InstrumentHost* host) { host_ = host; }
     // The folder the dialog opens in; null or empty means the system's default folder.
     void setFolder(const char* text);
     const char* folder() const { return folder_; }
@@ -35,7 +34,7 @@ public:
             bool multiple);
 
 private:
-    AudioEffectX* owner_;
+    InstrumentHost* host_;
     char folder_[kFolderTextSize] = {};
 };
 

@@ -2,16 +2,17 @@
 // The editor's life cycle (construction, open, close, the lower panel), its idle cycle and updateScreen.
 #include "editor/OSEditor.h"
 
-#include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
+#include "instrument/Instrument.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
 #include <cstdint>
+#include <new>
 
 namespace kuvaro {
 
@@ -23,10 +24,10 @@ std::int16_t windowHeight(bool expanded) {
 
 } // namespace
 
-OSEditor::OSEditor(OS* owner) : AEffGUIEditor(owner), plugin(owner) {
+OSEditor::OSEditor(Instrument* owner) : plugin(owner) {
     traceMessage("OSEditor::OSEditor(0x%08X)\n",
                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(owner) & 0xFFFFFFFFu));
-    rect = {0, 0, windowHeight(expanded), static_cast<std::int16_t>(layout::kWindowWidth)};
+    rect = CRect(0, 0, layout::kWindowWidth, windowHeight(expanded));
     std::snprintf(categoryText, sizeof categoryText, "%s", layout::kNoContentText);
 }
 
@@ -132,6 +133,16 @@ bool OSEditor::onKeyDown(VstKeyCode&) {
     return false;
 }
 
+void OSEditor::windowSize(int& width, int& height) const {
+    width = rect.width();
+    height = rect.height();
+}
+
+void OSEditor::parameterChanged(std::int32_t index, float value) {
+    postUpdate();
+    setParameter(index, value);
+}
+
 void OSEditor::setParameter(std::int32_t, float) {
     if (isOpen.load(std::memory_order_relaxed)) {
         postUpdate();
@@ -221,8 +232,8 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
     if (markers != seenMarkerRevision) {
         seenMarkerRevision = markers;
         if (selectedSlot >= 0) {
-            display->setStart(plugin->getParameter(parameterIndex(selectedSlot, Start)));
-            display->setEnd(plugin->getParameter(parameterIndex(selectedSlot, End)));
+            display->setStart(plugin->parameter(parameterIndex(selectedSlot, Start)));
+            display->setEnd(plugin->parameter(parameterIndex(selectedSlot, End)));
             display->redraw();
         }
     } else if (!playing) {
@@ -266,6 +277,10 @@ void OSEditor::updateScreen() {
     refreshDisplayFlags();
     refreshCategoryText();
     refreshKeyStates();
+}
+
+InstrumentEditor* createOSEditor(Instrument& instrument) {
+    return new (std::nothrow) OSEditor(&instrument);
 }
 
 } // namespace kuvaro

@@ -18,6 +18,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/controls/KeyboardHooks.h"
 #include "editor/controls/RadioGroup.h"
+#include "instrument/InstrumentEditor.h"
 #include "platform/ThreadIdentity.h"
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/BitmapSet.h"
@@ -44,9 +45,9 @@ class MenuField;
 
 namespace kuvaro {
 
-class OS;
+class Instrument;
 
-class OSEditor : public AEffGUIEditor, public CControlListener {
+class OSEditor : public AEffGUIEditor, public CControlListener, public InstrumentEditor {
 public:
     static constexpr int kAboutCount = 3;
     static constexpr int kRadioGroupCount = 4;
@@ -58,8 +59,18 @@ public:
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
-    explicit OSEditor(OS* plugin);
+    explicit OSEditor(Instrument* plugin);
     ~OSEditor() override;
+
+    // The instrument's view of the editor (instrument/InstrumentEditor.h), for the format adapters.
+    void windowSize(int& width, int& height) const override;
+    bool openWindow(void* parentWindow) override { return open(parentWindow); }
+    void closeWindow() override { close(); }
+    bool windowOpen() const override { return isWindowOpen(); }
+    void idleWindow() override { idle(); }
+    bool wheel(float distance) override { return onWheel(distance); }
+    // Any thread: posts an update, and tells the open window (setParameter).
+    void parameterChanged(std::int32_t index, float value) override;
 
     // The window as a child of `parentWindow` (an X11 window id on Linux; null gives a headless frame).
     bool open(void* parentWindow) override;
@@ -74,7 +85,7 @@ public:
     void setParameter(std::int32_t index, float value);
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
     // window runs on touches the window; elsewhere nothing happens.
-    void setWaitCursor(int kind);
+    void setWaitCursor(int kind) override;
 
     void valueChanged(CDrawContext* context, CControl* control) override;
 
@@ -82,6 +93,8 @@ public:
     // slots), and closes them all.
     void beginEdit(std::int32_t tag) override;
     void endEdit(std::int32_t tag) override;
+    // The window's new size goes to the host (InstrumentHost::resizeWindow).
+    bool sizeWindow(int width, int height) override;
 
     // Reads every view again from the selected slot, the browse position and the user bank.
     void updateScreen();
@@ -149,6 +162,9 @@ private:
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
     int keyIndexOfSlot(int slot) const;
+    // The host's edit gesture on parameter `index` (InstrumentHost::beginEdit, endEdit).
+    void hostBeginEdit(std::int32_t index);
+    void hostEndEdit(std::int32_t index);
 
     // ---- browser, time-stretch settings and program files (OSEditorBrowser.cpp)
     // The catalogue's category places, sorted by name as the lists and the menu show them.
@@ -170,7 +186,7 @@ private:
     void placeSlotCopy(int slot, int from);
     int sampleCount(int category, int subCategory) const;
 
-    OS* plugin;
+    Instrument* plugin;
 
     LoopDisplay* display = nullptr;
     KeyboardView* keyboard = nullptr;
@@ -223,5 +239,8 @@ private:
     int gestureTag = -1;
     ErrorBox errorBox;
 };
+
+// The instrument's editor factory (instrument/InstrumentEditor.h): a new OSEditor, null without memory.
+InstrumentEditor* createOSEditor(Instrument& instrument);
 
 } // namespace kuvaro

@@ -5,12 +5,12 @@
 
 #include "content/ErrorMessage.h"
 #include "content/NameOrder.h"
-#include "core/OS.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
+#include "instrument/Instrument.h"
 #include "toolkit/CTextEdit.h"
 #include "toolkit/MouseTracker.h"
 

@@ -3,14 +3,14 @@
 // edits, marker moves, the keys, the expand bar, and the operations that show a slot in the views.
 #include "editor/OSEditor.h"
 
-#include "core/OS.h"
-#include "record/Trace.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
 #include "engine/ParameterRange.h"
+#include "instrument/Instrument.h"
+#include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"
 #include "toolkit/CTextEdit.h"
@@ -103,16 +103,16 @@ void OSEditor::writeEditSet(int param, float value, int bits) {
         // slots that a modifier pressed during the drag added.
         if (param == gestureTag &&
             std::find(openGestures.begin(), openGestures.end(), index) == openGestures.end()) {
-            AEffGUIEditor::beginEdit(index);
+            hostBeginEdit(index);
             openGestures.push_back(index);
         }
-        plugin->setParameterAutomated(index, value);
+        plugin->automate(index, value);
     }
 }
 
 void OSEditor::beginEdit(std::int32_t tag) {
     if (tag < 0 || tag >= kParamsPerSlot || !frame) {
-        AEffGUIEditor::beginEdit(tag);
+        hostBeginEdit(tag);
         return;
     }
     if (gestureTag >= 0) {
@@ -123,22 +123,39 @@ void OSEditor::beginEdit(std::int32_t tag) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (editSet[static_cast<std::size_t>(slot)]) {
             const std::int32_t index = parameterIndex(slot, static_cast<SlotParam>(tag));
-            AEffGUIEditor::beginEdit(index);
+            hostBeginEdit(index);
             openGestures.push_back(index);
         }
     }
 }
 
+void OSEditor::hostBeginEdit(std::int32_t index) {
+    if (InstrumentHost* host = plugin->host()) {
+        host->beginEdit(index);
+    }
+}
+
+void OSEditor::hostEndEdit(std::int32_t index) {
+    if (InstrumentHost* host = plugin->host()) {
+        host->endEdit(index);
+    }
+}
+
+bool OSEditor::sizeWindow(int width, int height) {
+    InstrumentHost* host = plugin->host();
+    return host && host->resizeWindow(width, height);
+}
+
 void OSEditor::endEdit(std::int32_t tag) {
     if (tag < 0 || tag >= kParamsPerSlot) {
-        AEffGUIEditor::endEdit(tag);
+        hostEndEdit(tag);
         return;
     }
     if (tag != gestureTag) {
         return;
     }
     for (std::int32_t index : openGestures) {
-        AEffGUIEditor::endEdit(index);
+        hostEndEdit(index);
     }
     openGestures.clear();
     gestureTag = -1;
@@ -176,8 +193,8 @@ void OSEditor::markersMoved(int bits) {
     computeEditSet(bits);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (editSet[static_cast<std::size_t>(slot)]) {
-            plugin->setParameterAutomated(parameterIndex(slot, Start), display->getStart());
-            plugin->setParameterAutomated(parameterIndex(slot, End), display->getEnd());
+            plugin->automate(parameterIndex(slot, Start), display->getStart());
+            plugin->automate(parameterIndex(slot, End), display->getEnd());
         }
     }
 }
@@ -273,8 +290,8 @@ void OSEditor::showSlotSample(int s) {
         // A stereo sample's second channel follows the first after its frames and three guard values.
         const std::int16_t* second = sample->header.stereo() ? sample->data + length + 3 : sample->data;
         display->setWaveform(sample->data, second, length, area.width() / 2, area.height() / 2);
-        display->setStart(plugin->getParameter(parameterIndex(s, Start)));
-        display->setEnd(plugin->getParameter(parameterIndex(s, End)));
+        display->setStart(plugin->parameter(parameterIndex(s, Start)));
+        display->setEnd(plugin->parameter(parameterIndex(s, End)));
     } else {
         display->setWaveform(nullptr, nullptr, 0, area.width() / 2, area.height() / 2);
         display->setStart(0.0f);
@@ -302,7 +319,7 @@ void OSEditor::refreshParameterViews() {
         return;
     }
     for (int p = 0; p < kParamsPerSlot; ++p) {
-        const float w = plugin->getParameter(parameterIndex(selectedSlot, static_cast<SlotParam>(p)));
+        const float w = plugin->parameter(parameterIndex(selectedSlot, static_cast<SlotParam>(p)));
         if (CControl* view = paramViews[static_cast<std::size_t>(p)]) {
             view->setValue(w);
         }
@@ -312,7 +329,7 @@ void OSEditor::refreshParameterViews() {
             }
         }
     }
-    quantizeMenu->setNormValue(plugin->getParameter(parameterIndex(selectedSlot, Quant)));
+    quantizeMenu->setNormValue(plugin->parameter(parameterIndex(selectedSlot, Quant)));
 }
 
 void OSEditor::refreshStretchFields() {
@@ -334,7 +351,7 @@ void OSEditor::refreshDisplayFlags() {
     if (selectedSlot < 0) {
         return;
     }
-    const auto param = [&](SlotParam p) { return plugin->getParameter(parameterIndex(selectedSlot, p)); };
+    const auto param = [&](SlotParam p) { return plugin->parameter(parameterIndex(selectedSlot, p)); };
     display->setLock(keepsLength(param(Lock)));
     display->setStart(param(Start));
     display->setEnd(param(End));

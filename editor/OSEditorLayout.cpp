@@ -3,8 +3,6 @@
 // settings; upper-panel views go into the frame as they are made, lower-panel ones into the panel group.
 #include "editor/OSEditor.h"
 
-#include "core/OS.h"
-#include "record/SlotParameters.h"
 #include "editor/StretchFieldText.h"
 #include "editor/controls/AboutSplash.h"
 #include "editor/controls/BitmapButton.h"
@@ -15,6 +13,8 @@
 #include "editor/controls/LayoutControls.h"
 #include "editor/controls/LoopDisplay.h"
 #include "editor/controls/MenuField.h"
+#include "instrument/Instrument.h"
+#include "record/SlotParameters.h"
 #include "toolkit/CBitmap.h"
 #include "toolkit/COnOffButton.h"
 #include "toolkit/CParamDisplay.h"

@@ -15,7 +15,10 @@ constexpr int kLastMarkerController = 63;
 } // namespace
 
 void SoundEngine::processMidi(const MidiMessage* messages, int count) {
-    for (int m = 0; messages != nullptr && m < count; ++m) {
+    if (messages == nullptr) {
+        return;
+    }
+    for (int m = 0; m < count; ++m) {
         const MidiMessage& midi = messages[m];
         if (midi.size == 0) {
             continue;

@@ -53,8 +53,8 @@ public:
     // audio thread does the zeroing inside its block bracket, so it never meets a guarded voice stop.
     void requestVoiceReset();
 
-    // RT: queues the count messages (null takes none) in their order: notes, controllers, pitch bend and
-    // program change 0; other messages are ignored. Then does a voice reset that is due (see above).
+    // RT: queues the count messages in their order: notes, controllers, pitch bend and program change 0;
+    // other messages are ignored. Then does a voice reset that is due (see above). Null does nothing.
     void processMidi(const MidiMessage* messages, int count);
     // RT: adds `frames` frames into the eight outputs. A note-on starts its voice and a note-off begins its
     // release at the event's own frame; controllers, program changes and the envelopes take effect at the

@@ -2,7 +2,7 @@
 #include "fuzz/FuzzPlugin.h"
 
 #include "content/ZbkWriter.h"
-#include "core/PluginEntry.h"
+#include "formats/vst2/PluginEntry.h"
 
 #include <cmath>
 #include <cstdio>

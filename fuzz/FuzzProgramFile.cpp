@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The program file loader: any bytes as a .fxp file, loaded into a resumed instance, then every slot note
 // played. The loader is reached through the plug-in object, as the editor reaches it.
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "fuzz/FuzzPlugin.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     static_cast<kuvaro::PlayerPlugin*>(static_cast<AudioEffect*>(effect->object))
-        ->loadProgramFile(path.c_str());
+        ->instrument()
+        .loadProgramFile(path.c_str());
     kuvaro::fuzz::playAllSlots(effect);
     kuvaro::fuzz::closeEffect(effect);
     return 0;

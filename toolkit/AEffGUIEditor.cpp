@@ -2,39 +2,24 @@
 #include "toolkit/AEffGUIEditor.h"
 
 #include "platform/TickClock.h"
-#include "vst/AudioEffect.h"
 
 #include <chrono>
 #include <thread>
-
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-    if (effect && effect->getEditor() != this) {
-        effect->setEditor(this);
-    }
-}
 
 AEffGUIEditor::~AEffGUIEditor() {
     delete frame;
     frame = nullptr;
 }
 
-bool AEffGUIEditor::getRect(ERect** result) {
-    if (!result) {
-        return false;
-    }
-    *result = &rect;
-    return true;
-}
-
-bool AEffGUIEditor::open(void* ptr) {
-    AEffEditor::open(ptr);
+bool AEffGUIEditor::open(void* parentWindow) {
+    systemWindow = parentWindow;
     return true;
 }
 
 void AEffGUIEditor::close() {
     delete frame;
     frame = nullptr;
-    AEffEditor::close();
+    systemWindow = nullptr;
 }
 
 void AEffGUIEditor::idle() {
@@ -72,12 +57,12 @@ bool AEffGUIEditor::onWheel(float distance) {
     return frame->onWheelEvent(where, distance);
 }
 
-void AEffGUIEditor::draw(ERect* area) {
+void AEffGUIEditor::draw(const CRect* area) {
     if (!frame) {
         return;
     }
     if (area) {
-        frame->drawRect(CRect(area->left, area->top, area->right, area->bottom));
+        frame->drawRect(*area);
     } else {
         frame->redraw();
     }
@@ -107,14 +92,10 @@ std::uint32_t AEffGUIEditor::getTicks() const {
     return frame ? frame->getTicks() : kuvaro::tickCount();
 }
 
-void AEffGUIEditor::beginEdit(std::int32_t index) {
-    if (effect && effect->getAudioMaster()) {
-        effect->getAudioMaster()(effect->getAeffect(), audioMasterBeginEdit, index, 0, nullptr, 0.0f);
-    }
-}
+void AEffGUIEditor::beginEdit(std::int32_t) {}
 
-void AEffGUIEditor::endEdit(std::int32_t index) {
-    if (effect && effect->getAudioMaster()) {
-        effect->getAudioMaster()(effect->getAeffect(), audioMasterEndEdit, index, 0, nullptr, 0.0f);
-    }
+void AEffGUIEditor::endEdit(std::int32_t) {}
+
+bool AEffGUIEditor::sizeWindow(int, int) {
+    return false;
 }

@@ -5,7 +5,6 @@
 #include "toolkit/CBitmap.h"
 #include "toolkit/CDrawContext.h"
 #include "toolkit/KitTypes.h"
-#include "vst/AudioEffect.h"
 
 #include <algorithm>
 
@@ -103,12 +102,7 @@ bool CFrame::setSize(int width, int height) {
         screen = std::move(grown);
         size = mouseableArea = CRect(0, 0, width, height);
         backend->resize(width, height);
-        hostResized = false;
-        if (editor) {
-            if (auto* effect = dynamic_cast<AudioEffectX*>(editor->getEffect())) {
-                hostResized = effect->sizeWindow(width, height);
-            }
-        }
+        hostResized = editor && editor->sizeWindow(width, height);
     }
     redraw();
     return true;

@@ -196,21 +196,6 @@ struct VstPinProperties {
     char future[48];
 };
 
-// VstTimeInfo::flags, and the filter a plug-in passes to audioMasterGetTime to say which fields it needs.
-// samplePos and sampleRate are always valid.
-enum VstTimeInfoFlags : std::int32_t {
-    kVstTransportChanged = 1,
-    kVstTransportPlaying = 1 << 1,
-    kVstTransportCycleActive = 1 << 2,
-    kVstTransportRecording = 1 << 3,
-    kVstNanosValid = 1 << 8,
-    kVstPpqPosValid = 1 << 9,
-    kVstTempoValid = 1 << 10,
-    kVstBarsValid = 1 << 11,
-    kVstCyclePosValid = 1 << 12,
-    kVstTimeSigValid = 1 << 13,
-};
-
 struct VstTimeInfo {
     double samplePos;
     double sampleRate;
@@ -226,6 +211,21 @@ struct VstTimeInfo {
     std::int32_t smpteFrameRate;
     std::int32_t samplesToNextClock;
     std::int32_t flags;
+};
+
+// VstTimeInfo::flags, and the filter of audioMasterGetTime: what the host's answer holds (samplePos and
+// sampleRate always).
+enum VstTimeInfoFlags : std::int32_t {
+    kVstTransportChanged = 1 << 0,
+    kVstTransportPlaying = 1 << 1,
+    kVstTransportCycleActive = 1 << 2,
+    kVstTransportRecording = 1 << 3,
+    kVstNanosValid = 1 << 8,
+    kVstPpqPosValid = 1 << 9,
+    kVstTempoValid = 1 << 10,
+    kVstBarsValid = 1 << 11,
+    kVstCyclePosValid = 1 << 12,
+    kVstTimeSigValid = 1 << 13,
 };
 
 // Editor rectangle as the host reads it from effEditGetRect.

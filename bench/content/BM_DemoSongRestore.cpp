@@ -2,7 +2,7 @@
 // A project that reopens: the demo song's program restored (setChunk) into a new plug-in instance, after an
 // instance before it restored the same program. With converted audio kept in a cache folder the second
 // restore reads it back; without (KUVARO_CACHE=off, the plug-in as it was) it converts every slot again.
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "record/ProgramFile.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
@@ -67,7 +67,7 @@ void BM_DemoSongRestoredAgain(benchmark::State& state) {
         state.ResumeTiming();
         plugin->setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
         state.PauseTiming();
-        hits = plugin->content().sampleCache().hits();
+        hits = plugin->instrument().content().sampleCache().hits();
         plugin.reset();
         state.ResumeTiming();
     }

@@ -12,7 +12,7 @@
 // BM_RestoreUserBank: a chunk whose 24 user slots hold the 24 loops at 120 BPM (24 conversions).
 // BM_BrowseBankChange: selectSubCategory to the 24 loops, at their own tempo (read, not converted).
 #include "content/ZbkWriter.h"
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
 
@@ -106,10 +106,10 @@ private:
         auto next = std::chrono::steady_clock::now();
         long run = 0;
         while (!stop_.load()) {
-            const float before = plugin_.engine().tickCountdown();
+            const float before = plugin_.instrument().engine().tickCountdown();
             plugin_.process(nullptr, outputs, kBlockFrames);
             ++blocks_;
-            if (plugin_.engine().tickCountdown() == before) {
+            if (plugin_.instrument().engine().tickCountdown() == before) {
                 ++skipped_;
                 longestRun_ = std::max(longestRun_, ++run);
             } else {
@@ -205,7 +205,7 @@ void BM_RestoreUserBank(benchmark::State& state) {
 }
 
 void BM_BrowseBankChange(benchmark::State& state) {
-    measure(state, [](PlayerPlugin& plugin) { plugin.content().selectSubCategory(0, 1); });
+    measure(state, [](PlayerPlugin& plugin) { plugin.instrument().content().selectSubCategory(0, 1); });
 }
 
 BENCHMARK(BM_HostileChunk)

@@ -52,7 +52,7 @@ private:
         while (running) {
             const auto started = Clock::now();
             plugin.processReplacing(nullptr, pointers.data(), kBlockFrames);
-            const bool skipped = plugin.audioGuard().skipped();
+            const bool skipped = plugin.instrument().audioGuard().skipped();
             if (skipped) {
                 silenced.fetch_add(1);
             }

@@ -3,10 +3,10 @@
 // scripted clicks as a user would: shared by the editor's benchmarks.
 #pragma once
 
-#include "core/PlayerPlugin.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "support/OneMidiEvent.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/ControlLookup.h"
@@ -41,7 +41,7 @@ struct EditorBench {
         ::setenv("DISPLAY", "", 1);
         plugin = std::make_unique<PlayerPlugin>(&benchHost);
         plugin->resume();
-        ready = plugin->content().contentLoaded();
+        ready = plugin->instrument().content().contentLoaded();
         editor = plugin->osEditor();
         open();
         click(centreOf(layout::kTagExpandBar));

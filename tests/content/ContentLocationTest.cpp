@@ -50,7 +50,7 @@ TEST_F(ContentLocation, StoredFolderWithTheFileNeedsNoBoxAndIsWrittenBack) {
     ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, folderWithSeparator().c_str()));
     FakeHost host;
     ContentLibrary& content = makeLibrary();
-    content.setOwner(host.owner());
+    content.setHost(host.owner());
     EXPECT_STREQ(content.contentPath(), folderWithSeparator().c_str());
     EXPECT_TRUE(content.locateContent());
     EXPECT_TRUE(content.contentLoaded());
@@ -95,7 +95,7 @@ TEST_F(ContentLocation, BoxAndDialogUntilTheFileIsFound) {
     // First a file of another name in a folder without the content file, then the content file itself.
     host.answers = {{(elsewhere.path() / "other" / "notes.zbk").string()}, {contentFile()}};
     ContentLibrary& content = makeLibrary();
-    content.setOwner(host.owner());
+    content.setHost(host.owner());
 
     EXPECT_TRUE(content.locateContent());
     EXPECT_EQ(boxes, (std::vector<std::string>{kBox, kBox}));
@@ -126,7 +126,7 @@ TEST_F(ContentLocation, CancelEndsTheSearchForGood) {
     FakeHost host;
     host.answers = {{}};
     ContentLibrary& content = makeLibrary();
-    content.setOwner(host.owner());
+    content.setHost(host.owner());
     EXPECT_FALSE(content.locateContent());
     EXPECT_TRUE(content.locateCancelled());
     EXPECT_FALSE(content.contentLoaded());
@@ -182,7 +182,7 @@ TEST_F(ContentLocation, TooLongFolderCountsAsMissing) {
     ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, longFolder.c_str()));
     FakeHost host;
     ContentLibrary& content = makeLibrary();
-    content.setOwner(host.owner());
+    content.setHost(host.owner());
     EXPECT_STREQ(content.contentPath(), longFolder.c_str());
     EXPECT_FALSE(content.locateContent());
     EXPECT_EQ(boxes.size(), 1u);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A host that offers its file selector and answers it from a list, recording every selection record it gets.
+// A VST 2 host that offers its file selector and answers it from a list, recording every selection record it
+// gets; the content library reaches it as a VST 2 plug-in's host interface does.
 #pragma once
 
+#include "formats/vst2/VstFileSelector.h"
+#include "record/InstrumentHost.h"
 #include "vst/AudioEffect.h"
 
 #include <cstring>
@@ -27,14 +30,30 @@ public:
     bool offersSelector = true;
     int closes = 0;
 
-    FakeHost() : effect_(&FakeHost::callback, 1, 0) { current() = this; }
+    FakeHost() : effect_(&FakeHost::callback, 1, 0), selectorHost_(effect_) { current() = this; }
     ~FakeHost() { current() = nullptr; }
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
 
-    AudioEffectX* owner() { return &effect_; }
+    InstrumentHost* owner() { return &selectorHost_; }
 
 private:
+    // Only file choices reach this host; they go through its selector.
+    class SelectorHost : public InstrumentHost {
+    public:
+        explicit SelectorHost(AudioEffectX& effect) : effect_(effect) {}
+        void automate(std::int32_t, float) override {}
+        void beginEdit(std::int32_t) override {}
+        void endEdit(std::int32_t) override {}
+        bool resizeWindow(int, int) override { return false; }
+        HostTime time() override { return {}; }
+        void stateRestored(const float*, const float*, std::int32_t) override {}
+        int chooseFile(const FileChoice& choice) override { return chooseFileThroughHost(effect_, choice); }
+
+    private:
+        AudioEffectX& effect_;
+    };
+
     static FakeHost*& current() {
         static FakeHost* host = nullptr;
         return host;
@@ -91,6 +110,7 @@ private:
     }
 
     AudioEffectX effect_;
+    SelectorHost selectorHost_;
     std::vector<std::string> paths_;
     std::vector<char*> lists_;
 };

@@ -3,7 +3,7 @@
 // folder pointed at a fresh temporary folder.
 #pragma once
 
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
 

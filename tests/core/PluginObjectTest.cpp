@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The plug-in object itself, where the host's view does not reach: its components and the guard.
 #include "PluginObjectFixture.h"
-#include "core/VstMidi.h"
+#include "formats/vst2/VstMidi.h"
 #include "support/TestLibrary.h"
 
 #include <cmath>
@@ -15,14 +15,14 @@ namespace {
 using test::PluginObjectTest;
 
 TEST_F(PluginObjectTest, SampleRateSetsTheStep) {
-    EXPECT_EQ(plugin.engine().rateFactor(), 1.0f);
+    EXPECT_EQ(plugin.instrument().engine().rateFactor(), 1.0f);
     plugin.setSampleRate(48000.0f);
-    EXPECT_FLOAT_EQ(plugin.engine().rateFactor(), 0.91875f);
+    EXPECT_FLOAT_EQ(plugin.instrument().engine().rateFactor(), 0.91875f);
     EXPECT_EQ(plugin.getSampleRate(), 48000.0f);
     // Rates that are no rates are ignored.
     for (const float rate : {0.0f, -44100.0f, NAN, INFINITY}) {
         plugin.setSampleRate(rate);
-        EXPECT_FLOAT_EQ(plugin.engine().rateFactor(), 0.91875f);
+        EXPECT_FLOAT_EQ(plugin.instrument().engine().rateFactor(), 0.91875f);
     }
 }
 
@@ -33,12 +33,12 @@ TEST_F(PluginObjectTest, BlockWhileGuardHeldLeavesOutputsAsPassed) {
     for (int i = 0; i < 8; ++i) {
         outputs[i] = buffers[i].data();
     }
-    plugin.audioGuard().enter();
+    plugin.instrument().audioGuard().enter();
     plugin.process(nullptr, outputs, 32);
-    EXPECT_TRUE(plugin.audioGuard().skipped());
+    EXPECT_TRUE(plugin.instrument().audioGuard().skipped());
     // Replacing clears first, so a guarded block is silence.
     plugin.processReplacing(nullptr, outputs, 32);
-    plugin.audioGuard().leave();
+    plugin.instrument().audioGuard().leave();
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(buffers[i][0], 0.0f);
         EXPECT_EQ(buffers[i][31], 0.0f);
@@ -46,9 +46,9 @@ TEST_F(PluginObjectTest, BlockWhileGuardHeldLeavesOutputsAsPassed) {
     for (auto& buffer : buffers) {
         std::fill(buffer.begin(), buffer.end(), 0.75f);
     }
-    plugin.audioGuard().enter();
+    plugin.instrument().audioGuard().enter();
     plugin.process(nullptr, outputs, 32);
-    plugin.audioGuard().leave();
+    plugin.instrument().audioGuard().leave();
     EXPECT_EQ(buffers[7][31], 0.75f);
 }
 
@@ -99,20 +99,20 @@ TEST_F(PluginObjectTest, EventListsOfEveryLengthQueueTheirMidiEvents) {
         list->events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
     }
     EXPECT_EQ(plugin.processEvents(list), 1);
-    EXPECT_EQ(plugin.engine().queue().count(), static_cast<std::int32_t>(notes.size()));
+    EXPECT_EQ(plugin.instrument().engine().queue().count(), static_cast<std::int32_t>(notes.size()));
     EXPECT_EQ(plugin.processEvents(nullptr), 1);
-    EXPECT_EQ(plugin.engine().queue().count(), static_cast<std::int32_t>(notes.size()));
+    EXPECT_EQ(plugin.instrument().engine().queue().count(), static_cast<std::int32_t>(notes.size()));
 }
 
 TEST_F(PluginObjectTest, NewPluginHasEmptySlotsAndNoContent) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        EXPECT_FALSE(plugin.program().selections[slot].isLoadable());
-        EXPECT_EQ(plugin.program().param(slot, Start), 0.0f);
-        EXPECT_EQ(plugin.program().param(slot, End), 1.0f);
+        EXPECT_FALSE(plugin.instrument().program().selections[slot].isLoadable());
+        EXPECT_EQ(plugin.instrument().program().param(slot, Start), 0.0f);
+        EXPECT_EQ(plugin.instrument().program().param(slot, End), 1.0f);
     }
     plugin.resume();
-    EXPECT_FALSE(plugin.content().contentLoaded());
-    EXPECT_TRUE(plugin.content().locateCancelled());
+    EXPECT_FALSE(plugin.instrument().content().contentLoaded());
+    EXPECT_TRUE(plugin.instrument().content().locateCancelled());
 }
 
 } // namespace
@@ -134,16 +134,16 @@ protected:
 TEST_F(PluginChunkTest, ChunkBeforeTheFirstResumeLocatesTheContentAndKeepsItsSlots) {
     Program program = test::testProgram();
     plugin.setChunk(&program, sizeof program, false);
-    EXPECT_TRUE(plugin.content().contentLoaded());
+    EXPECT_TRUE(plugin.instrument().content().contentLoaded());
     const LoadedSample* sample =
-        plugin.content().samples().findLoadedSample(program.selections[kUserBankFirst]);
+        plugin.instrument().content().samples().findLoadedSample(program.selections[kUserBankFirst]);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->refCount, 1);
     EXPECT_NE(sample->data, nullptr);
 
     // The resume that follows does not fill the browse bank over what the chunk set.
     plugin.resume();
-    EXPECT_FALSE(plugin.program().selections[0].isLoadable());
+    EXPECT_FALSE(plugin.instrument().program().selections[0].isLoadable());
 
     // Restoring the same program again releases and reloads: still one holder, audio present.
     std::vector<unsigned char> copy(sizeof program);
@@ -151,7 +151,7 @@ TEST_F(PluginChunkTest, ChunkBeforeTheFirstResumeLocatesTheContentAndKeepsItsSlo
     ASSERT_EQ(plugin.getChunk(&data, false), 4064);
     std::memcpy(copy.data(), data, copy.size());
     EXPECT_EQ(plugin.setChunk(copy.data(), 4064, false), 4064);
-    sample = plugin.content().samples().findLoadedSample(program.selections[kUserBankFirst]);
+    sample = plugin.instrument().content().samples().findLoadedSample(program.selections[kUserBankFirst]);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->refCount, 1);
     EXPECT_NE(sample->data, nullptr);
@@ -159,10 +159,10 @@ TEST_F(PluginChunkTest, ChunkBeforeTheFirstResumeLocatesTheContentAndKeepsItsSlo
 
 TEST_F(PluginChunkTest, FirstResumeWithoutAChunkFillsTheBrowseBank) {
     plugin.resume();
-    EXPECT_TRUE(plugin.content().contentLoaded());
-    EXPECT_TRUE(plugin.program().selections[0].isLoadable());
-    EXPECT_FALSE(plugin.program().selections[1].isLoadable());
-    EXPECT_EQ(plugin.program().selections[0].tempo, test::kTestSampleTempo);
+    EXPECT_TRUE(plugin.instrument().content().contentLoaded());
+    EXPECT_TRUE(plugin.instrument().program().selections[0].isLoadable());
+    EXPECT_FALSE(plugin.instrument().program().selections[1].isLoadable());
+    EXPECT_EQ(plugin.instrument().program().selections[0].tempo, test::kTestSampleTempo);
 }
 
 } // namespace

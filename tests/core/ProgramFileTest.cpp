@@ -42,7 +42,7 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     char name[] = "Verse:A";
     plugin.setProgramName(name);
     plugin.setParameter(20, 0.5f);
-    ASSERT_TRUE(plugin.saveProgramFile(folder.file("song").c_str()));
+    ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("song").c_str()));
     const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
     ASSERT_EQ(bytes.size(), 4124u);
 
@@ -56,19 +56,19 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     expected[58] = 0x0F;
     expected[59] = 0xE0;
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
-    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.instrument().program(), 4064), 0);
 
     // Loading it back into a changed program restores every byte.
     plugin.setParameter(20, 0.9f);
     char other[] = "other";
     plugin.setProgramName(other);
-    ASSERT_TRUE(plugin.loadProgramFile(folder.file("song.fxp").c_str()));
-    EXPECT_EQ(plugin.program().value(20), 0.5f);
-    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.program(), 4064), 0);
+    ASSERT_TRUE(plugin.instrument().loadProgramFile(folder.file("song.fxp").c_str()));
+    EXPECT_EQ(plugin.instrument().program().value(20), 0.5f);
+    EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.instrument().program(), 4064), 0);
 }
 
 TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
-    ASSERT_TRUE(plugin.saveProgramFile(folder.file("good.fxp").c_str()));
+    ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("good.fxp").c_str()));
     const std::vector<unsigned char> good = readFile(folder.file("good.fxp"));
     plugin.setParameter(7, 0.3f);
 
@@ -92,11 +92,11 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
                  {"empty-chunk.fxp", &empty}};
     for (const auto& [name, bytes] : cases) {
         writeFile(folder.file(name), *bytes);
-        EXPECT_FALSE(plugin.loadProgramFile(folder.file(name).c_str())) << name;
-        EXPECT_EQ(plugin.program().value(7), 0.3f) << name;
+        EXPECT_FALSE(plugin.instrument().loadProgramFile(folder.file(name).c_str())) << name;
+        EXPECT_EQ(plugin.instrument().program().value(7), 0.3f) << name;
     }
-    EXPECT_FALSE(plugin.loadProgramFile(folder.file("missing.fxp").c_str()));
-    EXPECT_FALSE(plugin.saveProgramFile(folder.file("no/such/folder/x").c_str()));
+    EXPECT_FALSE(plugin.instrument().loadProgramFile(folder.file("missing.fxp").c_str()));
+    EXPECT_FALSE(plugin.instrument().saveProgramFile(folder.file("no/such/folder/x").c_str()));
 }
 
 TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
@@ -109,10 +109,10 @@ TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {
     std::memcpy(&bytes[60 + 32], &value, 4);
     std::copy_n("XXXX", 4, bytes.begin());
     writeFile(folder.file("short.fxp"), bytes);
-    ASSERT_TRUE(plugin.loadProgramFile(folder.file("short.fxp").c_str()));
-    EXPECT_STREQ(plugin.program().name, "short");
-    EXPECT_EQ(plugin.program().value(0), 0.6f);
-    EXPECT_EQ(plugin.program().value(1), 1.0f);
+    ASSERT_TRUE(plugin.instrument().loadProgramFile(folder.file("short.fxp").c_str()));
+    EXPECT_STREQ(plugin.instrument().program().name, "short");
+    EXPECT_EQ(plugin.instrument().program().value(0), 0.6f);
+    EXPECT_EQ(plugin.instrument().program().value(1), 1.0f);
 }
 
 TEST(ProgramFileHost, LoadedFileIsReportedToTheHostAndAFailedOneIsNot) {
@@ -122,11 +122,11 @@ TEST(ProgramFileHost, LoadedFileIsReportedToTheHostAndAFailedOneIsNot) {
     test::RecordingHost host;
     PlayerPlugin plugin{test::RecordingHost::callback};
     plugin.setParameter(40, 0.5f);
-    ASSERT_TRUE(plugin.saveProgramFile(folder.file("song").c_str()));
+    ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("song").c_str()));
     plugin.setParameter(40, 0.75f);
     host.clear();
 
-    ASSERT_TRUE(plugin.loadProgramFile(folder.file("song.fxp").c_str()));
+    ASSERT_TRUE(plugin.instrument().loadProgramFile(folder.file("song.fxp").c_str()));
     EXPECT_EQ(host.calls(audioMasterUpdateDisplay).size(), 1u);
     const std::vector<test::HostCall> automated = host.calls(audioMasterAutomate);
     ASSERT_EQ(automated.size(), 1u);
@@ -134,7 +134,7 @@ TEST(ProgramFileHost, LoadedFileIsReportedToTheHostAndAFailedOneIsNot) {
     EXPECT_EQ(automated[0].value, 0.5f);
 
     host.clear();
-    EXPECT_FALSE(plugin.loadProgramFile(folder.file("missing.fxp").c_str()));
+    EXPECT_FALSE(plugin.instrument().loadProgramFile(folder.file("missing.fxp").c_str()));
     EXPECT_TRUE(host.all().empty());
 }
 

@@ -21,11 +21,11 @@ using test::PluginThreads;
 class BoxThreads {
 public:
     explicit BoxThreads(OS& plugin) {
-        plugin.content().setErrorBox({this, [](void* context, const char*, const char*) {
-                                          auto* self = static_cast<BoxThreads*>(context);
-                                          const std::lock_guard<std::mutex> lock(self->mutex_);
-                                          self->threads_.push_back(std::this_thread::get_id());
-                                      }});
+        plugin.instrument().content().setErrorBox({this, [](void* context, const char*, const char*) {
+                                                       auto* self = static_cast<BoxThreads*>(context);
+                                                       const std::lock_guard<std::mutex> lock(self->mutex_);
+                                                       self->threads_.push_back(std::this_thread::get_id());
+                                                   }});
     }
     std::vector<std::thread::id> threads() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -38,8 +38,8 @@ private:
 };
 
 bool browseBankFilled(OS& plugin) {
-    const SlotSelection& first = plugin.program().selections[kBrowseBankFirst];
-    const LoadedSample* sample = plugin.content().samples().findLoadedSample(first);
+    const SlotSelection& first = plugin.instrument().program().selections[kBrowseBankFirst];
+    const LoadedSample* sample = plugin.instrument().content().samples().findLoadedSample(first);
     return first.isLoadable() && sample && sample->data;
 }
 
@@ -54,10 +54,10 @@ TEST_F(PluginThreads, ResumeOnTheAudioThreadLeavesTheContentToTheCreatingThread)
     });
     audio.join();
     // The creating thread's next call waits for the worker's part or does it itself.
-    plugin.completeDeferredResume();
-    EXPECT_TRUE(plugin.content().contentLoaded());
+    plugin.instrument().completeDeferredResume();
+    EXPECT_TRUE(plugin.instrument().content().contentLoaded());
     EXPECT_TRUE(browseBankFilled(plugin));
-    EXPECT_EQ(plugin.program().selections[kBrowseBankFirst].tempo, test::kTestSampleTempo);
+    EXPECT_EQ(plugin.instrument().program().selections[kBrowseBankFirst].tempo, test::kTestSampleTempo);
 }
 
 // A scanning host resumes on one thread and closes at once: the worker may still be filling the browse bank,
@@ -121,13 +121,13 @@ TEST_F(PluginThreads, AChunkRestoredMeanwhileWins) {
         });
         audio.join();
         host.join();
-        plugin.completeDeferredResume();
-        EXPECT_TRUE(plugin.content().contentLoaded());
+        plugin.instrument().completeDeferredResume();
+        EXPECT_TRUE(plugin.instrument().content().contentLoaded());
         void* data = nullptr;
         plugin.getChunk(&data, false);
         EXPECT_EQ(std::memcmp(data, &state, sizeof state), 0) << round;
         const LoadedSample* sample =
-            plugin.content().samples().findLoadedSample(state.selections[kUserBankFirst]);
+            plugin.instrument().content().samples().findLoadedSample(state.selections[kUserBankFirst]);
         ASSERT_TRUE(sample && sample->data) << round;
     }
 }
@@ -146,13 +146,13 @@ TEST_F(PluginThreads, WithoutContentTheBoxComesOnTheCreatingThreadOnly) {
     });
     audio.join();
     EXPECT_TRUE(boxes.threads().empty());
-    EXPECT_FALSE(plugin.content().locateCancelled());
+    EXPECT_FALSE(plugin.instrument().content().locateCancelled());
 
     // Any host call on the creating thread: the box, then the dialog (none here, so the locating is
     // cancelled), then the empty browse bank.
     plugin.dispatcher(effGetProgram, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(boxes.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
-    EXPECT_TRUE(plugin.content().locateCancelled());
+    EXPECT_TRUE(plugin.instrument().content().locateCancelled());
 
     // Later resumes, on either thread, show nothing more.
     std::thread again([&] { plugin.resume(); });
@@ -160,7 +160,7 @@ TEST_F(PluginThreads, WithoutContentTheBoxComesOnTheCreatingThreadOnly) {
     plugin.dispatcher(effGetProgram, 0, 0, nullptr, 0.0f);
     plugin.resume();
     EXPECT_EQ(boxes.threads().size(), 1u);
-    EXPECT_FALSE(plugin.program().selections[kBrowseBankFirst].isLoadable());
+    EXPECT_FALSE(plugin.instrument().program().selections[kBrowseBankFirst].isLoadable());
 }
 
 } // namespace

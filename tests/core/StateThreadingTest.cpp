@@ -63,7 +63,7 @@ TEST_F(PluginThreads, StateCallsWhileNotesControllersAndProgramChangesFlow) {
     plugin.getChunk(&data, false);
     EXPECT_EQ(std::memcmp(data, last, sizeof *last), 0) << "program changes re-apply the stored values";
     const LoadedSample* sample =
-        plugin.content().samples().findLoadedSample(last->selections[kUserBankFirst]);
+        plugin.instrument().content().samples().findLoadedSample(last->selections[kUserBankFirst]);
     ASSERT_TRUE(sample && sample->data);
     EXPECT_EQ(sample->refCount, 1);
 }

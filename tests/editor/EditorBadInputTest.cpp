@@ -51,7 +51,7 @@ TEST_F(EditorWithoutContent, EveryViewWorksOnNothing) {
     EXPECT_EQ(view<MenuField>(layout::kTagCategoryMenu)->getNbEntries(), 0);
     EXPECT_EQ(view<BrowserList>(layout::kTagContentList)->getItemCount(), 0);
     // Keys, the process switch, Alt on a key and the switches of the lower panel change no selection.
-    const Program before = plugin->program();
+    const Program before = plugin->instrument().program();
     clickKey(0);
     clickKey(0, kLButton | kAlt);
     click(layout::kTagProcess, kLButton | kControl);
@@ -62,7 +62,7 @@ TEST_F(EditorWithoutContent, EveryViewWorksOnNothing) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         EXPECT_EQ(selection(slot).category, -1);
     }
-    EXPECT_EQ(std::memcmp(before.values, plugin->program().values, sizeof before.values), 0);
+    EXPECT_EQ(std::memcmp(before.values, plugin->instrument().program().values, sizeof before.values), 0);
 }
 
 class EditorOnAFullLibrary : public EditorTest {
@@ -113,17 +113,17 @@ TEST_F(EditorOnAFullLibrary, ListsAndMenusHoldEveryEntryAndScrollToTheLast) {
         run();
     }
     EXPECT_EQ(selection(47).sample, 23);
-    const Program before = plugin->program();
+    const Program before = plugin->instrument().program();
     input().doubleClick(cellPoint(layout::kTagSampleList, 5));
     run();
-    EXPECT_EQ(std::memcmp(&before, &plugin->program(), sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &plugin->instrument().program(), sizeof before), 0);
 }
 
 TEST_F(EditorTest, SlotsNamingSamplesTheLibraryLacksShowNothingAndStayAsTheyAre) {
     open();
     click(layout::kTagExpandBar);
     click(layout::kTagFollow);
-    Program restored = plugin->program();
+    Program restored = plugin->instrument().program();
     const SlotSelection missing{20, 5, 3, 0, 120.0f, 0, 0, 1, 0, {0, 0, 0}};
     restored.selections[24] = missing;
     restored.selections[25] = missing;

@@ -82,7 +82,7 @@ TEST_F(EditorBrowser, ChoosingASampleRowSelectsItsSlotAndItsIconPlaysItWhileHeld
     clickCell(layout::kTagSampleList, 4);
     EXPECT_EQ(editor->getSelectedSlot(), 4);
     EXPECT_EQ(keyState(2), kKeyEmpty);
-    EXPECT_EQ(plugin->engine().lastPlayedNote(), 40);
+    EXPECT_EQ(plugin->instrument().engine().lastPlayedNote(), 40);
 
     queuedNotes();
     // The icon of row 1 (second column): press, hold through a few moves, let go.
@@ -125,9 +125,9 @@ TEST_F(EditorBrowser, DoubleClickedSamplesFillTheFirstEmptyUserSlotsWithTheirPar
     for (int k = 27; k < 48; ++k) {
         doubleClickCell(layout::kTagSampleList, 1);
     }
-    const Program before = plugin->program();
+    const Program before = plugin->instrument().program();
     doubleClickCell(layout::kTagSampleList, 3);
-    EXPECT_EQ(std::memcmp(&before, &plugin->program(), sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &plugin->instrument().program(), sizeof before), 0);
 }
 
 TEST_F(EditorBrowser, TheCategoryMenuOffersEverySubCategoryInTwoLevels) {

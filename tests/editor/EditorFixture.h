@@ -5,11 +5,11 @@
 // plug-in: its parameters, its chunk and the notes its keys queued.
 #pragma once
 
-#include "core/PlayerPlugin.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
 #include "engine/EventQueue.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "support/OneMidiEvent.h"
 #include "support/PixelDifference.h"
 #include "support/TempFolder.h"
@@ -227,7 +227,7 @@ protected:
 
 public:
     float param(int slot, SlotParam p) const { return plugin->getParameter(parameterIndex(slot, p)); }
-    const SlotSelection& selection(int slot) const { return plugin->program().selections[slot]; }
+    const SlotSelection& selection(int slot) const { return plugin->instrument().program().selections[slot]; }
 
 protected:
     // The notes the editor queued since the last call, as (note, velocity) with velocity 0 for note-offs:
@@ -239,8 +239,8 @@ protected:
         bool operator==(const Note&) const = default;
     };
     std::vector<Note> queuedNotes() {
-        plugin->engine().process(nullptr, 0);
-        EventQueue queue = plugin->engine().queue();
+        plugin->instrument().engine().process(nullptr, 0);
+        EventQueue queue = plugin->instrument().engine().queue();
         std::vector<Note> notes;
         for (; queue.frontEvent(); queue.popEvent()) {
             const QueuedEvent& e = *queue.frontEvent();

@@ -81,12 +81,12 @@ TEST_F(EditorTest, ReopeningKeepsTheFollowSwitchAndTheSelectedSlot) {
     click(layout::kTagFollow);
     ASSERT_EQ(view(layout::kTagFollow)->getValue(), 0.0f);
     editor->close();
-    EXPECT_EQ(plugin->savedSelectedSlot, 30);
-    EXPECT_EQ(plugin->savedFollowValue, 0.0f);
-    EXPECT_FALSE(plugin->editorOpen());
+    EXPECT_EQ(plugin->instrument().savedSelectedSlot, 30);
+    EXPECT_EQ(plugin->instrument().savedFollowValue, 0.0f);
+    EXPECT_FALSE(plugin->instrument().editorOpen());
 
     open();
-    EXPECT_TRUE(plugin->editorOpen());
+    EXPECT_TRUE(plugin->instrument().editorOpen());
     EXPECT_EQ(editor->getSelectedSlot(), 30);
     EXPECT_EQ(view(layout::kTagFollow)->getValue(), 0.0f);
 }
@@ -94,11 +94,11 @@ TEST_F(EditorTest, ReopeningKeepsTheFollowSwitchAndTheSelectedSlot) {
 TEST_F(EditorTest, CloseWithoutAWindowDoesNothingAndThePluginClosesAnOpenWindow) {
     editor->close();
     EXPECT_EQ(frame(), nullptr);
-    EXPECT_FALSE(plugin->editorOpen());
+    EXPECT_FALSE(plugin->instrument().editorOpen());
 
     open();
     click(layout::kTagExpandBar);
-    ASSERT_TRUE(plugin->editorOpen());
+    ASSERT_TRUE(plugin->instrument().editorOpen());
     // Held past the plug-in: once it is gone, this reference is the bar's only one and the bar's the
     // bitmap's, so neither the frame nor the editor's bitmaps kept anything (the checked build also finds
     // any other view or bitmap left behind).
@@ -123,14 +123,14 @@ TEST_F(EditorTest, SetParameterPostsAnUpdateOnlyWhileTheWindowIsOpen) {
 }
 
 TEST_F(EditorTest, TheWaitCursorShowsOnlyThroughTheWindowsOwnThread) {
-    plugin->setEditorCursor(1); // no window: nothing happens
+    plugin->instrument().setEditorCursor(1); // no window: nothing happens
     open();
-    plugin->setEditorCursor(1);
+    plugin->instrument().setEditorCursor(1);
     EXPECT_EQ(input().getCursor(), 1);
-    plugin->setEditorCursor(0);
+    plugin->instrument().setEditorCursor(0);
     EXPECT_EQ(input().getCursor(), 0);
     // A host thread that restores a state loads samples too; the window is left alone then.
-    std::thread([&] { plugin->setEditorCursor(1); }).join();
+    std::thread([&] { plugin->instrument().setEditorCursor(1); }).join();
     EXPECT_EQ(input().getCursor(), 0);
 }
 
@@ -252,11 +252,11 @@ TEST_F(EditorTest, ARestoredStateRefreshesEveryViewOnTheNextIdleOrOnTheNextOpen)
     clickKey(3); // slot 27: selected and shown
     // A state in which slot 27 has another volume, holds a sample, and slot 24 is empty.
     std::vector<unsigned char> state(sizeof(Program));
-    std::memcpy(state.data(), &plugin->program(), sizeof(Program));
+    std::memcpy(state.data(), &plugin->instrument().program(), sizeof(Program));
     Program changed;
     std::memcpy(&changed, state.data(), sizeof changed);
     changed.setParam(27, Volum, 0.3f);
-    changed.selections[27] = plugin->program().selections[0];
+    changed.selections[27] = plugin->instrument().program().selections[0];
     changed.selections[27].tempo = 100.0f;
     const Pixmap before = input().getScreen();
     plugin->setChunk(&changed, sizeof changed, false);
@@ -312,9 +312,10 @@ TEST(EditorResume, TheIdleShowsTheBoxOfAResumeMadeOnAnotherThread) {
     {
         PlayerPlugin plugin(&RecordingHost::callback);
         std::vector<std::string> boxes;
-        plugin.content().setErrorBox({&boxes, [](void* context, const char*, const char* text) {
-                                          static_cast<std::vector<std::string>*>(context)->push_back(text);
-                                      }});
+        plugin.instrument().content().setErrorBox(
+            {&boxes, [](void* context, const char*, const char* text) {
+                 static_cast<std::vector<std::string>*>(context)->push_back(text);
+             }});
         std::thread audio([&] { plugin.resume(); });
         audio.join();
         EXPECT_TRUE(boxes.empty());

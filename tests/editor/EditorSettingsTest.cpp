@@ -45,12 +45,13 @@ protected:
         run();
     }
     std::int32_t loadedLength(int slot) const {
-        const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection(slot));
+        const LoadedSample* sample =
+            plugin->instrument().content().samples().findLoadedSample(selection(slot));
         return sample && sample->data ? sample->header.length : -1;
     }
     std::vector<unsigned char> programBytes() const {
         std::vector<unsigned char> bytes(sizeof(Program));
-        std::memcpy(bytes.data(), &plugin->program(), sizeof(Program));
+        std::memcpy(bytes.data(), &plugin->instrument().program(), sizeof(Program));
         return bytes;
     }
 };
@@ -128,7 +129,7 @@ TEST_F(EditorSettings, ProcessNeverAsksForAConversionBeyondTheFieldsRanges) {
     fillThreeUserSlots();
     // A restored state with settings no field allows: the restore bounds the tempo (a NaN becomes 120), the
     // fields show the rest as they are, and process limits them.
-    Program restored = plugin->program();
+    Program restored = plugin->instrument().program();
     restored.selections[24].tempo = std::nanf("");
     restored.selections[24].transpose = 2000000000;
     restored.selections[24].fineTune = -2000000000;

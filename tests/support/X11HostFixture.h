@@ -52,7 +52,7 @@ protected:
     }
 
     // Idle calls, as a host makes them, until `done` holds or the time is up.
-    static bool pump(AEffEditor& editor, int milliseconds, const std::function<bool()>& done = {}) {
+    static bool pump(AEffGUIEditor& editor, int milliseconds, const std::function<bool()>& done = {}) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end) {
             editor.idle();

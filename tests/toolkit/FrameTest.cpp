@@ -8,6 +8,7 @@
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/CBitmap.h"
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -166,10 +167,8 @@ TEST_F(Frame, DrawsTheBackgroundAndViewsInOrderAndRedrawsDirtyViews) {
 
 TEST(FrameHost, SetSizeAsksTheHostToResizeAndTheCursorIsSet) {
     HostRecorder::reset();
-    RecordedPlugin plugin;
-    auto* editor = new AEffGUIEditor(&plugin);
-    EXPECT_EQ(plugin.getEditor(), editor); // registered; the plug-in owns it
-    CFrame frame(CRect(0, 0, 535, 394), nullptr, editor);
+    RecordedEditor editor;
+    CFrame frame(CRect(0, 0, 535, 394), nullptr, &editor);
     EXPECT_TRUE(frame.setSize(535, 579));
     ASSERT_EQ(HostRecorder::count(audioMasterSizeWindow), 1);
     const HostCall& call = HostRecorder::calls.back();
@@ -189,9 +188,9 @@ TEST(FrameHost, SetSizeAsksTheHostToResizeAndTheCursorIsSet) {
 
 namespace {
 
-class CountingEditor : public AEffGUIEditor {
+class CountingEditor : public RecordedEditor {
 public:
-    explicit CountingEditor(AudioEffect* effect) : AEffGUIEditor(effect) { rect = {0, 0, 394, 535}; }
+    CountingEditor() { rect = CRect(0, 0, 535, 394); }
     bool open(void* ptr) override {
         AEffGUIEditor::open(ptr);
         frame = new CFrame(CRect(0, 0, 535, 394), nullptr, this);
@@ -207,12 +206,9 @@ protected:
 
 TEST(Editor, IdleRunsAPostedUpdateOnceAndForwardsWheelAndEdits) {
     HostRecorder::reset();
-    RecordedPlugin plugin;
-    auto* editor = new CountingEditor(&plugin);
-    ERect* rect = nullptr;
-    ASSERT_TRUE(editor->getRect(&rect));
-    EXPECT_EQ(rect->right, 535);
-    EXPECT_EQ(rect->bottom, 394);
+    auto editorOwner = std::make_unique<CountingEditor>();
+    CountingEditor* editor = editorOwner.get();
+    EXPECT_EQ(editor->getRect(), CRect(0, 0, 535, 394));
     EXPECT_TRUE(editor->open(nullptr));
     ASSERT_NE(editor->getFrame(), nullptr);
 

@@ -36,7 +36,7 @@ int inkInside(const Pixmap& p, const CRect& r) {
 } // namespace
 
 TEST(Gallery, FieldsPrintOnTheirWindowsAndTheAboutAreaShowsItsArtwork) {
-    GalleryEditor editor(nullptr, true);
+    GalleryEditor editor(true);
     ASSERT_TRUE(editor.open(nullptr));
     HeadlessBackend& input = *headlessBackendOf(editor.getFrame());
     editor.idle();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A plug-in object on a host callback that records the calls the toolkit makes to the host.
+// A plug-in object on a host callback that records the calls the toolkit makes to the host, and an editor
+// whose host is that recorder.
 #pragma once
 
+#include "toolkit/AEffGUIEditor.h"
 #include "vst/AudioEffect.h"
 
 #include <cstring>
@@ -55,4 +57,18 @@ struct HostRecorder {
 class RecordedPlugin : public AudioEffectX {
 public:
     RecordedPlugin() : AudioEffectX(HostRecorder::callback, 1, 4) {}
+};
+
+// An editor that passes its edit gestures and window sizes on as a VST 2 plug-in does, to the recorder.
+class RecordedEditor : public AEffGUIEditor {
+public:
+    void beginEdit(std::int32_t index) override {
+        HostRecorder::calls.push_back({audioMasterBeginEdit, index, 0});
+    }
+    void endEdit(std::int32_t index) override {
+        HostRecorder::calls.push_back({audioMasterEndEdit, index, 0});
+    }
+    bool sizeWindow(int width, int height) override {
+        return HostRecorder::callback(nullptr, audioMasterSizeWindow, width, height, nullptr, 0.0f) != 0;
+    }
 };

@@ -37,7 +37,7 @@ using Picture = kuvaro::Pixmap;
 
 namespace {
 
-std::function<void()> idleOf(AEffEditor& editor) {
+std::function<void()> idleOf(AEffGUIEditor& editor) {
     return [&editor] { editor.idle(); };
 }
 
@@ -101,7 +101,7 @@ protected:
     }
 
     static Picture headlessPicture(bool filterOn) {
-        GalleryEditor reference(nullptr, false);
+        GalleryEditor reference(false);
         reference.open(nullptr);
         reference.filterSwitch()->setValue(filterOn ? 1.0f : 0.0f);
         reference.idle();
@@ -115,7 +115,7 @@ protected:
 } // namespace
 
 TEST_F(Win32Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr) << "the frame did not get the Win32 backend";
@@ -138,7 +138,7 @@ TEST_F(Win32Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
 }
 
 TEST_F(Win32Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
@@ -159,7 +159,7 @@ TEST_F(Win32Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) 
 }
 
 TEST_F(Win32Host, TextFieldTakesTheKeyboardWhileItEdits) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
@@ -178,7 +178,7 @@ TEST_F(Win32Host, TextFieldTakesTheKeyboardWhileItEdits) {
 }
 
 TEST_F(Win32Host, SizeChangeAndWaitCursorReachTheWindow) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(window));
     const HWND child = childOf(editor);
     ASSERT_NE(child, nullptr);
@@ -199,8 +199,8 @@ TEST_F(Win32Host, SizeChangeAndWaitCursorReachTheWindow) {
 
 TEST_F(Win32Host, NothingIsLeftBehindAfterClose) {
     {
-        GalleryEditor first(nullptr, false);
-        GalleryEditor second(nullptr, true);
+        GalleryEditor first(false);
+        GalleryEditor second(true);
         ASSERT_TRUE(first.open(window));
         ASSERT_TRUE(second.open(window));
         pumpFor(idleOf(first), 100);
@@ -219,7 +219,7 @@ TEST_F(Win32Host, NothingIsLeftBehindAfterClose) {
 TEST_F(Win32Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
     HWND own = makeHostWindow(535, 394);
     ASSERT_NE(own, nullptr);
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(own));
     pumpFor(idleOf(editor), 100);
     DestroyWindow(own);
@@ -230,7 +230,7 @@ TEST_F(Win32Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
     EXPECT_EQ(editor.getFrame(), nullptr);
     EXPECT_EQ(Win32Backend::registeredClasses(), 0);
     // A handle that is no window gives a headless frame.
-    GalleryEditor orphan(nullptr, false);
+    GalleryEditor orphan(false);
     ASSERT_TRUE(orphan.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7ffff0))));
     EXPECT_NE(headlessBackendOf(orphan.getFrame()), nullptr);
 }

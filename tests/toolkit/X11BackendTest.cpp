@@ -17,13 +17,13 @@ using kuvaro::kMenuRowHeight;
 using kuvaro::kMenuSeparatorHeight;
 
 TEST_F(X11Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
     const Window child = childOf(editor);
     ASSERT_NE(child, 0u) << "the frame did not get the X11 backend";
     pump(editor, 300);
 
-    GalleryEditor reference(nullptr, false);
+    GalleryEditor reference(false);
     reference.open(nullptr);
     reference.idle();
     const Picture& expected = headlessBackendOf(reference.getFrame())->getScreen();
@@ -42,14 +42,14 @@ TEST_F(X11Host, ClickOnASwitchTogglesItAndTheWindowShowsWhatHeadlessDraws) {
     const Picture shot = screenshot(child, 535, 394);
     EXPECT_EQ(differingPixels(shot, expected), 0);
     // The switch's picture changed between the states.
-    GalleryEditor before(nullptr, false);
+    GalleryEditor before(false);
     before.open(nullptr);
     before.idle();
     EXPECT_GT(differingPixels(shot, headlessBackendOf(before.getFrame())->getScreen()), 50);
 }
 
 TEST_F(X11Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
     const Window child = childOf(editor);
     ASSERT_NE(child, 0u);
@@ -69,7 +69,7 @@ TEST_F(X11Host, MenuPopUpReachesBeyondTheWindowAndChoosesFromThePointerState) {
 }
 
 TEST_F(X11Host, TextFieldTakesTheKeyboardWhileItEdits) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
     const Window child = childOf(editor);
     ASSERT_NE(child, 0u);
@@ -93,7 +93,7 @@ TEST_F(X11Host, TextFieldTakesTheKeyboardWhileItEdits) {
 }
 
 TEST_F(X11Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
-    GalleryEditor editor(nullptr, false);
+    GalleryEditor editor(false);
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
     pump(editor, 100);
     XDestroyWindow(display, host);
@@ -105,7 +105,7 @@ TEST_F(X11Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
     editor.close();
     EXPECT_EQ(editor.getFrame(), nullptr);
     // A window id that does not exist gives a headless frame instead of an error.
-    GalleryEditor orphan(nullptr, false);
+    GalleryEditor orphan(false);
     ASSERT_TRUE(orphan.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7fffff0))));
     EXPECT_NE(headlessBackendOf(orphan.getFrame()), nullptr);
 }
@@ -118,7 +118,7 @@ TEST_F(X11Host, TheHostsErrorHandlerIsBackOnceTheEditorsClose) {
     };
     XErrorHandler before = XSetErrorHandler(hostHandler);
     {
-        GalleryEditor editor(nullptr, false);
+        GalleryEditor editor(false);
         ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
         pump(editor, 50);
         // The host's own connection still reports to the host's handler while an editor is open.

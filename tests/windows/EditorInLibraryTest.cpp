@@ -23,7 +23,7 @@ namespace kuvaro::test {
 namespace {
 
 Pixmap headlessGallery() {
-    GalleryEditor reference(nullptr, false);
+    GalleryEditor reference(false);
     reference.open(nullptr);
     reference.idle();
     return headlessBackendOf(reference.getFrame())->getScreen();

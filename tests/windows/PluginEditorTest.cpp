@@ -4,12 +4,12 @@
 // (the screenshot is left as editor-on-windows.png in the test folder, for the script to hold against the
 // Linux build's picture); then a note played by the host selects its slot (the editor follows the last
 // note), and a click from xdotool on the filter switch turns that slot's filter on and tells the host.
-#include "core/PlayerPlugin.h"
-#include "record/Program.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
+#include "record/Program.h"
 #include "support/HostedBlocks.h"
 #include "support/PixelDifference.h"
 #include "support/QuietHost.h"

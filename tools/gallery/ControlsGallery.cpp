@@ -62,8 +62,8 @@ const SampleRecord* findSample(const Catalogue& catalogue) {
 
 } // namespace
 
-ControlsGallery::ControlsGallery(const std::string& contentFile) : AEffGUIEditor(nullptr) {
-    rect = {0, 0, kHeight, kWidth};
+ControlsGallery::ControlsGallery(const std::string& contentFile) {
+    rect = CRect(0, 0, kWidth, kHeight);
     Catalogue catalogue;
     if (!catalogue.readContentDirectory(contentFile.c_str())) {
         return;

@@ -23,8 +23,8 @@ void categoryText(float, char* text, void*) {
 
 } // namespace
 
-GalleryEditor::GalleryEditor(AudioEffect* effect, bool expanded) : AEffGUIEditor(effect), expanded(expanded) {
-    rect = {0, 0, static_cast<std::int16_t>(expanded ? 579 : 394), 535};
+GalleryEditor::GalleryEditor(bool expanded) : expanded(expanded) {
+    rect = CRect(0, 0, 535, expanded ? 579 : 394);
 }
 
 GalleryEditor::~GalleryEditor() {

@@ -15,7 +15,7 @@ namespace kuvaro {
 class GalleryEditor : public AEffGUIEditor, public CControlListener {
 public:
     // `expanded` builds the 579-pixel window with the lower panel.
-    GalleryEditor(AudioEffect* effect, bool expanded);
+    explicit GalleryEditor(bool expanded);
     ~GalleryEditor() override;
 
     bool open(void* parentWindow) override;

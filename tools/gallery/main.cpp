@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         sheet.open(nullptr);
         return write(output, sheet) ? 0 : 1;
     }
-    kuvaro::GalleryEditor editor(nullptr, expanded);
+    kuvaro::GalleryEditor editor(expanded);
     editor.open(nullptr);
     if (about) {
         kuvaro::headlessBackendOf(editor.getFrame())->click({30, 30}); // the name plate is an about area

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/pictures/EditorScenes.h"
 
-#include "core/PlayerPlugin.h"
 #include "editor/EditorLayout.h"
 #include "editor/OSEditor.h"
 #include "editor/controls/BrowserList.h"
+#include "formats/vst2/PlayerPlugin.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/ControlLookup.h"
 #include "toolkit/headless/HeadlessBackend.h"
@@ -50,7 +50,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(settings, ignored);
     }
-    bool contentRead() const { return plugin->content().contentLoaded(); }
+    bool contentRead() const { return plugin->instrument().content().contentLoaded(); }
 
     void run() {
         input->run(*editor->getFrame());

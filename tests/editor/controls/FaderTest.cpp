@@ -13,15 +13,15 @@
 #include "toolkit/CBitmap.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace kuvaro;
 
 namespace {
 
 // An editor that opens a headless frame of the collapsed window; the plug-in deletes it.
-class WindowEditor : public AEffGUIEditor {
+class WindowEditor : public RecordedEditor {
 public:
-    explicit WindowEditor(AudioEffect* effect) : AEffGUIEditor(effect) {}
     bool open(void* ptr) override {
         AEffGUIEditor::open(ptr);
         frame = new CFrame(CRect(0, 0, layout::kWindowWidth, layout::kCollapsedHeight), nullptr, this);
@@ -77,8 +77,8 @@ protected:
     // A press at the handle's middle row, as the fader takes it with jump-to-click.
     CPoint grip() const { return {spot.x + 11, fader->getHandleRect().top + 4}; }
 
-    RecordedPlugin plugin;
-    WindowEditor* editor = new WindowEditor(&plugin);
+    std::unique_ptr<WindowEditor> editorOwner = std::make_unique<WindowEditor>();
+    WindowEditor* editor = editorOwner.get();
     CFrame* frame = nullptr;
     HeadlessBackend* input = nullptr;
     RecordingListener listener;

@@ -139,10 +139,10 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
          [&] { return contentListMode() == kItemSubCategory; }},
         {"open Fills",
          {Gesture::doubleClick, {100, 431 + 18 + 9}, {}},
-         [&] { return plugin->program().selections[0].subCategory == 1; }},
+         [&] { return plugin->instrument().program().selections[0].subCategory == 1; }},
         {"send Fills 1 to the keys",
          {Gesture::doubleClick, {330, 437}, {}},
-         [&] { return plugin->program().selections[24].sample == 1; }},
+         [&] { return plugin->instrument().program().selections[24].sample == 1; }},
         {"filter on",
          {Gesture::click, {(filter.left + filter.right) / 2, (filter.top + filter.bottom) / 2}, {}},
          [&] { return param(1, FltAc) == 1.0f; }},
@@ -157,8 +157,8 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
         EXPECT_TRUE(perform(child, step.gesture, step.done)) << step.what;
     }
     // The browse bank holds "Drums / Fills", slot 24 a copy of its second sample, slot 1 the edits.
-    EXPECT_EQ(plugin->program().selections[0].category, 0);
-    EXPECT_EQ(plugin->program().selections[24].subCategory, 1);
+    EXPECT_EQ(plugin->instrument().program().selections[0].category, 0);
+    EXPECT_EQ(plugin->instrument().program().selections[24].subCategory, 1);
     EXPECT_EQ(editor().getSelectedSlot(), 1);
     EXPECT_EQ(param(1, End), 1.0f);
 
@@ -207,10 +207,10 @@ TEST_F(EditorInX11, TheWindowOpensAndClosesAgainAndAgainWhileAudioRenders) {
         ASSERT_NE(rect, nullptr);
         ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
         EXPECT_NE(childOf(editor()), 0u);
-        EXPECT_TRUE(plugin->editorOpen());
+        EXPECT_TRUE(plugin->instrument().editorOpen());
         pump(editor(), 60);
         dispatch(effEditClose);
-        EXPECT_FALSE(plugin->editorOpen());
+        EXPECT_FALSE(plugin->instrument().editorOpen());
     }
     rendering.store(false);
     audio.join();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/VstMidi.h"
+#include "formats/vst2/VstMidi.h"
 
 namespace kuvaro {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Saving and loading the plug-in's program as a program file.
-#include "core/OS.h"
+#include "instrument/Instrument.h"
+#include "record/PluginIdentity.h"
 #include "record/ProgramFile.h"
 
 #include <cstdio>
@@ -17,29 +18,28 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
-bool OS::saveProgramFile(const char* fileName) {
+bool Instrument::saveProgramFile(const char* fileName) {
     // Voices change only under the guard, and only one thread at a time does guarded work.
-    const auto hold = contentLibrary.exclusive();
-    AudioGuardScope scope(guard);
-    soundEngine.stopAllVoices();
+    const auto hold = contentLibrary_.exclusive();
+    AudioGuardScope scope(guard_);
+    soundEngine_.stopAllVoices();
     const std::string path = programFileName(fileName);
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         return false;
     }
-    void* chunk = nullptr;
-    const std::int32_t size = getChunk(&chunk, true);
+    const void* chunk = nullptr;
+    const std::size_t size = getChunk(&chunk);
     // The file's name field holds the text the host would see, with ':' shown as '-'.
-    char name[sizeof currentProgram->name];
-    programNameForHost(name, sizeof name);
+    char name[sizeof currentProgram_->name];
+    programName(name, sizeof name);
     const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
-    const bool written =
-        std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-        std::fwrite(chunk, 1, static_cast<std::size_t>(size), file.get()) == static_cast<std::size_t>(size);
+    const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
+                         std::fwrite(chunk, 1, size, file.get()) == size;
     return std::fclose(file.release()) == 0 && written;
 }
 
-bool OS::loadProgramFile(const char* fileName) {
+bool Instrument::loadProgramFile(const char* fileName) {
     File file(std::fopen(fileName, "rb"));
     if (!file) {
         return false;
@@ -66,12 +66,12 @@ bool OS::loadProgramFile(const char* fileName) {
     if (!chunk || std::fread(chunk.get(), 1, chunkSize, file.get()) != chunkSize) {
         return false;
     }
-    const auto hold = contentLibrary.exclusive();
+    const auto hold = contentLibrary_.exclusive();
     {
-        AudioGuardScope scope(guard);
-        soundEngine.stopAllVoices();
+        AudioGuardScope scope(guard_);
+        soundEngine_.stopAllVoices();
     }
-    setChunk(chunk.get(), static_cast<std::int32_t>(chunkSize), true);
+    setChunk(chunk.get(), chunkSize);
     return true;
 }
 

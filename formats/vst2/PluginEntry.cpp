@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "core/PluginEntry.h"
+#include "formats/vst2/PluginEntry.h"
 
-#include "core/PlayerPlugin.h"
+#include "formats/vst2/PlayerPlugin.h"
 
 #include <new>
 
