@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
+#include "host/HostCallback.h"
 #include "host/MidiFile.h"
 #include "host/RenderCommand.h"
 #include "record/ProgramFile.h"
@@ -389,6 +390,41 @@ TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
     }
 }
 
+// The transport the plug-in sees: playing from the song's start at each block's position, with the tempo
+// map's tempo at the block's first frame (120 BPM, then 100 BPM from 1 s on), or the tempo given.
+TEST_F(RenderTest, ThePluginSeesThePlayingSongWithItsTempoMap) {
+    // 480 ticks a quarter: a note at 0, a tempo of 100 BPM after two quarters at 120 (1 s), its end a
+    // quarter (0.6 s) later.
+    writeBytes(folder.file("tempo.mid"),
+               midiSong(480, {0x00, 0x90, 60,   100,  0x87, 0x40, 0xFF, 0x51, 0x03, 0x09, 0x27,
+                              0xC0, 0x83, 0x60, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00}));
+    options.plugin = KUVARO_TIME_PROBE_PATH;
+    options.program.clear();
+    options.midi = folder.file("tempo.mid");
+    options.sampleRate = 48000.0;
+    options.blockSize = 100;
+    options.tailSeconds = 0.1;
+    for (const double forced : {0.0, 90.0}) {
+        SCOPED_TRACE(forced);
+        options.tempo = forced;
+        std::string messages;
+        ASSERT_EQ(render(messages), 0) << messages;
+        const Wave wave = readWave(options.out);
+        ASSERT_EQ(wave.info.channels, 4);
+        ASSERT_EQ(wave.info.frames, 48000 + 28800 + 1 + 4800) << "to the last event's frame, then the tail";
+        for (sf_count_t i = 0; i < wave.info.frames; ++i) {
+            const double blockStart = static_cast<double>(i / 100 * 100);
+            const float tempo = forced > 0.0 ? 90.0f : (blockStart < 48000.0 ? 120.0f : 100.0f);
+            ASSERT_EQ(wave.at(i, 0), tempo) << "frame " << i;
+            const int flags = kVstTransportPlaying | kVstTempoValid | (i < 100 ? kVstTransportChanged : 0);
+            ASSERT_EQ(wave.at(i, 1), static_cast<float>(flags)) << "frame " << i;
+            ASSERT_EQ(wave.at(i, 2), static_cast<float>(i)) << "frame " << i;
+        }
+    }
+    // After the render the host has no transport to report.
+    EXPECT_EQ(hostCallback(nullptr, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f), 0);
+}
+
 TEST(RenderOptions, CommandLine) {
     const char* args[] = {"K.so",  "--midi",    "a.mid", "--out",        "o.wav", "--rate",
                           "48000", "--block",   "64",    "--outputs",    "mix",   "--tail",
@@ -403,6 +439,11 @@ TEST(RenderOptions, CommandLine) {
     EXPECT_TRUE(options.mixdown);
     EXPECT_EQ(options.tailSeconds, 1.5);
     EXPECT_EQ(options.contentDir, "lib");
+    EXPECT_EQ(options.tempo, 0.0) << "the song's own tempo map unless given";
+    const char* tempoArgs[] = {"K.so", "--midi", "a.mid", "--out", "o.wav", "--tempo", "97.5"};
+    RenderOptions timed;
+    ASSERT_TRUE(parseRenderOptions(7, const_cast<char**>(tempoArgs), timed, error)) << error;
+    EXPECT_EQ(timed.tempo, 97.5);
 
     const std::vector<std::vector<const char*>> bad = {
         {"K.so", "--midi", "a.mid"},                              // no output
@@ -413,6 +454,9 @@ TEST(RenderOptions, CommandLine) {
         {"K.so", "--midi", "a.mid", "--out", "o", "--bogus"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "0"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "1e9"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo", "0"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo", "fast"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo"},
         {"K.so", "--midi"},
     };
     for (const auto& line : bad) {
