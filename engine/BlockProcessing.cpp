@@ -104,8 +104,7 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
                 ++gridTick_;
                 tickCountdown_ = static_cast<float>(songTickFrame(gridTick_, gridRate_) - here);
             } else {
-                const float step = sampleRate_ * 0.001f;
-                tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
+                tickCountdown_ = tickCountdown_ - static_cast<float>(t) + tickFrames();
             }
             // The events due at the tick: those of its own frame and any held back behind an earlier one.
             for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;

@@ -120,6 +120,8 @@ private:
     void stepAtEvent(Voice& voice, bool started, float framesToTick);
     void tickVoice(Voice& voice);
     void startGain(Voice& voice) const;
+    // The length of a control tick, 1 ms of the block's rate, in frames.
+    float tickFrames() const { return sampleRate_ * 0.001f; }
     // The frames from the block's first to the song grid's next tick.
     float gridCountdown(std::int64_t songFrame);
     void publishVoiceViews();

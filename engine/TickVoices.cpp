@@ -28,7 +28,7 @@ void SoundEngine::stepAtEvent(Voice& voice, bool started, float framesToTick) {
     if (started) {
         startGain(voice);
     }
-    const float share = framesToTick / (sampleRate_ * 0.001f);
+    const float share = framesToTick / tickFrames();
     voice.stepCovered = share < 1.0f ? 1.0f - share : 0.0f;
 }
 
@@ -75,9 +75,8 @@ void SoundEngine::tickVoice(Voice& voice) {
             voice.level = (1.0f - voice.phase) * voice.volume * voice.releaseLevel;
             // The phase follows the time since the note-off, so the release ends where it reaches 1, wherever
             // that falls between the ticks.
-            const float tickFrames = sampleRate_ * 0.001f;
-            const float left = (1.0f - voice.phase) / voice.releaseStep * tickFrames;
-            if (left < tickFrames) {
+            const float left = (1.0f - voice.phase) / voice.releaseStep * tickFrames();
+            if (left < tickFrames()) {
                 const auto frames = static_cast<std::int32_t>(std::ceil(stepTime_ + left));
                 voice.framesToEnd = frames > 1 ? frames : 1;
             }
