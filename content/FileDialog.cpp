@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/FileDialog.h"
 
-#include "content/FileSelection.h"
 #include "platform/NativeFileDialog.h"
+#include "record/InstrumentHost.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,10 +50,7 @@ int FileDialog::run(char* result, std::size_t resultSize, const char* title, con
 
     int count = host_ ? host_->chooseFile(choice) : InstrumentHost::kNoHostSelector;
     if (count == InstrumentHost::kNoHostSelector) {
-        VstFileType types[kMaxFileTypes];
-        VstFileSelect select;
-        describeFileChoice(choice, select, types);
-        count = runNativeFileDialog(select);
+        count = runNativeFileDialog(choice);
     }
     if (count > 0) {
         const char* cut = lastPathSeparator(result);

@@ -3,15 +3,13 @@
 // Threads: CT, the user-interface thread; returns when the dialog is closed.
 #pragma once
 
-struct VstFileSelect;
+#include "platform/FileChoice.h"
 
 namespace kuvaro {
 
-// Runs a modal dialog for the selection record: its command (load, save, several files), title, file types
-// and initial path. Writes the chosen path into returnPath (sizeReturnPath bytes) — for several files, the
-// paths one after the other, each ending in a NUL, with one more NUL at the end — and sets nbReturnPath.
-// Returns the number of files chosen, 0 when cancelled or when no dialog can be shown (no display, no dialog
-// program installed).
-int runNativeFileDialog(VstFileSelect& select);
+// Runs a modal dialog for the choice: load, save, several files or a folder, its title, file types and
+// folder. Writes the chosen paths into the choice's result (see storeSelectedPaths). Returns the number of
+// files chosen, 0 when cancelled or when no dialog can be shown (no display, no dialog program installed).
+int runNativeFileDialog(const FileChoice& choice);
 
 } // namespace kuvaro

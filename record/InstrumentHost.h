@@ -9,6 +9,8 @@
 // rendering). An adapter without a way to do a thing does nothing and reports that it did not.
 #pragma once
 
+#include "platform/FileChoice.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,20 +30,6 @@ struct HostTime {
     bool playing() const { return (flags & kPlaying) != 0; }
     bool hasSamplePosition() const { return (flags & kSamplePositionValid) != 0; }
     bool hasTempo() const { return (flags & kTempoValid) != 0; }
-};
-
-// A file to choose through the host's own selector.
-struct FileChoice {
-    const char* title = nullptr; // never null when the instrument asks
-    // Pairs of a name and an extension, each followed by '|' ("KUVARO programs|fxp|"); null for all files.
-    const char* filter = nullptr;
-    const char* folder = nullptr; // where the selector opens; null or empty for the host's default
-    bool save = false;
-    bool multiple = false; // several files to load (never with save)
-    // Receives the chosen path; with multiple, every chosen path, each ending in a NUL, with one more NUL
-    // at the end.
-    char* result = nullptr;
-    std::size_t resultSize = 0; // at least 2
 };
 
 class InstrumentHost {

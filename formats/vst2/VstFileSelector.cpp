@@ -1,14 +1,54 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "formats/vst2/VstFileSelector.h"
 
-#include "content/FileSelection.h"
-#include "platform/SelectedPaths.h"
 #include "vst/AudioEffect.h"
+#include "vst/VstFileSelect.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace kuvaro {
+namespace {
+
+void copyText(char* target, std::size_t size, const std::string& text) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(target, text.data(), length);
+    target[length] = 0;
+}
+
+// The selection record for the choice: its command, title, folder, result buffer and the filter's file types
+// (into types, kMaxFileTypes of room).
+void describeFileChoice(const FileChoice& choice, VstFileSelect& select, VstFileType* types) {
+    select = VstFileSelect{};
+    select.command = choice.directory  ? kVstDirectorySelect
+                     : choice.multiple ? kVstMultipleFilesLoad
+                     : choice.save     ? kVstFileSave
+                                       : kVstFileLoad;
+    select.type = kVstFileType;
+    copyText(select.title, sizeof select.title, choice.title ? choice.title : "");
+    select.initialPath = const_cast<char*>(choice.folder);
+    select.returnPath = choice.result;
+    select.sizeReturnPath = static_cast<std::int32_t>(std::min<std::size_t>(choice.resultSize, 1 << 30));
+    const std::vector<FileType> fileTypes = fileTypesOf(choice.filter);
+    for (std::size_t i = 0; i < fileTypes.size(); ++i) {
+        VstFileType& type = types[i];
+        type = VstFileType{};
+        const FileType& fileType = fileTypes[i];
+        copyText(type.name, sizeof type.name, fileType.name);
+        // Every file: no Mac type, "*" for the others.
+        if (fileType.extension != "*") {
+            copyText(type.macType, sizeof type.macType, "." + fileType.extension);
+        }
+        copyText(type.dosType, sizeof type.dosType, fileType.extension);
+        copyText(type.unixType, sizeof type.unixType, fileType.extension);
+    }
+    select.nbFileTypes = static_cast<std::int32_t>(fileTypes.size());
+    select.fileTypes = types;
+}
+
+} // namespace
 
 int chooseFileThroughHost(AudioEffectX& effect, const FileChoice& choice) {
     if (effect.canHostDo("openFileSelector") != 1) {
@@ -34,11 +74,7 @@ int chooseFileThroughHost(AudioEffectX& effect, const FileChoice& choice) {
                 paths.push_back(select.returnMultiplePaths[i]);
             }
         }
-        VstFileSelect copy{};
-        copy.command = kVstMultipleFilesLoad;
-        copy.returnPath = result;
-        copy.sizeReturnPath = static_cast<std::int32_t>(resultSize);
-        count = storeSelectedPaths(copy, paths);
+        count = storeSelectedPaths(choice, paths);
     } else {
         result[resultSize - 1] = 0;
         count = select.nbReturnPath > 0 && result[0] ? 1 : 0;

@@ -3,9 +3,7 @@
 // arguments passed as a list, and the chosen paths come back on its standard output, one per line.
 #include "platform/NativeFileDialog.h"
 
-#include "platform/SelectedPaths.h"
 #include "platform/posix/ChildProcess.h"
-#include "vst/VstFileSelect.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -15,34 +13,18 @@
 namespace kuvaro {
 namespace {
 
-// A fixed-size text field of the record, which need not end in a NUL.
-std::string field(const char* text, std::size_t size) {
-    std::size_t length = 0;
-    while (length < size && text[length]) {
-        ++length;
-    }
-    return std::string(text, length);
-}
-
 struct FileTypePattern {
     std::string name;
     std::vector<std::string> globs;
 };
 
 // File names are case-sensitive here, so an extension matches in its own, lower and upper case.
-std::vector<FileTypePattern> filePatterns(const VstFileSelect& select) {
+std::vector<FileTypePattern> filePatterns(const FileChoice& choice) {
     std::vector<FileTypePattern> patterns;
-    if (!select.fileTypes) {
-        return patterns;
-    }
-    for (std::int32_t i = 0; i < select.nbFileTypes; ++i) {
-        const VstFileType& type = select.fileTypes[i];
-        std::string extension = field(type.unixType, sizeof type.unixType);
-        if (extension.empty()) {
-            extension = field(type.dosType, sizeof type.dosType);
-        }
-        FileTypePattern pattern{field(type.name, sizeof type.name), {}};
-        if (extension.empty() || extension == "*") {
+    for (const FileType& type : fileTypesOf(choice.filter)) {
+        const std::string& extension = type.extension;
+        FileTypePattern pattern{type.name, {}};
+        if (extension == "*") {
             pattern.globs.push_back("*");
         } else {
             std::string lower = extension, upper = extension;
@@ -79,55 +61,44 @@ std::string joined(const std::vector<std::string>& parts) {
     return text;
 }
 
-std::vector<std::string> zenityArguments(const VstFileSelect& select, const std::string& title,
+std::vector<std::string> zenityArguments(const FileChoice& choice, const std::string& title,
                                          const std::string& initialPath) {
     std::vector<std::string> arguments{"--file-selection", "--title=" + title};
-    switch (select.command) {
-    case kVstFileSave:
-        arguments.push_back("--save");
-        break;
-    case kVstMultipleFilesLoad:
+    if (choice.directory) {
+        arguments.push_back("--directory");
+    } else if (choice.multiple) {
         arguments.push_back("--multiple");
         arguments.push_back("--separator=\n");
-        break;
-    case kVstDirectorySelect:
-        arguments.push_back("--directory");
-        break;
-    default:
-        break;
+    } else if (choice.save) {
+        arguments.push_back("--save");
     }
     if (!initialPath.empty()) {
         // A trailing separator makes the dialog open inside the folder instead of proposing it as a name.
         arguments.push_back("--filename=" + initialPath + (initialPath.back() == '/' ? "" : "/"));
     }
-    for (const FileTypePattern& pattern : filePatterns(select)) {
+    for (const FileTypePattern& pattern : filePatterns(choice)) {
         arguments.push_back("--file-filter=" + pattern.name + " | " + joined(pattern.globs));
     }
     return arguments;
 }
 
-std::vector<std::string> kdialogArguments(const VstFileSelect& select, const std::string& title,
+std::vector<std::string> kdialogArguments(const FileChoice& choice, const std::string& title,
                                           const std::string& initialPath) {
     std::vector<std::string> arguments{"--title", title};
-    switch (select.command) {
-    case kVstFileSave:
-        arguments.push_back("--getsavefilename");
-        break;
-    case kVstMultipleFilesLoad:
-        arguments.insert(arguments.end(), {"--multiple", "--separate-output", "--getopenfilename"});
-        break;
-    case kVstDirectorySelect:
+    if (choice.directory) {
         arguments.push_back("--getexistingdirectory");
-        break;
-    default:
+    } else if (choice.multiple) {
+        arguments.insert(arguments.end(), {"--multiple", "--separate-output", "--getopenfilename"});
+    } else if (choice.save) {
+        arguments.push_back("--getsavefilename");
+    } else {
         arguments.push_back("--getopenfilename");
-        break;
     }
     const char* home = std::getenv("HOME");
     arguments.push_back(!initialPath.empty() ? initialPath : (home && *home ? home : "/"));
-    if (select.command != kVstDirectorySelect) {
+    if (!choice.directory) {
         std::string filter;
-        for (const FileTypePattern& pattern : filePatterns(select)) {
+        for (const FileTypePattern& pattern : filePatterns(choice)) {
             if (!filter.empty()) {
                 filter += '\n';
             }
@@ -160,22 +131,21 @@ std::vector<std::string> lines(const std::string& text) {
 
 } // namespace
 
-int runNativeFileDialog(VstFileSelect& select) {
-    select.nbReturnPath = 0;
-    if (select.returnPath && select.sizeReturnPath > 0) {
-        select.returnPath[0] = 0;
+int runNativeFileDialog(const FileChoice& choice) {
+    if (choice.result && choice.resultSize > 0) {
+        choice.result[0] = 0;
     }
-    if (!select.returnPath || select.sizeReturnPath < 2 || !displayAvailable()) {
+    if (!choice.result || choice.resultSize < 2 || !displayAvailable()) {
         return 0;
     }
-    const std::string title = field(select.title, sizeof select.title);
-    const std::string initialPath = select.initialPath ? select.initialPath : "";
+    const std::string title = choice.title ? choice.title : "";
+    const std::string initialPath = choice.folder ? choice.folder : "";
     std::string program = findProgram("zenity");
     std::vector<std::string> arguments;
     if (!program.empty()) {
-        arguments = zenityArguments(select, title, initialPath);
+        arguments = zenityArguments(choice, title, initialPath);
     } else if (program = findProgram("kdialog"); !program.empty()) {
-        arguments = kdialogArguments(select, title, initialPath);
+        arguments = kdialogArguments(choice, title, initialPath);
     } else {
         return 0;
     }
@@ -183,7 +153,7 @@ int runNativeFileDialog(VstFileSelect& select) {
     if (runProgram(program, arguments, &output) != 0) {
         return 0; // cancelled, or the dialog could not run
     }
-    return storeSelectedPaths(select, lines(output));
+    return storeSelectedPaths(choice, lines(output));
 }
 
 } // namespace kuvaro

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/NativeFileDialog.h"
 
-#include "platform/SelectedPaths.h"
-#include "vst/VstFileSelect.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,23 +12,12 @@
 namespace kuvaro {
 namespace {
 
-std::string field(const char* text, std::size_t size) {
-    std::size_t length = 0;
-    while (length < size && text[length]) {
-        ++length;
-    }
-    return std::string(text, length);
-}
-
 // "name\0pattern\0" per file type and one more NUL at the end; Windows file names ignore case.
-std::string filterText(const VstFileSelect& select) {
+std::string filterText(const FileChoice& choice) {
     std::string filter;
-    for (std::int32_t i = 0; select.fileTypes && i < select.nbFileTypes; ++i) {
-        const VstFileType& type = select.fileTypes[i];
-        const std::string extension = field(type.dosType, sizeof type.dosType);
-        const std::string pattern = extension.empty() || extension == "*" ? "*.*" : "*." + extension;
-        std::string name = field(type.name, sizeof type.name);
-        filter += (name.empty() ? pattern : name) + '\0' + pattern + '\0';
+    for (const FileType& type : fileTypesOf(choice.filter)) {
+        const std::string pattern = type.extension == "*" ? "*.*" : "*." + type.extension;
+        filter += (type.name.empty() ? pattern : type.name) + '\0' + pattern + '\0';
     }
     return filter.empty() ? std::string() : filter + '\0';
 }
@@ -59,7 +45,7 @@ std::vector<std::string> chosenPaths(const char* buffer, bool multiple) {
     return paths;
 }
 
-int selectFolder(VstFileSelect& select, const std::string& title) {
+int selectFolder(const FileChoice& choice, const std::string& title) {
     BROWSEINFOA browse{};
     char name[MAX_PATH] = {};
     browse.pszDisplayName = name;
@@ -72,26 +58,25 @@ int selectFolder(VstFileSelect& select, const std::string& title) {
     char path[MAX_PATH] = {};
     const bool ok = SHGetPathFromIDListA(list, path) != FALSE;
     CoTaskMemFree(list);
-    return ok ? storeSelectedPaths(select, {path}) : 0;
+    return ok ? storeSelectedPaths(choice, {path}) : 0;
 }
 
 } // namespace
 
-int runNativeFileDialog(VstFileSelect& select) {
-    select.nbReturnPath = 0;
-    if (select.returnPath && select.sizeReturnPath > 0) {
-        select.returnPath[0] = 0;
+int runNativeFileDialog(const FileChoice& choice) {
+    if (choice.result && choice.resultSize > 0) {
+        choice.result[0] = 0;
     }
-    if (!select.returnPath || select.sizeReturnPath < 2) {
+    if (!choice.result || choice.resultSize < 2) {
         return 0;
     }
-    const std::string title = field(select.title, sizeof select.title);
-    if (select.command == kVstDirectorySelect) {
-        return selectFolder(select, title);
+    const std::string title = choice.title ? choice.title : "";
+    if (choice.directory) {
+        return selectFolder(choice, title);
     }
-    const bool multiple = select.command == kVstMultipleFilesLoad;
-    const bool save = select.command == kVstFileSave;
-    const std::string filter = filterText(select);
+    const bool multiple = choice.multiple;
+    const bool save = choice.save && !multiple;
+    const std::string filter = filterText(choice);
     std::vector<char> buffer(multiple ? 32768 : MAX_PATH, 0);
 
     OPENFILENAMEA dialog{};
@@ -100,7 +85,7 @@ int runNativeFileDialog(VstFileSelect& select) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrInitialDir = select.initialPath && *select.initialPath ? select.initialPath : nullptr;
+    dialog.lpstrInitialDir = choice.folder && *choice.folder ? choice.folder : nullptr;
     dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     if (save) {
@@ -115,7 +100,7 @@ int runNativeFileDialog(VstFileSelect& select) {
     if (!chosen) {
         return 0;
     }
-    return storeSelectedPaths(select, chosenPaths(buffer.data(), multiple));
+    return storeSelectedPaths(choice, chosenPaths(buffer.data(), multiple));
 }
 
 } // namespace kuvaro

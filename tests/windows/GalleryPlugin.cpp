@@ -15,11 +15,43 @@ constexpr int kParameters = 16;
 
 class GalleryPluginEditor : public kuvaro::GalleryEditor {
 public:
-    explicit GalleryPluginEditor(AudioEffect* effect) : GalleryEditor(effect, false) {}
+    explicit GalleryPluginEditor(AudioEffectX& effect) : GalleryEditor(false), effect(effect) {}
     void valueChanged(CDrawContext* context, CControl* control) override {
         GalleryEditor::valueChanged(context, control);
-        effect->setParameterAutomated(control->getTag() % kParameters, control->getValue());
+        effect.setParameterAutomated(control->getTag() % kParameters, control->getValue());
     }
+    bool sizeWindow(int width, int height) override { return effect.sizeWindow(width, height); }
+
+private:
+    AudioEffectX& effect;
+};
+
+// The host's editor calls, handed to the gallery.
+class HostEditor : public AEffEditor {
+public:
+    explicit HostEditor(AudioEffectX* effect) : AEffEditor(effect), gallery(*effect) {}
+    bool getRect(ERect** rect) override {
+        const CRect& size = gallery.getRect();
+        rect_ = {0, 0, static_cast<std::int16_t>(size.height()), static_cast<std::int16_t>(size.width())};
+        *rect = &rect_;
+        return true;
+    }
+    bool open(void* parentWindow) override {
+        AEffEditor::open(parentWindow);
+        return gallery.open(parentWindow);
+    }
+    void close() override {
+        gallery.close();
+        AEffEditor::close();
+    }
+    void idle() override { gallery.idle(); }
+    bool onKeyDown(VstKeyCode& key) override { return gallery.onKeyDown(key); }
+    bool onKeyUp(VstKeyCode& key) override { return gallery.onKeyUp(key); }
+    bool onWheel(float distance) override { return gallery.onWheel(distance); }
+
+private:
+    GalleryPluginEditor gallery;
+    ERect rect_{};
 };
 
 class GalleryPlugin : public AudioEffectX {
@@ -27,7 +59,7 @@ public:
     explicit GalleryPlugin(audioMasterCallback host) : AudioEffectX(host, 1, kParameters) {
         setUniqueID(0x4B475931); // KGY1
         setNumOutputs(2);
-        new GalleryPluginEditor(this);
+        setEditor(new HostEditor(this));
     }
     void setParameter(std::int32_t index, float value) override {
         if (index >= 0 && index < kParameters) {

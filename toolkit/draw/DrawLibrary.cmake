@@ -27,7 +27,9 @@ endforeach()
 
 file(GLOB draw_sources CONFIGURE_DEPENDS ${KUVARO_ROOT}/toolkit/draw/*.cpp)
 add_library(kuvaro_draw STATIC ${draw_sources} ${font_sources})
-target_include_directories(kuvaro_draw PUBLIC ${KUVARO_ROOT})
+# Its own headers and the geometry records they use.
+include(${KUVARO_ROOT}/cmake/KuvaroExpose.cmake)
+kuvaro_expose(kuvaro_draw toolkit/draw toolkit/CGeometry.h)
 target_include_directories(kuvaro_draw SYSTEM PRIVATE ${KUVARO_STB_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686|i386|x86$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
     # The font rasteriser computes in floats: SSE arithmetic gives the same glyphs as the 64-bit build.

@@ -3,4 +3,5 @@
 file(GLOB artwork_sources CONFIGURE_DEPENDS ${KUVARO_ROOT}/tools/artwork/*.cpp)
 add_executable(kuvaro-artwork ${artwork_sources})
 target_link_libraries(kuvaro-artwork PRIVATE kuvaro_draw)
-target_include_directories(kuvaro-artwork PRIVATE ${KUVARO_ROOT})
+# The bitmap ids it draws are the resources' header; the resources library itself is what it generates.
+kuvaro_expose(kuvaro-artwork tools/artwork resources/BitmapIds.h)
