@@ -99,8 +99,9 @@ public:
     // The program as its kProgramSize bytes (the VST 2 chunk and the program file's), a copy taken with every
     // value read whole, valid until the next getChunk. Returns the size.
     std::size_t getChunk(const void** data);
-    // Restores the program from `size` bytes (a damaged or foreign one is refused as the content library
-    // does); then tells the host of every value that changed (InstrumentHost::stateRestored).
+    // Restores the program from `size` bytes, as ContentLibrary::restoreProgram does (the first
+    // min(size, kProgramSize) bytes, every slot's sample acquired again); then tells the host of every value
+    // that changed (InstrumentHost::stateRestored). From then on resume leaves the browse bank alone.
     void setChunk(const void* data, std::size_t size);
     // Program files in the VST 2 program layout with an opaque chunk. The caller picked the name; saving
     // appends ".fxp" when the name lacks it; loading applies the chunk through setChunk, which tells the
@@ -112,7 +113,7 @@ public:
 
     // ---- the editor (CT, the user-interface thread); without one these do nothing and report false
     bool hasEditor() const { return editor_ != nullptr; }
-    // Null when the factory was given but could not make one.
+    // The factory was given but made no editor (no memory).
     bool editorFailed() const { return editorFailed_; }
     InstrumentEditor* editor() const { return editor_.get(); }
     bool editorSize(int& width, int& height) const;

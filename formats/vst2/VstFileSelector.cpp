@@ -5,7 +5,7 @@
 #include "vst/VstFileSelect.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,9 +13,7 @@ namespace kuvaro {
 namespace {
 
 void copyText(char* target, std::size_t size, const std::string& text) {
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(target, text.data(), length);
-    target[length] = 0;
+    std::snprintf(target, size, "%s", text.c_str());
 }
 
 // The selection record for the choice: its command, title, folder, result buffer and the filter's file types
