@@ -29,7 +29,12 @@ struct RecordingHost : InstrumentHost {
     void beginEdit(std::int32_t) override {}
     void endEdit(std::int32_t) override {}
     bool resizeWindow(int, int) override { return false; }
-    HostTime time() override { return {}; }
+    HostTime answer; // what time() reports
+    int timeRequests = 0;
+    HostTime time() override {
+        ++timeRequests;
+        return answer;
+    }
     void stateRestored(const float* before, const float* after, std::int32_t count) override {
         ++restores;
         EXPECT_EQ(count, kParameterCount);
@@ -177,6 +182,31 @@ TEST_F(InstrumentTest, UnusableRatesAndOddBlocksAreRefusedOrRendered) {
     instrument.process(nullptr, 64);
     EXPECT_EQ(buffers[0][0], 0.0f) << "replacing: silence without content";
     EXPECT_EQ(buffers[0][8191], 0.0f);
+}
+
+// The host's time, asked once for each block that renders, reaches the engine: a playing transport lays the
+// control ticks on the song's grid (at 44.1 kHz, from song frame 1000 the ticks after a block of 100 frames
+// come at 1103), a stopped one leaves them running on.
+TEST_F(InstrumentTest, EachBlockAsksTheHostForItsTimeOnce) {
+    Instrument instrument(&host);
+    instrument.resume();
+    std::vector<std::vector<float>> buffers(kOutputCount, std::vector<float>(100));
+    float* outputs[kOutputCount];
+    for (int i = 0; i < kOutputCount; ++i) {
+        outputs[i] = buffers[static_cast<std::size_t>(i)].data();
+    }
+    host.answer.flags = HostTime::kPlaying | HostTime::kSamplePositionValid;
+    host.answer.samplePosition = 1000.0;
+    host.timeRequests = 0;
+    instrument.process(outputs, 100);
+    EXPECT_EQ(instrument.engine().tickCountdown(), 3.0f);
+    instrument.processAdding(outputs, 100);
+    instrument.process(outputs, 0);
+    instrument.process(nullptr, 100);
+    EXPECT_EQ(host.timeRequests, 2) << "blocks that render nothing ask nothing";
+    host.answer.flags = HostTime::kSamplePositionValid;
+    instrument.process(outputs, 100);
+    EXPECT_NEAR(instrument.engine().tickCountdown(), 3.0f + 3.0f * 44.1f - 100.0f, 1e-3f);
 }
 
 } // namespace
