@@ -12,10 +12,10 @@
 #include "content/ContentHooks.h"
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
-#include "record/LoadedSampleTable.h"
-#include "content/SampleCache.h"
 #include "content/PreparedSamples.h"
+#include "content/SampleCache.h"
 #include "record/AudioGuard.h"
+#include "record/LoadedSampleTable.h"
 #include "record/Program.h"
 
 #include <atomic>
@@ -71,6 +71,10 @@ public:
     // one hold of the guard, in the order of the list.
     void retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune, int stretchMode,
                      bool inversePitch);
+    // Following the host's tempo: every slot with a sample and another tempo gets `tempo`, keeping its pitch
+    // and engine; the new samples are prepared before the guard is taken and swapped in under one hold.
+    // Returns how many slots changed.
+    int followTempo(float tempo);
     // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
     // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
     // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample
@@ -116,6 +120,10 @@ private:
         prepared_.clear();
     }
     void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired);
+    // Prepares the changed selections, then under one hold of the guard releases each slot's previous
+    // sample and acquires its changed one.
+    void changeSelections(std::span<const int> slots, std::span<const SlotSelection> previous,
+                          std::span<const SlotSelection> changed);
     // Under the guard: acquireSample with the audio prepared for the selection.
     LoadedSample* acquirePrepared(const SlotSelection& selection);
     // The selection setSlotSample writes over current (whose unused bytes stay).

@@ -107,6 +107,14 @@ std::vector<std::pair<std::string, Bytes>> chunkSeeds() {
     seeds.emplace_back("prepared", bytesOf(prepared));
     const Bytes all = bytesOf(plain);
     seeds.emplace_back("prefix-100", Bytes(all.begin(), all.begin() + 100));
+    // With the extension after the program: whole with Host tempo on, truncated, of another plug-in.
+    Bytes extended = all;
+    extended.insert(extended.end(), {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0});
+    seeds.emplace_back("extension", extended);
+    seeds.emplace_back("extension-truncated", Bytes(extended.begin(), extended.end() - 3));
+    Bytes foreign = extended;
+    foreign[all.size()] = 'Q';
+    seeds.emplace_back("extension-foreign", foreign);
     return seeds;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "instrument/ParameterText.h"
 
-#include "record/SlotParameters.h"
 #include "engine/TickFormulas.h"
+#include "record/SlotParameters.h"
 
 #include <charconv>
 #include <cmath>

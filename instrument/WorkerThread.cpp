@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "instrument/WorkerThread.h"
 
-#include "record/Trace.h"
 #include "platform/WordWait.h"
+#include "record/Trace.h"
 
 namespace kuvaro {
 

@@ -14,7 +14,7 @@ namespace kuvaro {
 static_assert(kParameterTextLength == kVstMaxParamStrLen, "the parameter texts fit the host's buffers");
 
 OS::OS(audioMasterCallback audioMaster, InstrumentEditorFactory makeEditor)
-    : AudioEffectX(audioMaster, 1, kParameterCount), instrument_(this, makeEditor) {
+    : AudioEffectX(audioMaster, 1, kHostParameterCount), instrument_(this, makeEditor) {
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(kOutputCount);

@@ -37,7 +37,7 @@ struct RecordingHost : InstrumentHost {
     }
     void stateRestored(const float* before, const float* after, std::int32_t count) override {
         ++restores;
-        EXPECT_EQ(count, kParameterCount);
+        EXPECT_EQ(count, kHostParameterCount);
         for (std::int32_t i = 0; i < count; ++i) {
             if (std::memcmp(&before[i], &after[i], sizeof(float)) != 0) {
                 changedByRestore.push_back(i);
@@ -95,7 +95,7 @@ TEST_F(InstrumentTest, AnEditReachesTheHostAndARestoredStateReportsWhatChanged) 
     EXPECT_EQ(host.automated.size(), 1u);
 
     const void* data = nullptr;
-    ASSERT_EQ(instrument.getChunk(&data), kProgramSize);
+    ASSERT_EQ(instrument.getChunk(&data), kProgramSize + sizeof(ProgramExtension));
     Program state;
     std::memcpy(&state, data, sizeof state);
     state.setValue(parameterIndex(0, Start), 0.125f);
