@@ -35,7 +35,8 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, std::int32_t opcode, std::int32_t i
     case audioMasterGetBlockSize:
         return state.blockSize;
     case audioMasterGetCurrentProcessLevel:
-        return 0;
+        // The render command renders offline, faster than real time.
+        return state.transport.load(std::memory_order_acquire) ? kVstProcessLevelOffline : 0;
     case audioMasterGetVendorString:
         if (ptr) {
             std::snprintf(static_cast<char*>(ptr), 64, "KUVARO developers");

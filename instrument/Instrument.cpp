@@ -143,12 +143,17 @@ void Instrument::processAdding(float* const* outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) {
         return;
     }
-    // The host is asked for its time once a block; the audio thread only publishes its tempo.
+    // The host is asked for its time once a block; the audio thread only publishes its tempo, for the worker
+    // to convert. Offline the block waits for the conversion instead, so that a render is the same each time.
     const HostTime time = host_ != nullptr ? host_->time() : HostTime{};
-    soundEngine_.process(outputs, frames, time);
     if (hostTempo_.publish(time, frames, soundEngine_.sampleRate()) && hostTempo_.on()) {
-        worker_.wake();
+        if (time.offline()) {
+            followHostTempo();
+        } else {
+            worker_.wake();
+        }
     }
+    soundEngine_.process(outputs, frames, time);
 }
 
 void Instrument::process(float* const* outputs, std::int32_t frames) {

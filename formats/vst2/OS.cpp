@@ -221,6 +221,10 @@ HostTime OS::time() {
     if ((info->flags & kVstTempoValid) && info->tempo > 0.0) {
         time.tempo = info->tempo;
         time.flags |= HostTime::kTempoValid;
+        // Only a tempo to follow needs to know whether the block may wait for its conversion.
+        if (callHost(audioMasterGetCurrentProcessLevel) == kVstProcessLevelOffline) {
+            time.flags |= HostTime::kOffline;
+        }
     }
     return time;
 }

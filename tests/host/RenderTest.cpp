@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -423,6 +424,47 @@ TEST_F(RenderTest, ThePluginSeesThePlayingSongWithItsTempoMap) {
     }
     // After the render the host has no transport to report.
     EXPECT_EQ(hostCallback(nullptr, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f), 0);
+}
+
+// Offline, with Host tempo on, the render waits for the slots' conversion to the song's tempo: the 0.1 s
+// sample recorded at 120 BPM plays 0.12 s at 100 BPM, and the render is the same every time.
+TEST_F(RenderTest, HostTempoOfflineConvertsBeforeTheBlockAndRendersTheSameEveryTime) {
+    Program program = test::testProgram();
+    program.setParam(24, PbMde, 1.0f);
+    std::vector<unsigned char> chunk(sizeof program);
+    std::memcpy(chunk.data(), &program, sizeof program);
+    chunk.insert(chunk.end(), {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0});
+    writeBytes(folder.file("follow.chunk"), chunk);
+    options.program.clear();
+    options.chunk = folder.file("follow.chunk");
+    // 480 ticks a quarter at 100 BPM: the one-shot at 1.2 s (two quarters), its note-off two quarters later.
+    writeBytes(folder.file("slow.mid"),
+               midiSong(480, {0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x87, 0x40, 0x90, 60,
+                              100,  0x87, 0x40, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00}));
+    options.midi = folder.file("slow.mid");
+    options.tailSeconds = 0.5;
+    std::vector<float> first;
+    for (const int block : {512, 64}) {
+        options.blockSize = block;
+        std::string messages;
+        ASSERT_EQ(render(messages), 0) << messages;
+        const Wave wave = readWave(options.out);
+        std::vector<sf_count_t> sounding;
+        for (sf_count_t i = 0; i < wave.info.frames; ++i) {
+            if (wave.at(i, 0) != 0.0f) {
+                sounding.push_back(i);
+            }
+        }
+        ASSERT_FALSE(sounding.empty());
+        EXPECT_EQ(sounding.front(), 52920) << "the note's frame";
+        const double length = static_cast<double>(sounding.back() - sounding.front() + 1);
+        EXPECT_NEAR(length, 5292.0, 60.0) << "4410 frames at 120 BPM, converted to 100 BPM";
+        if (first.empty()) {
+            first = wave.samples;
+        } else {
+            EXPECT_TRUE(wave.samples == first) << "the same render whatever the block size";
+        }
+    }
 }
 
 TEST(RenderOptions, CommandLine) {
