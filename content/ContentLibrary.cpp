@@ -24,6 +24,21 @@ ContentLibrary::~ContentLibrary() {
     }
 }
 
+namespace {
+// What the catalogue shows before the content is read.
+const Catalogue emptyCatalogue;
+} // namespace
+
+const Catalogue& ContentLibrary::catalogue() const {
+    // Read under the lock before contentLoaded_ is set, and never written after.
+    return contentLoaded_.load(std::memory_order_acquire) ? catalogue_ : emptyCatalogue;
+}
+
+SlotSelection ContentLibrary::slotSelection(int slot) const {
+    const auto hold = exclusive();
+    return validSlot(slot) ? program_.selections[slot] : emptySelection();
+}
+
 void ContentLibrary::setHost(InstrumentHost* host) {
     locateDialog_.setHost(host);
 }
@@ -295,17 +310,35 @@ void ContentLibrary::restoreProgram(const void* data, std::size_t size) {
         copyProgramBytes(restored, data, size);
     }
     boundRestoredTempos(restored);
-    prepareThenChange(program_.selections, restored.selections, [&] {
-        releaseSlotSamples();
-        if (data) {
-            copyProgramBytes(program_, data, size);
+    wantedSlots_.store(0, std::memory_order_relaxed);
+    // What the editor shows is prepared first, then the slots in order; with a thread for the rest, only
+    // restoreWork_ of the conversions is done here.
+    SlotSelection planned[kSlotCount];
+    const int shown = shownSlot_.load(std::memory_order_relaxed);
+    std::size_t count = 0;
+    if (validSlot(shown)) {
+        planned[count++] = restored.selections[shown];
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slot != shown) {
+            planned[count++] = restored.selections[slot];
         }
-        // The bytes' selections with their tempos bounded, as worked out above.
-        std::memcpy(program_.selections, restored.selections, sizeof program_.selections);
-        for (const SlotSelection& selection : program_.selections) {
-            acquirePrepared(selection);
-        }
-    });
+    }
+    const bool later = hooks_.convertLater && hooks_.convertLater(hooks_.owner);
+    prepareThenChange(
+        program_.selections, planned,
+        [&] {
+            releaseSlotSamples();
+            if (data) {
+                copyProgramBytes(program_, data, size);
+            }
+            // The bytes' selections with their tempos bounded, as worked out above.
+            std::memcpy(program_.selections, restored.selections, sizeof program_.selections);
+            for (const SlotSelection& selection : program_.selections) {
+                acquirePrepared(selection);
+            }
+        },
+        later ? restoreWork_ : UINT64_MAX);
 }
 
 // A chunk is 4 KB from anywhere: a tempo far from the recording's would have the stretch engine work for

@@ -10,6 +10,7 @@
 
 #include "content/Catalogue.h"
 #include "content/ContentHooks.h"
+#include "content/ConvertedAudioBudget.h"
 #include "content/ErrorMessage.h"
 #include "content/FileDialog.h"
 #include "content/PreparedSamples.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <span>
 
@@ -78,8 +80,39 @@ public:
     // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
     // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
     // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample
-    // writes); without content nothing is converted, and tempos stay as they are.
+    // writes); without content nothing is converted, and tempos stay as they are. However much conversion the
+    // bytes ask for, the restore does only restoreWork() of it (the shown slot's sample first, then the slots
+    // in order) when the owner has a thread for the rest (ContentHooks::convertLater): each slot left for
+    // later is silent until convertAwaiting brings its audio in.
     void restoreProgram(const void* data, std::size_t size);
+
+    // Conversions left for later (CT). convertAwaiting runs on the owner's thread: it converts what restoring
+    // left, several side by side (ConversionPool), each outside the guard and the library's lock, and swaps
+    // each sample into its entry under the guard as soon as it is ready; it returns when nothing is left, or
+    // soon after stopConversions, which ends the conversions in hand and lets none start again.
+    void convertAwaiting();
+    void stopConversions();
+    // Any thread: loaded samples still waiting for their conversion; and a count raised whenever one came in.
+    int awaitingCount() const { return awaitingCount_.load(std::memory_order_acquire); }
+    std::uint32_t audioRevision() const { return audioRevision_.load(std::memory_order_acquire); }
+    // CT. The slot the editor shows (-1 none), whose sample a restore converts first.
+    void setShownSlot(int slot) { shownSlot_.store(slot, std::memory_order_relaxed); }
+    // RT (never allocates, locks or waits): a note asked for the slot. Of the conversions left for later, the
+    // worker starts those of the slots notes asked for next, after the shown slot's.
+    void noteWanted(int slot) {
+        if (validSlot(slot)) {
+            wantedSlots_.fetch_or(std::uint64_t{1} << slot, std::memory_order_relaxed);
+        }
+    }
+    // CT, while nothing converts: how much conversion work (ConversionEstimate::work) one restore does
+    // itself. The default is a few seconds of one processor's work (bench/core/BM_BoundedRestore), more than
+    // a song made of the demo library asks for.
+    static constexpr std::uint64_t kDefaultRestoreWork = std::uint64_t{24} << 20;
+    void setRestoreWork(std::uint64_t work) { restoreWork_ = work; }
+    std::uint64_t restoreWork() const { return restoreWork_; }
+    // The budget of converted audio every conversion is held to (CT to set, while nothing converts).
+    ConvertedAudioBudget& convertedAudio() { return convertedAudio_; }
+    const ConvertedAudioBudget& convertedAudio() const { return convertedAudio_; }
 
     // Loaded samples (CT; the guard is held while entries, audio and voices change).
     LoadedSample* acquireSample(const SlotSelection& selection);
@@ -97,29 +130,73 @@ public:
     bool locateCancelled() const;
     const char* contentPath() const;
 
-    // For the editor (any thread once the content is read): names and counts, and the browse position (the
-    // category and sub-category last chosen with selectSubCategory).
-    const Catalogue& catalogue() const { return catalogue_; }
+    // For the editor (any thread): names and counts once the content is read (an empty catalogue before, so
+    // that no thread reads one being filled), and the browse position (the category and sub-category last
+    // chosen with selectSubCategory).
+    const Catalogue& catalogue() const;
     int browseCategory() const { return browseCategory_.load(std::memory_order_relaxed); }
     int browseSubCategory() const { return browseSubCategory_.load(std::memory_order_relaxed); }
 
+    // For the editor (CT): a slot's selection, read whole while no operation changes it; and read(selection,
+    // sample) with the slot's selection and its loaded sample (null when none), called under the library's
+    // lock, so that no restore or slot operation on another thread frees or swaps the audio while read looks
+    // at it. read must not call the library's operations that load or release samples.
+    SlotSelection slotSelection(int slot) const;
+    template <typename Read> void readSlot(int slot, Read&& read) const {
+        const auto hold = exclusive();
+        readHeldSlot(slot, read);
+    }
+    // readSlot, or nothing and false when another thread holds the library (a restore converting): for what
+    // an idle cycle may as well show next time.
+    template <typename Read> bool readSlotIfFree(int slot, Read&& read) const {
+        const std::unique_lock<std::recursive_mutex> hold(operations_, std::try_to_lock);
+        if (hold.owns_lock()) {
+            readHeldSlot(slot, read);
+        }
+        return hold.owns_lock();
+    }
+
 private:
+    template <typename Read> void readHeldSlot(int slot, Read& read) const {
+        const SlotSelection none = emptySelection();
+        const SlotSelection& selection = validSlot(slot) ? program_.selections[slot] : none;
+        read(selection,
+             validSlot(slot) && selection.category != -1 ? table_.findLoadedSample(selection) : nullptr);
+    }
     // The one way slot operations load samples: plans what releasing `released` and then acquiring
     // `acquired` will load, reads and converts that with the wait cursor shown and without the guard, then
     // runs `change` (which makes the releases and acquisitions, acquiring through acquirePrepared) under the
     // guard, and frees whatever was prepared and not taken once the guard is left. Never nested: `change`
     // calls no operation that prepares.
+    // Beyond `work` (ConversionEstimate::work), conversions are left for convertAwaiting.
     template <typename Change>
     void prepareThenChange(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
-                           Change&& change) {
-        prepareSamples(released, acquired);
+                           Change&& change, std::uint64_t work = UINT64_MAX) {
+        prepareSamples(released, acquired, work);
         {
             AudioGuardScope scope(guard_);
             change();
         }
         prepared_.clear();
+        settleConversions();
     }
-    void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired);
+    void prepareSamples(std::span<const SlotSelection> released, std::span<const SlotSelection> acquired,
+                        std::uint64_t work);
+    // Under the library's lock, after a change: ends the conversions in hand that no entry waits for any
+    // more, and names the slots whose conversion the budget had no room for.
+    void settleConversions();
+    // Under the lock: entry i waits for its conversion, or not.
+    void setAwaiting(std::size_t i, bool awaiting);
+    // Under the lock: frees entry i's audio and gives its converted bytes back to the budget.
+    void freeEntryAudio(std::size_t i);
+    // Under the lock: the in-hand conversion of audio the selection gives, or null.
+    struct Conversion;
+    Conversion* conversionFor(const SlotSelection& selection);
+    // The conversions one round of convertAwaiting does; each of the pool's runs starts the one that matters
+    // most by then (nextAwaited, under the lock).
+    struct AwaitedJob;
+    static void convertAwaited(void* context, std::size_t run);
+    std::size_t nextAwaited(AwaitedJob& job);
     // Prepares the changed selections, then under one hold of the guard releases each slot's previous
     // sample and acquires its changed one.
     void changeSelections(std::span<const int> slots, std::span<const SlotSelection> previous,
@@ -138,11 +215,30 @@ private:
     void setEditorCursor(int kind);
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
+    // A conversion convertAwaiting has in hand (outside the lock), for the audio `key` gives.
+    struct Conversion {
+        bool used = false;
+        SlotSelection key{};
+        std::atomic<bool> cancelled{false};
+    };
+
     mutable std::recursive_mutex operations_;
     Program& program_;
     AudioGuard& guard_;
     ContentHooks hooks_;
     PreparedSamples prepared_;
+    ConvertedAudioBudget convertedAudio_;
+    std::uint64_t restoreWork_ = kDefaultRestoreWork;
+    // Per table entry, under the lock: the converted bytes it holds, and whether it waits for a conversion.
+    std::uint64_t heldConverted_[kLoadedSampleCount]{};
+    bool awaiting_[kLoadedSampleCount]{};
+    bool overBudget_[kLoadedSampleCount]{}; // not yet in the trace
+    std::atomic<int> awaitingCount_{0};
+    Conversion conversions_[kLoadedSampleCount];
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::uint32_t> audioRevision_{0};
+    std::atomic<int> shownSlot_{-1};
+    std::atomic<std::uint64_t> wantedSlots_{0}; // bit s: a note asked for slot s since the last restore
     ErrorBox errorBox_;
     Catalogue catalogue_;
     LoadedSampleTable table_;

@@ -2,8 +2,8 @@
 // Finding the content folder: the remembered setting, the error box and the locate dialog.
 #include "content/ContentFile.h"
 #include "content/ContentLibrary.h"
-#include "record/Trace.h"
 #include "platform/Registry.h"
+#include "record/Trace.h"
 
 #include <cstdlib>
 #include <cstring>

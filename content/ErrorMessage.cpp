@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/ErrorMessage.h"
 
-#include "record/Trace.h"
 #include "platform/ErrorBox.h"
+#include "record/Trace.h"
 
 #include <cstdarg>
 #include <cstdio>

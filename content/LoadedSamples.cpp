@@ -5,6 +5,8 @@
 #include "content/SampleAudio.h"
 #include "record/Trace.h"
 
+#include <utility>
+
 namespace kuvaro {
 
 const LoadedSampleTable& ContentLibrary::samples() const {
@@ -37,7 +39,11 @@ LoadedSample* ContentLibrary::acquirePrepared(const SlotSelection& selection) {
     }
     if (entry->refCount == 0) {
         entry->key = selection;
-        prepared_.take(*entry);
+        const auto index = static_cast<std::size_t>(entry - table_.entries);
+        const PreparedSamples::Taken taken = prepared_.take(*entry);
+        heldConverted_[index] = taken.convertedBytes;
+        overBudget_[index] = taken.overBudget;
+        setAwaiting(index, taken.deferred);
     }
     ++entry->refCount;
     return entry;
@@ -56,7 +62,20 @@ void ContentLibrary::releaseSample(const SlotSelection& selection) {
     if (entry->refCount-- <= 1) {
         // Voices still playing it, releasing ones too, stop before their audio goes.
         stopSampleVoices(*entry);
-        freeSampleAudio(*entry);
+        freeEntryAudio(static_cast<std::size_t>(entry - table_.entries));
+    }
+}
+
+void ContentLibrary::freeEntryAudio(std::size_t i) {
+    freeSampleAudio(table_.entries[i]);
+    convertedAudio_.release(std::exchange(heldConverted_[i], 0));
+    setAwaiting(i, false);
+}
+
+void ContentLibrary::setAwaiting(std::size_t i, bool awaiting) {
+    if (awaiting_[i] != awaiting) {
+        awaiting_[i] = awaiting;
+        awaitingCount_.fetch_add(awaiting ? 1 : -1, std::memory_order_release);
     }
 }
 
@@ -64,7 +83,7 @@ void ContentLibrary::releaseSample(const SlotSelection& selection) {
 // releases before take its holders to 0 (the last release frees the audio, and the acquisition reads it
 // again).
 void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
-                                    std::span<const SlotSelection> acquired) {
+                                    std::span<const SlotSelection> acquired, std::uint64_t work) {
     prepared_.clear();
     if (!catalogue_.held()) {
         return;
@@ -76,7 +95,7 @@ void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
         const LoadedSample* entry = table_.findLoadedSample(selection);
         std::int32_t holders = entry ? entry->refCount : 0;
         for (const SlotSelection& gone : released) {
-            holders -= sameKey(gone, selection) ? 1 : 0;
+            holders -= sameAudio(gone, selection) ? 1 : 0;
         }
         if (holders <= 0) {
             prepared_.plan(selection);
@@ -95,7 +114,7 @@ void ContentLibrary::prepareSamples(std::span<const SlotSelection> released,
         return;
     }
     setEditorCursor(1);
-    prepared_.prepare(file, catalogue_, sampleCache_.forContent(path, catalogue_));
+    prepared_.prepare(file, catalogue_, sampleCache_.forContent(path, catalogue_), {&convertedAudio_, work});
     setEditorCursor(0);
 }
 

@@ -3,7 +3,6 @@
 
 #include "content/SampleAudio.h"
 #include "record/Trace.h"
-#include "platform/SystemThread.h"
 #include "stretch/LoopFeed.h"
 #include "stretch/TimeStretch.h"
 
@@ -13,8 +12,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <thread>
-#include <vector>
 
 namespace kuvaro {
 namespace {
@@ -131,34 +128,75 @@ std::int64_t adaptedLength(std::int32_t length, double timeRatio) {
     return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(length) * timeRatio));
 }
 
-void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
+namespace {
+
+// What an engine holds while it converts, as an estimate on the high side: a part that grows with the frames
+// it is fed and produces, per channel, and a part of its own per run, larger for the finer engine (Rubber
+// Band: four 60-s stereo loops stretched four-fold side by side peak at about 330 MB in all, 48 runs on 2-s
+// loops with one band at under 50 MB).
+constexpr std::uint64_t kEngineBytesPerFrame = 8;
+constexpr std::uint64_t kEngineBytesPerRun = std::uint64_t{4} << 20;
+constexpr std::uint64_t kFinerEngineBytesPerRun = std::uint64_t{32} << 20;
+
+struct ConversionPlan {
+    ConversionEstimate estimate;
+    double timeRatio = 1.0;
+    float shift = 0.0f;
+    float sampleRate = 0.0f;
+    bool outOfRange = false; // beyond what the settings can ask: left as it is, with a trace line
+    bool tooLong = false;
+};
+
+ConversionPlan planConversion(const SampleRecord& header, const SlotSelection& key) {
+    ConversionPlan plan;
+    plan.timeRatio = static_cast<double>(header.tempo) / static_cast<double>(key.tempo);
+    plan.shift = semitoneShift(key);
+    plan.sampleRate = static_cast<float>(header.sampleRate);
+    if ((plan.timeRatio == 1.0 && plan.shift == 0.0f) || header.length <= 0) {
+        return plan;
+    }
+    if (!(plan.timeRatio >= kLowestTimeRatio && plan.timeRatio <= kHighestTimeRatio) ||
+        !(plan.sampleRate > 0.0f) || !(std::abs(plan.shift) <= kLargestShift)) {
+        plan.outOfRange = true;
+        return plan;
+    }
+    const std::int64_t newLength = adaptedLength(header.length, plan.timeRatio);
+    const LoopFeed feed = loopFeedFor(header.length, plan.sampleRate);
+    if (newLength > std::int64_t{INT32_MAX} - 3 || feed.fedLength() > INT32_MAX) {
+        plan.tooLong = true;
+        return plan;
+    }
+    const auto channels = static_cast<std::uint64_t>(header.channels());
+    const auto fed = static_cast<std::uint64_t>(feed.fedLength());
+    const auto produced = static_cast<std::uint64_t>(newLength);
+    ConversionEstimate& estimate = plan.estimate;
+    estimate.converts = true;
+    estimate.newLength = newLength;
+    estimate.convertedBytes = (produced + 3) * channels * sizeof(std::int16_t);
+    estimate.workingBytes = estimate.convertedBytes + kEngineBytesPerFrame * channels * (fed + produced) +
+                            (key.stretchMode == 1 ? kEngineBytesPerRun : kFinerEngineBytesPerRun) +
+                            stretchStateSize();
+    // The engines' work per output frame grows with the stretch: a ratio of 4 costs about four times as much
+    // per frame as a ratio of 1.
+    estimate.work =
+        channels *
+        (fed + static_cast<std::uint64_t>(static_cast<double>(produced) * std::max(1.0, plan.timeRatio)));
+    return plan;
+}
+
+// The conversion proper, its converted block reserved: false when the audio stays as it was.
+bool convertReserved(LoadedSample& entry, const ConversionCache& cache, const ConversionPlan& plan,
+                     const std::atomic<bool>* stop) {
     const SlotSelection& key = entry.key;
     SampleRecord& header = entry.header;
-    const double timeRatio = static_cast<double>(header.tempo) / static_cast<double>(key.tempo);
-    const float shift = static_cast<float>(key.fineTune) * 0.01f + static_cast<float>(key.transpose);
-    if (timeRatio == 1.0 && shift == 0.0f) {
-        return;
-    }
-    if (!entry.data || header.length <= 0) {
-        return;
-    }
-    const float sampleRate = static_cast<float>(header.sampleRate);
-    if (!(timeRatio >= kLowestTimeRatio && timeRatio <= kHighestTimeRatio) || !(sampleRate > 0.0f) ||
-        !(std::abs(shift) <= kLargestShift)) {
-        traceMessage("adaptSample: %.24s left unconverted: time ratio %g, shift %g, rate %d\n", header.name,
-                     timeRatio, static_cast<double>(shift), header.sampleRate);
-        return;
-    }
+    const double timeRatio = plan.timeRatio;
+    const float shift = plan.shift;
+    const float sampleRate = plan.sampleRate;
     const std::int32_t length = header.length;
-    const std::int64_t newLength = adaptedLength(length, timeRatio);
-    // Every sample may be played as a loop: the engine hears it going round, so that the converted audio
-    // wraps without a step.
+    const std::int64_t newLength = plan.estimate.newLength;
     const LoopFeed feed = loopFeedFor(length, sampleRate);
-    if (newLength > std::int64_t{INT32_MAX} - 3 || feed.fedLength() > INT32_MAX) {
-        return;
-    }
     if (cache.fetch && cache.fetch(cache.owner, cache.content, entry, newLength)) {
-        return;
+        return true;
     }
     const double pitchRatio = std::pow(2.0, static_cast<double>(shift) / 12.0);
     const double formantRatio = key.inversePitch ? std::pow(2.0, -static_cast<double>(shift) / 12.0) : 1.0;
@@ -167,7 +205,7 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
 
     std::unique_ptr<void, FreeState> state(std::calloc(1, stretchStateSize()));
     if (!state || delay < 0) {
-        return;
+        return false;
     }
     const int channels = header.channels();
     const std::int64_t oldStride = std::int64_t{length} + 3;
@@ -177,14 +215,14 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
     std::unique_ptr<float[]> buffer1(new (std::nothrow) float[stretchBufferFrames]);
     if (!block || !buffer0 || !buffer1) {
         traceMessage("adaptSample: no memory to convert %.24s\n", header.name);
-        return;
+        return false;
     }
     float* const buffers[stretchMaxChannels] = {buffer0.get(), buffer1.get()};
     // The frames after the N, blended into the loop's first frames so that its end leads into its start.
     const int seam = feed.seamFrames(newLength);
     std::unique_ptr<float[]> following(new (std::nothrow) float[std::size_t(seam) * channels + 1]);
     if (!following) {
-        return;
+        return false;
     }
 
     const auto fedLength = static_cast<int>(feed.fedLength());
@@ -197,6 +235,9 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
     const std::int64_t maxCalls = 2 * (std::int64_t{fedLength} + newLength + skipped) + 64;
     bool converted = true;
     for (std::int64_t calls = 0; writeOffset < newLength + seam; ++calls) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            return false; // not given up: ended early, with nothing to say
+        }
         if (calls > maxCalls || inputPosition < 0 || inputCount < 0 || inputCount > stretchBufferFrames) {
             converted = false;
             break;
@@ -229,7 +270,7 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
     if (!converted) {
         traceMessage("adaptSample: the time-stretch engine gave up on %.24s; the audio stays unconverted\n",
                      header.name);
-        return;
+        return false;
     }
 
     for (int c = 0; c < channels; ++c) {
@@ -258,35 +299,48 @@ void adaptSample(LoadedSample& entry, const ConversionCache& cache) {
     if (cache.keep) {
         cache.keep(cache.owner, cache.content, entry);
     }
+    return true;
 }
 
-void adaptSamples(LoadedSample* const* entries, std::size_t count, const ConversionCache& cache) {
-    if (count == 0) {
-        return;
+} // namespace
+
+ConversionEstimate estimateConversion(const SampleRecord& header, const SlotSelection& key) {
+    return planConversion(header, key).estimate;
+}
+
+std::uint64_t adaptSample(LoadedSample& entry, const ConversionCache& cache,
+                          const ConversionControl& control) {
+    const SlotSelection& key = entry.key;
+    SampleRecord& header = entry.header;
+    if (!entry.data) {
+        return 0;
     }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            if (entries[i]->data) {
-                adaptSample(*entries[i], cache);
-            }
+    const ConversionPlan plan = planConversion(header, key);
+    if (plan.outOfRange) {
+        traceMessage("adaptSample: %.24s left unconverted: time ratio %g, shift %g, rate %d\n", header.name,
+                     plan.timeRatio, static_cast<double>(plan.shift), header.sampleRate);
+        return 0;
+    }
+    if (!plan.estimate.converts) {
+        return 0;
+    }
+    const std::uint64_t convertedBytes = plan.estimate.convertedBytes;
+    if (control.budget && !control.budget->reserve(convertedBytes)) {
+        traceMessage("adaptSample: %.24s left unconverted: its %.1f MiB of converted audio would pass the "
+                     "budget of %.0f MiB for converted audio (%.1f MiB held)\n",
+                     header.name, static_cast<double>(convertedBytes) / (1 << 20),
+                     static_cast<double>(control.budget->limit()) / (1 << 20),
+                     static_cast<double>(control.budget->held()) / (1 << 20));
+        if (control.overBudget) {
+            *control.overBudget = true;
         }
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
-    // The system's own threads: see SystemThread.
-    std::vector<SystemThread> threads(helpers);
-    using Work = decltype(work);
-    const SystemThread::Body runWork = [](void* context) { (*static_cast<Work*>(context))(); };
-    for (SystemThread& thread : threads) {
-        if (!thread.start(runWork, &work)) {
-            break; // fewer helpers: the calling thread takes what is left
-        }
+        return 0;
     }
-    work();
-    for (SystemThread& thread : threads) {
-        thread.join();
+    const bool converted = convertReserved(entry, cache, plan, control.stop);
+    if (!converted && control.budget) {
+        control.budget->release(convertedBytes);
     }
+    return converted ? convertedBytes : 0;
 }
 
 } // namespace kuvaro

@@ -66,7 +66,8 @@ constexpr auto kAbandonedAfter = std::chrono::hours(1);
 
 SampleCacheKey makeKey(const ContentIdentity& content, const SlotSelection& selection) {
     SampleCacheKey key{};
-    key.selection = selection;
+    // Selections that give the same audio share one file.
+    key.selection = audioKey(selection);
     key.content = content;
     const char* engine = stretchEngineVersion();
     std::memcpy(key.engine, engine, std::min(std::strlen(engine), sizeof key.engine - 1));

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Converted audio kept on disk, so that a project that reopens does not convert every slot again. One file
-// per conversion, named after its key: the slot's 24-byte selection, the content file's identity and the
-// time-stretch engine's version. Files are written whole (replaceFileWhole) and checked whole before use:
-// one that is damaged, cut short or made for another key is ignored and written anew. The folder is kept
-// within a size limit, the least recently used files going first. Instances in one process or in several
-// may fill one folder at once.
+// per conversion, named after its key: what of the slot's selection decides its audio (audioKey), the content
+// file's identity and the time-stretch engine's version. Files are written whole (replaceFileWhole) and
+// checked whole before use: one that is damaged, cut short or made for another key is ignored and written
+// anew. The folder is kept within a size limit, the least recently used files going first. Instances in one
+// process or in several may fill one folder at once.
 #pragma once
 
 #include "content/Catalogue.h"

@@ -168,7 +168,8 @@ constexpr MenuLayout kMenus[] = {
     {Quant, {196, 274, 229, 291}, kQuantizeEntries, 8, Panel::upper},
     {FltTp, {127, 85, 161, 102}, kFilterTypeEntries, 4, Panel::upper},
     {FltSl, {127, 121, 161, 138}, kSlopeEntries, 2, Panel::upper},
-    {Outpu, {163, 380, 183, 389}, kOutputEntries, 4, Panel::lower},
+    // A row above and below the text's own: the round digits reach below the baseline.
+    {Outpu, {163, 379, 183, 390}, kOutputEntries, 4, Panel::lower},
 };
 enum MenuIndex : int { kQuantizeMenu = 0, kFilterTypeMenu = 1, kSlopeMenu = 2, kOutputMenu = 3 };
 constexpr int kMenuFont = 6; // Arial 9

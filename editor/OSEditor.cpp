@@ -11,6 +11,7 @@
 #include "record/Trace.h"
 #include "toolkit/COnOffButton.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -45,6 +46,9 @@ bool OSEditor::open(void* parentWindow) {
     if (frame) {
         close();
     }
+    // As on the creating thread, where every host call does so first: the content work of a resume made on
+    // another thread is finished before the views read the catalogue and the slots.
+    plugin->completeDeferredResume();
     bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour);
     rect.bottom = windowHeight(expanded);
     AEffGUIEditor::open(parentWindow);
@@ -62,7 +66,12 @@ bool OSEditor::open(void* parentWindow) {
 
     showLowerPanel(expanded);
     buttons[kFollowSwitch]->setValue(plugin->savedFollowValue);
-    selectSlot(plugin->savedSelectedSlot);
+    // Ready to edit: the slot selected last, else slot 0; none only where the library offers nothing.
+    selectSlot(slotsSelectable() ? std::max(plugin->savedSelectedSlot, 0) : -1);
+    if (sampleRow < 0 && selectedSlot >= 0 && selectedSlot < kBankSize) {
+        sampleRow = selectedSlot;
+        sampleList->setSelection(sampleRow, sampleList->getFirstVisible());
+    }
     updateScreen();
     plugin->setEditorOpen(true);
     return true;
@@ -73,6 +82,9 @@ void OSEditor::close() {
     if (!frame) {
         return;
     }
+    // A gesture still in progress ends first, while every view it may touch is there: a held key or
+    // preview gets its note-off, a fader drag its end of edit.
+    frame->cancelGesture();
     isOpen.store(false);
     plugin->setEditorOpen(false);
     plugin->savedFollowValue = buttons[kFollowSwitch]->getValue();
@@ -129,8 +141,10 @@ void OSEditor::destroyLowerPanel() {
     paramViews[Outpu] = nullptr;
 }
 
-bool OSEditor::onKeyDown(VstKeyCode&) {
-    return false;
+bool OSEditor::onKeyDown(VstKeyCode& key) {
+    // Only an open menu takes the host's keys (Escape closes it); text fields get theirs from the window
+    // system.
+    return frame && frame->getGesture() && frame->onKeyDown(key) == 1;
 }
 
 void OSEditor::windowSize(int& width, int& height) const {
@@ -145,6 +159,7 @@ void OSEditor::parameterChanged(std::int32_t index, float value) {
 
 void OSEditor::setParameter(std::int32_t, float) {
     if (isOpen.load(std::memory_order_relaxed)) {
+        parametersChanged.store(true, std::memory_order_release);
         postUpdate();
     }
 }
@@ -160,6 +175,13 @@ void OSEditor::setWaitCursor(int kind) {
 void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
+    // A value the host, automation or the editor itself set: the views take it before the frame draws what
+    // changed, and nothing goes back to the host (setting a view's value tells no listener).
+    if (isOpen.load(std::memory_order_relaxed) &&
+        parametersChanged.exchange(false, std::memory_order_acq_rel)) {
+        refreshParameterViews();
+        refreshDisplayFlags();
+    }
     AEffGUIEditor::idle();
     if (!isOpen.load(std::memory_order_relaxed)) {
         return;
@@ -212,9 +234,14 @@ void OSEditor::followLastNote() {
 
 void OSEditor::showPlayPosition(std::uint32_t now) {
     bool playing = false;
-    if (selectedSlot >= 0) {
-        const LoadedSample* sample =
-            plugin->content().samples().findLoadedSample(plugin->program().selections[selectedSlot]);
+    // A conversion left for later brought the shown slot's audio in.
+    if (selectedSlot >= 0 && plugin->content().audioRevision() != shownAudioRevision) {
+        showSlotSample(selectedSlot);
+        refreshDisplayFlags();
+        shownAudioRevision = plugin->content().audioRevision();
+    }
+    // The position waits for the next idle while a restore on another thread holds the slots.
+    plugin->content().readSlotIfFree(selectedSlot, [&](const SlotSelection&, const LoadedSample* sample) {
         for (int v = 0; sample && v < kVoiceCount; ++v) {
             const VoiceView voice = plugin->engine().voiceView(v);
             if (voice.held && voice.sample == sample) {
@@ -224,7 +251,7 @@ void OSEditor::showPlayPosition(std::uint32_t now) {
                 break;
             }
         }
-    }
+    });
     if (!playing) {
         display->setPlayPosition(-1.0f);
     }

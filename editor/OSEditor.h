@@ -56,6 +56,7 @@ public:
     // Switches read when they are needed, by their place in `buttons`.
     static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
     static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
+    static constexpr int kProcessSwitch = layout::switchIndex(layout::kTagProcess);
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
@@ -78,10 +79,11 @@ public:
     // The idle cycle: mirrors playback (lit sample rows, follow, play position, markers moved by
     // controllers, the activity light) and redraws everything after a restored state.
     void idle() override;
-    // The host's key presses are refused; text fields get their keys from the window system.
+    // The host's key presses are refused, but for Escape while a menu is open; text fields get their keys
+    // from the window system.
     bool onKeyDown(VstKeyCode& key) override;
 
-    // Any thread: a parameter changed (the plug-in's setParameter); posts an update while the window is open.
+    // Any thread: a parameter changed (through parameterChanged); posts an update while the window is open.
     void setParameter(std::int32_t index, float value);
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after. Only the thread the
     // window runs on touches the window; elsewhere nothing happens.
@@ -157,10 +159,16 @@ private:
     void parameterEdit(CControl* control, int tag, int buttons);
     void markersMoved(int buttons);
     void keyChanged(CControl* key, int buttons);
-    void toggleExpanded(CDrawContext* context);
+    // The expand bar acts at its release, no sooner than kSwitchPause after the press.
+    void expandBarPressed();
+    void toggleExpanded();
     // Writes `value` to parameter `param` of every slot of the edit set.
     void writeEditSet(int param, float value, int buttons);
     void showSlotSample(int s);
+    // The controls that edit the selected slot take input and look it, or neither (no slot selected).
+    void setSlotControlsActive(bool active);
+    // Whether a slot can be selected: the library names something.
+    bool slotsSelectable() const;
     int keyIndexOfSlot(int slot) const;
     // The host's edit gesture on parameter `index` (InstrumentHost::beginEdit, endEdit).
     void hostBeginEdit(std::int32_t index);
@@ -173,7 +181,7 @@ private:
     void showSubCategories(int c);
     void showSamples(int c, int u);
     void contentListAction();
-    void sampleListAction(CDrawContext* context);
+    void sampleListAction();
     void backToCategories(CControl* control);
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);
@@ -228,10 +236,16 @@ private:
     int subCategoryScroll = 0;
     int subCategoryRow = -1;
     int sampleRow = -1;
+    // The note a sample's play icon holds until its release, or -1.
+    int previewNote = -1;
     std::array<bool, kSlotCount> editSet{};
     std::atomic<bool> isOpen{false};
+    // Set by setParameter on any thread, taken by the idle cycle.
+    std::atomic<bool> parametersChanged{false};
     std::int32_t seenMarkerRevision = 0;
     std::int32_t seenProgramRevision = 0;
+    // The content library's audioRevision when the display last read the selected slot's audio.
+    std::uint32_t shownAudioRevision = 0;
     // The thread the window was opened on: the only one that may show the wait cursor.
     std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.

@@ -12,7 +12,6 @@
 #include "editor/controls/LoopDisplay.h"
 #include "instrument/Instrument.h"
 #include "toolkit/CTextEdit.h"
-#include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <vector>
@@ -114,12 +113,13 @@ void OSEditor::contentListAction() {
             sampleRow = -1;
             showSubCategories(browseCategory);
         } else if (item->kind == kItemSubCategory) {
-            sampleRow = -1;
             browseSubCategory = item->index;
-            showSamples(browseCategory, browseSubCategory);
-            selectedSlot = -1;
-            plugin->engine().setEditorSelectedSlot(-1);
             plugin->content().selectSubCategory(browseCategory, browseSubCategory);
+            // The selection stays: the selected slot shows what it holds now (a browse-bank slot the new
+            // sub-category's sample), and its row is the one chosen in the new list.
+            sampleRow = selectedSlot >= 0 && selectedSlot < kBankSize ? selectedSlot : -1;
+            showSamples(browseCategory, browseSubCategory);
+            selectSlot(selectedSlot);
             refreshCategoryText();
         }
         break;
@@ -128,7 +128,7 @@ void OSEditor::contentListAction() {
     }
 }
 
-void OSEditor::sampleListAction(CDrawContext* context) {
+void OSEditor::sampleListAction() {
     const int r = sampleList->getSelected();
     if (r < 0 || r >= kBankSize) {
         return;
@@ -142,14 +142,19 @@ void OSEditor::sampleListAction(CDrawContext* context) {
         resetKeyMarks(-1);
         break;
     case BrowserList::kClickIcon:
+        // The preview sounds until the list reports the press's release.
         plugin->engine().keyboardNote(note, 1.0f);
-        for (MouseTracker release(context); release.next();) {
+        previewNote = note;
+        break;
+    case BrowserList::kClickIconReleased:
+        if (previewNote >= 0) {
+            plugin->engine().keyboardNote(previewNote, 0.0f);
+            previewNote = -1;
         }
-        plugin->engine().keyboardNote(note, 0.0f);
         break;
     case BrowserList::kClickDouble:
         for (int k = kUserBankFirst; k < kUserBankFirst + layout::kKeyCount; ++k) {
-            if (plugin->program().selections[k].category == -1) {
+            if (plugin->content().slotSelection(k).category == -1) {
                 placeSlotCopy(k, r);
                 if (KeyButton* key = keys[static_cast<std::size_t>(k - kUserBankFirst)]) {
                     key->setKeyState(kKeyFilled);
@@ -187,7 +192,7 @@ void OSEditor::categoryMenuChoice(int tag, float value) {
 }
 
 void OSEditor::showInBrowser(int slot) {
-    const SlotSelection& selection = plugin->program().selections[slot];
+    const SlotSelection selection = plugin->content().slotSelection(slot);
     // A selection from other content names nothing here: choosing it would only empty the browse bank.
     if (!plugin->content().catalogue().sample(selection.category, selection.subCategory, selection.sample)) {
         return;

@@ -57,13 +57,13 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
             contentListAction();
             break;
         case layout::kTagSampleList:
-            sampleListAction(context);
+            sampleListAction();
             break;
         case layout::kTagBack:
             backToCategories(control);
             break;
         case layout::kTagExpandBar:
-            toggleExpanded(context);
+            expandBarPressed();
             break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
@@ -231,6 +231,10 @@ void OSEditor::keyChanged(CControl* key, int bits) {
     selectSlot(s);
 }
 
+bool OSEditor::slotsSelectable() const {
+    return plugin->content().catalogue().categoryCount() > 0;
+}
+
 int OSEditor::keyIndexOfSlot(int slot) const {
     const int index = slot - kUserBankFirst;
     return index >= 0 && index < layout::kKeyCount && keys[static_cast<std::size_t>(index)] ? index : -1;
@@ -243,7 +247,7 @@ void OSEditor::resetKeyMarks(int s) {
         if (!key || (s != -1 && s != slot)) {
             continue;
         }
-        key->setKeyState(plugin->program().selections[slot].category == -1 ? kKeyEmpty : kKeyFilled);
+        key->setKeyState(plugin->content().slotSelection(slot).category == -1 ? kKeyEmpty : kKeyFilled);
         key->redraw();
     }
 }
@@ -256,10 +260,22 @@ void OSEditor::markKey(int s) {
     }
 }
 
-void OSEditor::toggleExpanded(CDrawContext* context) {
-    wait(kSwitchPause);
-    for (MouseTracker release(context, kMouseButtonBits); release.next();) {
-    }
+void OSEditor::expandBarPressed() {
+    MouseTracker::Steps steps;
+    steps.released = [this](MouseTracker& tracker, CDrawContext*) {
+        if (tracker.cancelled()) {
+            return;
+        }
+        const std::uint32_t held = getTicks() - tracker.pressTime();
+        if (held < kSwitchPause) {
+            wait(kSwitchPause - held);
+        }
+        toggleExpanded();
+    };
+    frame->track(expandBar, kMouseButtonBits, std::move(steps));
+}
+
+void OSEditor::toggleExpanded() {
     expanded = !expanded;
     const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
     const int barHeight = layout::kExpandBarCollapsed.height();
@@ -281,15 +297,19 @@ void OSEditor::toggleExpanded(CDrawContext* context) {
 
 void OSEditor::showSlotSample(int s) {
     const CRect& area = display->getViewSize();
-    const LoadedSample* sample = nullptr;
-    if (s >= 0 && plugin->program().selections[s].category != -1) {
-        sample = plugin->content().samples().findLoadedSample(plugin->program().selections[s]);
-    }
-    if (sample) {
+    bool shown = false;
+    // The ring is computed from the audio while no restore or slot operation can free or swap it.
+    plugin->content().readSlot(s, [&](const SlotSelection&, const LoadedSample* sample) {
+        if (!sample) {
+            return;
+        }
         const std::int32_t length = sample->data ? sample->header.length : 0;
         // A stereo sample's second channel follows the first after its frames and three guard values.
         const std::int16_t* second = sample->header.stereo() ? sample->data + length + 3 : sample->data;
         display->setWaveform(sample->data, second, length, area.width() / 2, area.height() / 2);
+        shown = true;
+    });
+    if (shown) {
         display->setStart(plugin->parameter(parameterIndex(s, Start)));
         display->setEnd(plugin->parameter(parameterIndex(s, End)));
     } else {
@@ -308,14 +328,35 @@ void OSEditor::selectSlot(int s) {
     }
     showSlotSample(s);
     selectedSlot = s;
+    shownAudioRevision = plugin->content().audioRevision();
     plugin->engine().setEditorSelectedSlot(s);
+    plugin->content().setShownSlot(s);
+    setSlotControlsActive(s >= 0);
     refreshParameterViews();
     refreshStretchFields();
     refreshDisplayFlags();
 }
 
+void OSEditor::setSlotControlsActive(bool active) {
+    std::vector<CView*> controls(paramViews.begin(), paramViews.end());
+    for (const RadioGroup& group : radioGroups) {
+        for (int i = 0; i < group.getCount(); ++i) {
+            controls.push_back(group.member(i));
+        }
+    }
+    controls.insert(controls.end(), {display, tempoEdit, semitoneEdit, centsEdit, buttons[kFormantSwitch],
+                                     buttons[kProcessSwitch]});
+    for (CView* control : controls) {
+        if (control) {
+            control->setActive(active);
+        }
+    }
+}
+
 void OSEditor::refreshParameterViews() {
     if (selectedSlot < 0) {
+        // Nothing to show but the display's own grid, which the quantize menu names.
+        quantizeMenu->setNormValue(display->getQuantize());
         return;
     }
     for (int p = 0; p < kParamsPerSlot; ++p) {
@@ -336,7 +377,7 @@ void OSEditor::refreshStretchFields() {
     if (selectedSlot < 0) {
         return;
     }
-    const SlotSelection& selection = plugin->program().selections[selectedSlot];
+    const SlotSelection selection = plugin->content().slotSelection(selectedSlot);
     char text[64];
     writeFieldText(layout::kTextFields[layout::kTempoField], selection.tempo, text, sizeof text);
     tempoEdit->setText(text);
@@ -356,19 +397,20 @@ void OSEditor::refreshDisplayFlags() {
     display->setStart(param(Start));
     display->setEnd(param(End));
     display->setReverse(playsReversed(param(Rever)));
-    const SlotSelection& selection = plugin->program().selections[selectedSlot];
-    if (const LoadedSample* sample = plugin->content().samples().findLoadedSample(selection)) {
-        // The bars the audio in memory holds at the slot's tempo.
-        display->setBarCount(
-            LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
-    }
+    plugin->content().readSlot(selectedSlot, [&](const SlotSelection& selection, const LoadedSample* sample) {
+        if (sample) {
+            // The bars the audio in memory holds at the slot's tempo.
+            display->setBarCount(
+                LoopDisplay::barCountOf(selection.tempo, sample->header.length, sample->header.sampleRate));
+        }
+    });
     display->setQuantize(param(Quant));
 }
 
 void OSEditor::refreshKeyStates() {
     for (int i = 0; i < layout::kKeyCount; ++i) {
         KeyButton* key = keys[static_cast<std::size_t>(i)];
-        if (key && plugin->program().selections[kUserBankFirst + i].category != -1) {
+        if (key && plugin->content().slotSelection(kUserBankFirst + i).category != -1) {
             key->setKeyState(kKeyFilled);
             key->redraw();
         }
@@ -389,6 +431,17 @@ void OSEditor::refreshCategoryText() {
     if (categoryDisplay) {
         categoryDisplay->setDirty();
         categoryDisplay->redraw();
+    }
+    // The menu checks the browse position: its category and, in that category's menu, the sub-category.
+    if (categoryMenu) {
+        for (int i = 0; i < categoryMenu->getNbEntries(); ++i) {
+            COptionMenu* subMenu = categoryMenu->getSubMenu(i);
+            const bool current = subMenu && subMenu->getTag() - layout::kTagCategoryMenu == c;
+            categoryMenu->checkEntry(i, current);
+            for (int entry = 0; subMenu && entry < subMenu->getNbEntries(); ++entry) {
+                subMenu->checkEntry(entry, current && entry == u);
+            }
+        }
     }
 }
 

@@ -185,6 +185,16 @@ void OSEditor::createList(const layout::ViewLayout& view) {
         }
     } else {
         sampleList = list;
+        if (browseCategory == -1) {
+            // Before the user browses, the list shows the browse bank's sub-category: the rows are its slots.
+            const Catalogue& catalogue = plugin->content().catalogue();
+            const int c = plugin->content().browseCategory();
+            const int u = plugin->content().browseSubCategory();
+            if (catalogue.subCategory(c, u)) {
+                browseCategory = c;
+                browseSubCategory = u;
+            }
+        }
         showSamples(browseCategory, browseSubCategory);
     }
     place(list, view.panel == layout::Panel::lower);
@@ -203,8 +213,9 @@ void OSEditor::createCategoryDisplay(const layout::ViewLayout& view) {
 }
 
 void OSEditor::createCategoryMenu(const layout::ViewLayout& view) {
-    categoryMenu =
-        new MenuField(view.rect, this, view.tag, bitmaps[view.bitmap], nullptr, layout::kMenuStyle);
+    // Checked by the browse position (refreshCategoryText), not by the menu's own value, which no choice
+    // changes: the choices are the sub-menus'.
+    categoryMenu = new MenuField(view.rect, this, view.tag, bitmaps[view.bitmap], nullptr, 0);
     categoryMenu->setBackOffset(view.rect.topLeft());
     categoryMenu->setFontColor(layout::kMenuFontColour);
     categoryMenu->setFont(layout::kCategoryMenuFont);

@@ -78,18 +78,20 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
     {
         BlockFloatMode floatMode;
         drainKeyboardNotes();
+        // The block's place on the grid: the song's position, or without one the frames processed so far, so
+        // that a song rendered from its start ticks alike with a transport and without one.
         const std::int64_t songFrame = frames > 0 ? songFrameOf(time) : -1;
-        const bool onGrid = songFrame >= 0;
-        if (onGrid) {
-            tickCountdown_ = gridCountdown(songFrame);
+        if (frames > 0) {
+            const std::int64_t at = songFrame >= 0 ? songFrame : processedFrames_;
+            tickCountdown_ = gridCountdown(at);
+            processedFrames_ = at + frames <= kLastSongFrame ? at + frames : 0;
         }
         std::int32_t remaining = frames > 0 ? frames : 0;
         std::int32_t offset = 0;
         while (remaining > 0) {
             const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
-            // The tick's exact time after its frame: the countdown's fraction, or before it on the grid.
-            const float fraction =
-                onGrid ? -songTickLead(gridTick_, gridRate_) : tickCountdown_ - static_cast<float>(t);
+            // The tick's exact time, up to a frame before its frame.
+            const float fraction = -songTickLead(gridTick_, gridRate_);
             // A tick that falls on the block's end runs at the next block's first frame, after that block's
             // events have arrived: the grid is the same whatever the block size.
             if (t >= remaining) {
@@ -99,22 +101,26 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
             }
             remaining -= t;
             offset = renderUpTo(outputs, offset, offset + t, offset + t, fraction);
-            if (onGrid) {
-                const std::int64_t here = songTickFrame(gridTick_, gridRate_);
-                ++gridTick_;
-                tickCountdown_ = static_cast<float>(songTickFrame(gridTick_, gridRate_) - here);
-            } else {
-                tickCountdown_ = tickCountdown_ - static_cast<float>(t) + tickFrames();
+            const std::int64_t here = songTickFrame(gridTick_, gridRate_);
+            ++gridTick_;
+            const std::int64_t next = songTickFrame(gridTick_, gridRate_);
+            tickCountdown_ = static_cast<float>(next - here);
+            // The events due at the tick: those of its own frame and any held back behind an earlier one. A
+            // tick whose exact time lies before its frame comes before them; one exactly on it, after.
+            const bool tickFirst = fraction < 0.0f;
+            if (tickFirst) {
+                tickAt(fraction);
             }
-            // The events due at the tick: those of its own frame and any held back behind an earlier one.
+            const float toTick =
+                tickFirst ? static_cast<float>(next - here) - songTickLead(gridTick_, gridRate_) : 0.0f;
             for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
-                applyEvent(*event, fraction);
+                applyEvent(*event, toTick);
                 queue_.popEvent();
             }
-            stepTime_ = fraction;
-            tickVoices();
-            stepTime_ = 0.0f;
+            if (!tickFirst) {
+                tickAt(0.0f);
+            }
         }
         if (frames > 0) {
             // Every pending event's frame lies beyond this block (or behind one that does), so it is due at
@@ -152,6 +158,12 @@ void SoundEngine::applyEvent(const QueuedEvent& event, float framesToTick) {
     if (Voice* voice = dispatchEvent(event)) {
         stepAtEvent(*voice, noteOn, framesToTick);
     }
+}
+
+void SoundEngine::tickAt(float fraction) {
+    stepTime_ = fraction;
+    tickVoices();
+    stepTime_ = 0.0f;
 }
 
 float SoundEngine::gridCountdown(std::int64_t songFrame) {

@@ -59,8 +59,8 @@ public:
     // RT: adds `frames` frames into the eight outputs. A note-on starts its voice and a note-off begins its
     // release at the event's own frame; controllers, program changes and the envelopes take effect at the
     // 1 ms control ticks. With a playing transport and a sample position in `time` the ticks lie on the
-    // song's grid (engine/TickGrid.h); otherwise they run on from the last block's, the first block's first
-    // frame being a tick.
+    // song's grid (engine/TickGrid.h); otherwise on the same grid counted from the first frame processed
+    // since the reset.
     void process(float* const* outputs, std::int32_t frames, const HostTime& time = HostTime{});
     void keyboardNote(int note, float velocity); // CT, the editor's keys (one thread)
 
@@ -119,6 +119,8 @@ private:
     // gain step, so that it sounds from that very frame.
     void stepAtEvent(Voice& voice, bool started, float framesToTick);
     void tickVoice(Voice& voice);
+    // tickVoices for a tick whose exact time is `fraction` after the frame it runs at.
+    void tickAt(float fraction);
     void startGain(Voice& voice) const;
     // The length of a control tick, 1 ms of the block's rate, in frames.
     float tickFrames() const { return sampleRate_ * 0.001f; }
@@ -141,8 +143,10 @@ private:
     VoiceBank voices_;
     VoiceLanes lanes_;
     float tickCountdown_ = 0.0f;
-    // The next tick on the song grid, while a block runs on it.
+    // The next tick on the grid, while a block runs; the frames processed since the reset, the grid's
+    // position for blocks without the song's.
     std::int64_t gridTick_ = 0;
+    std::int64_t processedFrames_ = 0;
     std::int64_t gridRate_ = 0;
     // The exact time of the control step being taken, in frames after the frame it is taken at: a tick's
     // fraction, 0 at a note event's frame.

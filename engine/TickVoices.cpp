@@ -63,9 +63,15 @@ void SoundEngine::tickVoice(Voice& voice) {
     case VoiceState::Sustain:
         voice.level = voice.volume;
         break;
-    case VoiceState::Release:
+    case VoiceState::Release: {
         voice.phase += voice.releaseStep * share;
-        if (voice.phase >= 1.0f) {
+        // The phase follows the time since the note-off, so the release ends where it reaches 1, wherever
+        // that falls between the ticks: before the next tick it ends on its own frame, and an end between
+        // this tick's exact time and its frame has come already.
+        const float left = (1.0f - voice.phase) / voice.releaseStep * tickFrames();
+        const bool endsSoon = left < tickFrames();
+        const std::int32_t frames = endsSoon ? static_cast<std::int32_t>(std::ceil(stepTime_ + left)) : 0;
+        if (voice.phase >= 1.0f || (endsSoon && frames <= 0)) {
             voice.state = VoiceState::Idle;
             voice.held = 0;
             voice.sample = nullptr;
@@ -73,15 +79,12 @@ void SoundEngine::tickVoice(Voice& voice) {
         } else {
             // releaseLevel already holds volume, so the release starts from volume times it.
             voice.level = (1.0f - voice.phase) * voice.volume * voice.releaseLevel;
-            // The phase follows the time since the note-off, so the release ends where it reaches 1, wherever
-            // that falls between the ticks.
-            const float left = (1.0f - voice.phase) / voice.releaseStep * tickFrames();
-            if (left < tickFrames()) {
-                const auto frames = static_cast<std::int32_t>(std::ceil(stepTime_ + left));
-                voice.framesToEnd = frames > 1 ? frames : 1;
+            if (endsSoon) {
+                voice.framesToEnd = frames;
             }
         }
         break;
+    }
     case VoiceState::Idle:
         break;
     }

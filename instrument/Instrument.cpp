@@ -25,6 +25,11 @@ ContentHooks Instrument::contentHooks(Instrument* self) {
     hooks.setEditorCursor = [](void* owner, int kind) {
         static_cast<Instrument*>(owner)->setEditorCursor(kind);
     };
+    hooks.convertLater = [](void* owner) {
+        WorkerThread& worker = static_cast<Instrument*>(owner)->worker_;
+        worker.wake();
+        return worker.running();
+    };
     return hooks;
 }
 
@@ -59,8 +64,10 @@ Instrument::Instrument(InstrumentHost* host, InstrumentEditorFactory makeEditor)
 }
 
 Instrument::~Instrument() {
-    // The worker may be filling the browse bank, and reaches the editor through setEditorCursor: it finishes
-    // first. The editor's window needs the engine and the content to close.
+    // The worker may be filling the browse bank or converting, and reaches the editor through
+    // setEditorCursor: its conversions end and it finishes first. The editor's window needs the engine and
+    // the content to close.
+    contentLibrary_.stopConversions();
     worker_.stop();
     editor_.reset();
     traceMessage("OS::~OS()\n");
@@ -135,6 +142,13 @@ void Instrument::parameterName(std::int32_t index, char* text) const {
 
 void Instrument::processMidi(const MidiMessage* messages, int count) {
     markAudioThread();
+    // A note for a slot whose conversion a restore left for later has the worker start that one next.
+    for (int i = 0; i < count && contentLibrary_.awaitingCount() > 0; ++i) {
+        const MidiMessage& m = messages[i];
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
+            contentLibrary_.noteWanted(m.bytes[1] - kFirstSlotNote);
+        }
+    }
     soundEngine_.processMidi(messages, count);
 }
 
@@ -316,6 +330,19 @@ void Instrument::resume() {
     }
 }
 
+bool Instrument::resumeOnHostWorker() {
+    soundEngine_.requestVoiceReset();
+    if (contentLibrary_.contentLoaded() || stateRestored_.load()) {
+        return false;
+    }
+    resumeRequests_.fetch_add(1);
+    return true;
+}
+
+void Instrument::runResumeWork() {
+    settleResumes(false, false);
+}
+
 void Instrument::resumeContent(bool mayAskUser) {
     locateNeedsUser_.store(false);
     // Once the host has restored a state, the browse bank is the state's: filling it from the content (or
@@ -343,6 +370,7 @@ void Instrument::settleResumes(bool mayAskUser, bool evenIfSettled) {
 void Instrument::resumeInBackground(void* owner) {
     auto* self = static_cast<Instrument*>(owner);
     self->settleResumes(false, false);
+    self->contentLibrary_.convertAwaiting();
     self->followHostTempo();
 }
 

@@ -14,7 +14,8 @@
 // the content (with its error box and dialog) and filling the browse bank. On any other thread it only asks
 // for it: the worker reads the content and fills the bank, and what needs the user (the box and the dialog)
 // waits for completeDeferredResume on the user-interface thread (the editor's idle calls it, and an adapter
-// calls it before the host calls it serves on the creating thread). A state restored meanwhile wins.
+// calls it before the host calls it serves on the creating thread). A state restored meanwhile wins. The
+// same worker converts what a restore leaves for later (ContentLibrary::convertAwaiting).
 #pragma once
 
 #include "content/ContentLibrary.h"
@@ -92,6 +93,11 @@ public:
     // dialog when the content was not found, and fills the browse bank). Returns at once when nothing is
     // left.
     void completeDeferredResume();
+    // For an adapter whose host runs work on threads of its own (LV2's worker): resumeOnHostWorker is a
+    // resume whose content work does not wake the instrument's worker (RT); it returns whether there is such
+    // work, which the adapter then has runResumeWork do, without the user, on the host's thread (CT).
+    bool resumeOnHostWorker();
+    void runResumeWork();
     bool onCreatingThread() const { return currentThreadId() == creatingThread_; }
 
     // ---- program and state (setProgram and programNumber RT, the rest CT)
@@ -157,6 +163,7 @@ private:
         ProgramExtension extension;
     };
     static_assert(offsetof(ChunkImage, extension) == kProgramSize);
+    static_assert(sizeof(ChunkImage) == kChunkSize);
 
     static ContentHooks contentHooks(Instrument* self);
     static void onProgramChange(void* owner, int program);

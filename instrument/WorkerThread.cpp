@@ -33,10 +33,12 @@ void WorkerThread::run(void* self) {
     std::uint32_t seen = 0;
     for (;;) {
         waitWhileEqual(worker.wakes_, seen);
+        // The count first: a stop's wake that it already holds must not be waited for again. A count that
+        // holds the stop's wake also shows the stop.
+        seen = worker.wakes_.load(std::memory_order_acquire);
         if (worker.stopping_.load()) {
             return;
         }
-        seen = worker.wakes_.load(std::memory_order_acquire);
         worker.job_(worker.owner_);
     }
 }

@@ -25,6 +25,8 @@ public:
     void wake();
     // CT: lets the job in hand finish and ends the thread; later wakes do nothing.
     void stop();
+    // Any thread: wakes reach a thread that will run the job.
+    bool running() const { return thread_.started() && !stopping_.load(); }
 
 private:
     static void run(void* self);

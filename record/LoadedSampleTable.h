@@ -13,10 +13,10 @@ constexpr int kLoadedSampleCount = 48;
 // Header-only lookups: the engine finds samples at note-on without linking the content library.
 class LoadedSampleTable {
 public:
-    // RT and CT: the first entry in use whose key equals the selection in all 24 bytes, or null.
+    // RT and CT: the first entry in use whose key gives the selection's audio (sameAudio), or null.
     const LoadedSample* findLoadedSample(const SlotSelection& selection) const {
         for (const LoadedSample& entry : entries) {
-            if (entry.refCount > 0 && sameKey(entry.key, selection)) {
+            if (entry.refCount > 0 && sameAudio(entry.key, selection)) {
                 return &entry;
             }
         }

@@ -45,8 +45,8 @@ constexpr int parameterIndex(int slot, SlotParam param) {
     return slot * kParamsPerSlot + param;
 }
 
-// Which sample a slot holds and what it is prepared for. The whole 24 bytes, unused ones included, are the
-// key of a loaded sample.
+// Which sample a slot holds and what it is prepared for. What of it decides the audio (sameAudio) is the key
+// of a loaded sample.
 struct SlotSelection {
     std::int8_t category;    // 0..24, -1 none
     std::int8_t subCategory; // 0..63, -1 none
@@ -91,6 +91,34 @@ float boundedSlotTempo(float tempo);
 // Selections are compared as keys in all 24 bytes.
 inline bool sameKey(const SlotSelection& a, const SlotSelection& b) {
     return std::memcmp(&a, &b, sizeof(SlotSelection)) == 0;
+}
+
+// The shift in semitones a selection's audio is converted by: fine tune x 0.01 + transpose, in 32-bit floats.
+inline float semitoneShift(const SlotSelection& selection) {
+    return static_cast<float>(selection.fineTune) * 0.01f + static_cast<float>(selection.transpose);
+}
+
+// The selection with only what decides its audio: the unused bytes cleared, the stretch mode as one band (1)
+// or several (3), the inverse-pitch flag as 0 or 1, and 0 where there is no shift for it to act on.
+inline SlotSelection audioKey(const SlotSelection& selection) {
+    SlotSelection key = selection;
+    key.unused0 = 0;
+    key.unused1[0] = key.unused1[1] = key.unused1[2] = 0;
+    key.stretchMode = selection.stretchMode == 1 ? 1 : 3;
+    key.inversePitch = selection.inversePitch != 0 && semitoneShift(selection) != 0.0f ? 1 : 0;
+    return key;
+}
+
+// Any thread: whether two selections give the same audio, so that they share one loaded sample. Beside
+// audioKey, a transpose and fine tune that make the same shift count as the same.
+inline bool sameAudio(const SlotSelection& a, const SlotSelection& b) {
+    SlotSelection x = audioKey(a);
+    SlotSelection y = audioKey(b);
+    if (semitoneShift(x) == semitoneShift(y)) {
+        x.transpose = y.transpose;
+        x.fineTune = y.fineTune;
+    }
+    return sameKey(x, y);
 }
 
 struct Program {

@@ -23,6 +23,9 @@ static_assert(offsetof(ProgramExtension, size) == 8);
 static_assert(offsetof(ProgramExtension, flags) == 12);
 
 inline constexpr std::uint32_t kProgramExtensionVersion = 1;
+// The state a build writes (the VST 2 chunk, the LV2 state, a program file's chunk): the 4064-byte program,
+// then this record.
+inline constexpr std::size_t kChunkSize = 4064 + sizeof(ProgramExtension);
 inline constexpr std::uint32_t kFollowHostTempoFlag = 1;
 
 ProgramExtension makeProgramExtension(bool followHostTempo);

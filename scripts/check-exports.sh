@@ -4,6 +4,7 @@
 #   check-exports.sh linux KUVARO.so      -> exactly main and VSTPluginMain
 #   check-exports.sh windows KUVARO.dll   -> main and VSTPluginMain among the DLL's exports (32 or 64 bit), no
 #                                            compiler runtime DLLs, no debug sections
+#   check-exports.sh lv2 PLUGIN.so UI.so      -> lv2_descriptor and lv2ui_descriptor alone, one each
 set -euo pipefail
 kind=$1
 library=$2
@@ -35,8 +36,18 @@ windows)
         exit 1
     fi
     ;;
+lv2)
+    for pair in "$library lv2_descriptor" "$3 lv2ui_descriptor"; do
+        read -r binary expected <<<"$pair"
+        exported=$(nm -D --defined-only "$binary" | awk '{print $3}' | sort | tr '\n' ' ')
+        if [[ "$exported" != "$expected " ]]; then
+            echo "unexpected exports of $binary: $exported" >&2
+            exit 1
+        fi
+    done
+    ;;
 *)
-    echo "usage: check-exports.sh linux|windows LIBRARY" >&2
+    echo "usage: check-exports.sh linux|windows LIBRARY | lv2 PLUGIN UI" >&2
     exit 2
     ;;
 esac

@@ -13,3 +13,9 @@ cmake --install "$build" --component plugin --prefix "$HOME"
 library="${XDG_DATA_HOME:-$HOME/.local/share}/KUVARO"
 "$build/tools/zbk/kuvaro-zbk" install "$build/demo/KUVARO-DEMO.zbk" "$library"
 echo "installed: $HOME/.vst/KUVARO.so and $library/KUVARO-DEMO.zbk"
+
+# The LV2 bundle, where LV2 hosts look for plug-ins (~/.lv2), when the build made it.
+if [[ -f "$build/KUVARO.lv2/manifest.ttl" ]]; then
+    cmake --install "$build" --component lv2 --prefix "$HOME"
+    echo "installed: $HOME/.lv2/KUVARO.lv2"
+fi

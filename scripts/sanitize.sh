@@ -27,8 +27,9 @@ echo "== RealtimeSanitizer"
 cmake -S . -B build-rtsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-19 \
     -DCMAKE_CXX_COMPILER=clang++-19 -DKUVARO_WERROR=ON -DKUVARO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-DKUVARO_REALTIME_CHECKS=1 -Wno-deprecated-declarations" \
     "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--whole-archive $rtsan_runtime -Wl,--no-whole-archive -ldl -lrt"
-cmake --build build-rtsan -j "$jobs" --target kuvaro-host kuvaro_faulty_plugin kuvaro_make_test_library
-cmake --build "$plugin_build" -j "$jobs" --target KUVARO
+cmake --build build-rtsan -j "$jobs" --target kuvaro-host kuvaro_faulty_plugin kuvaro_make_test_library \
+    kuvaro-lv2-host
+cmake --build "$plugin_build" -j "$jobs" --target KUVARO kuvaro_lv2_bundle demo_content
 
 rthost=build-rtsan/host/kuvaro-host
 library=build-rtsan/test-library
@@ -39,6 +40,11 @@ bash scripts/xvfb-test.sh "$rthost" validate "$plugin_build/KUVARO.so" --quick -
 grep -q "^PASS  realtime.self-test" build-rtsan/validate.txt
 grep -q "^PASS  lifecycle.editor " build-rtsan/validate.txt
 "$rthost" validate "$plugin_build/KUVARO.so" --quick --seed 12
+
+# The LV2 plug-in's run(), through our LV2 host with the same bracket: the demo song in blocks of 256.
+demo="$plugin_build/demo"
+build-rtsan/host/lv2/kuvaro-lv2-host render "$plugin_build/KUVARO.lv2" --midi "$demo/demo-song.mid" \
+    --program "$demo/demo-song.fxp" --content "$demo" --block 256 --out build-rtsan/lv2-demo-song.wav
 
 # The check must be able to fail: an instrument that allocates while rendering is caught.
 if KUVARO_FAULT=allocate "$rthost" validate build-rtsan/tests/validator/kuvaro_faulty_plugin.so --quick \

@@ -65,8 +65,8 @@ int stretchDelay(double timeRatio, double pitchRatio, double formantRatio, int s
 //   counts as 1) pitchRatio     frequency factor of the output, clamped to 0.25 .. 4 (NaN counts as 1)
 //   formantRatio   frequency factor of the spectral envelope relative to the shifted output, 0.25 .. 4:
 //                  1 lets the envelope move with the pitch, 1 / pitchRatio keeps the recording's formants
-//   stretchMode    1: the spectrum as one band (the faster engine); any other value: several bands (the
-//                  finer, multi-resolution engine)
+//   stretchMode    1: the faster engine; any other value: the finer, multi-resolution engine (ours splits
+//                  the spectrum into two bands and four)
 //   sampleRate     the recording's rate in Hz, clamped to 8000 .. 192000, the engine's range (NaN counts as
 //   44100) channels       1 .. stretchMaxChannels, clamped origin         1 (no other value has a meaning; it
 //   is not looked at) inputLength    the recording's length in frames; the engine needs it to know where its

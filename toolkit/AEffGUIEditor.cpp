@@ -23,15 +23,18 @@ void AEffGUIEditor::close() {
 }
 
 void AEffGUIEditor::idle() {
-    if (inIdleStuff) {
+    // A modal dialog of a step may pump the window's timer: the idle that is running finishes first.
+    if (inIdle) {
         return;
     }
+    inIdle = true;
     if (updateFlag.exchange(false, std::memory_order_acq_rel)) {
         update();
     }
     if (frame) {
         frame->idle();
     }
+    inIdle = false;
 }
 
 void AEffGUIEditor::update() {
@@ -67,17 +70,6 @@ void AEffGUIEditor::draw(const CRect* area) {
         frame->redraw();
     }
     frame->present();
-}
-
-void AEffGUIEditor::doIdleStuff() {
-    if (inIdleStuff) {
-        return;
-    }
-    inIdleStuff = true;
-    if (frame) {
-        frame->doIdleStuff();
-    }
-    inIdleStuff = false;
 }
 
 void AEffGUIEditor::wait(std::uint32_t milliseconds) {

@@ -40,8 +40,6 @@ public:
 
     // Asks for update() on the next idle. Any thread (a parameter change may come from the audio thread).
     void postUpdate() { updateFlag.store(true, std::memory_order_release); }
-    // Lets pending input and paints run while the editor loops (a mouse loop, a wait).
-    void doIdleStuff();
     // Sleeps (the headless backend advances its clock instead).
     void wait(std::uint32_t milliseconds);
     // Milliseconds of the frame's clock (the tick count without a frame).
@@ -67,5 +65,5 @@ protected:
 
 private:
     std::atomic<bool> updateFlag{false};
-    bool inIdleStuff = false;
+    bool inIdle = false;
 };

@@ -150,6 +150,21 @@ int CDrawContext::getStringWidth(const char* text) const {
     return kuvaro::textWidth(weightOf(fontStyle), fontSize, text);
 }
 
+std::string CDrawContext::fitString(const char* text, int width) const {
+    std::string fitted = text ? text : "";
+    if (getStringWidth(fitted.c_str()) <= width) {
+        return fitted;
+    }
+    static constexpr const char* kEllipsis = "...";
+    while (!fitted.empty()) {
+        fitted.pop_back();
+        if (getStringWidth((fitted + kEllipsis).c_str()) <= width) {
+            return fitted + kEllipsis;
+        }
+    }
+    return getStringWidth(kEllipsis) <= width ? kEllipsis : "";
+}
+
 int CDrawContext::getMouseButtons() const {
     return frame ? frame->getMouseButtons() : 0;
 }

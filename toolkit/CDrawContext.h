@@ -8,6 +8,8 @@
 #include "toolkit/KitTypes.h"
 #include "toolkit/draw/Pixmap.h"
 
+#include <string>
+
 class CFrame;
 
 class CDrawContext : public CBaseObject {
@@ -49,6 +51,9 @@ public:
     // Text with the top of its cell at `topLeft`.
     void drawStringAt(const char* text, const CPoint& topLeft);
     int getStringWidth(const char* text) const;
+    // `text` as it fits `width` pixels in the current font: whole, or cut after a whole character with
+    // "..." after it (only the dots where not even one character fits with them, nothing where they don't).
+    std::string fitString(const char* text, int width) const;
 
     // The mouse state of the frame (0 without a frame): CButton bits and the position in frame pixels.
     int getMouseButtons() const;

@@ -8,6 +8,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// An inactive view's look: its pixels at half their brightness.
+void dimArea(kuvaro::Pixmap& screen, const CRect& area) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = screen.row(y);
+        for (int x = area.left; x < area.right; ++x) {
+            row[x] = 0xFF000000u | ((row[x] >> 1) & 0x7F7F7Fu);
+        }
+    }
+}
+
+} // namespace
+
 CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
     : CFrame(size, kuvaro::createWindowBackend(parentWindow, size), editor) {}
 
@@ -19,6 +33,8 @@ CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowB
 }
 
 CFrame::~CFrame() {
+    cancelGesture();
+    dropRetired();
     focusView = nullptr;
     modalView = nullptr;
     std::vector<CView*> owned;
@@ -50,6 +66,9 @@ bool CFrame::removeView(CView* view, bool withForget) {
     }
     if (modalView == view) {
         modalView = nullptr;
+    }
+    if (gesture && gesture->owner() == view) {
+        cancelGesture();
     }
     // The focus change may have changed the list.
     found = std::find(views.begin(), views.end(), view);
@@ -146,6 +165,9 @@ void CFrame::drawRect(const CRect& rect) {
         context.setClipRect(clip);
         view->draw(&context);
         view->setDirty(false);
+        if (!view->isActive()) {
+            dimArea(screen, clip);
+        }
     };
     for (CView* view : views) {
         if (view != modalView) {
@@ -191,6 +213,9 @@ void CFrame::setFocusView(CView* view) {
 
 void CFrame::idle() {
     backend->processEvents(*this);
+    if (gesture) {
+        gestureStep([](MouseTracker& tracker, CDrawContext* context) { tracker.onIdle(context); });
+    }
     CRect area = pendingRedraw;
     pendingRedraw = {};
     drawRect(area);
@@ -205,13 +230,6 @@ void CFrame::idle() {
     present();
 }
 
-void CFrame::doIdleStuff() {
-    // Called between a loop's polls: a short pause for input keeps a held button from spinning a core.
-    constexpr std::uint32_t kPollPause = 5;
-    backend->awaitInput(kPollPause);
-    idle();
-}
-
 void CFrame::present() {
     CRect area = pendingScreen;
     area.bound(size);
@@ -219,14 +237,6 @@ void CFrame::present() {
     if (!area.isEmpty()) {
         backend->present(screen, area);
     }
-}
-
-int CFrame::getMouseButtons() const {
-    return backend->inputExhausted() ? 0 : backend->mouseButtons();
-}
-
-void CFrame::getMouseLocation(CPoint& where) const {
-    where = backend->mouseLocation();
 }
 
 std::uint32_t CFrame::getTicks() const {
@@ -247,22 +257,98 @@ CView* CFrame::mouseTarget(const CPoint& where) const {
     }
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         if ((*it)->getMouseEnabled() && (*it)->hitTest(where)) {
-            return *it;
+            return (*it)->isActive() ? *it : nullptr;
         }
     }
     return nullptr;
 }
 
-void CFrame::onPress(const CPoint& where) {
-    if (mouseDepth > 0) {
+void CFrame::gestureStep(const std::function<void(MouseTracker&, CDrawContext*)>& step) {
+    MouseTracker* active = gesture.get();
+    CDrawContext context(this, &screen);
+    ++stepDepth;
+    step(*active, &context);
+    --stepDepth;
+    if (gesture.get() == active && active->finished()) {
+        gesture.reset();
+    }
+    dropRetired();
+    present();
+}
+
+void CFrame::dropRetired() {
+    if (stepDepth == 0) {
+        retired.clear();
+    }
+}
+
+MouseTracker* CFrame::track(CView* owner, int heldButtons, MouseTracker::Steps steps) {
+    cancelGesture();
+    if (gesture) {
+        retired.push_back(std::move(gesture));
+    }
+    gesture = std::make_unique<MouseTracker>(owner, mouseWhere, mouseBits, getTicks(), heldButtons,
+                                             std::move(steps));
+    MouseTracker* started = gesture.get();
+    CDrawContext context(this, &screen);
+    ++stepDepth;
+    started->start(&context);
+    --stepDepth;
+    if (gesture.get() == started && started->finished()) {
+        gesture.reset();
+    }
+    dropRetired();
+    return gesture.get() == started ? started : nullptr;
+}
+
+void CFrame::cancelGesture() {
+    if (!gesture) {
         return;
     }
-    ++mouseDepth;
+    if (stepDepth > 0) {
+        // Inside one of its own steps: it ends when the step returns.
+        gesture->finish();
+        return;
+    }
+    std::unique_ptr<MouseTracker> ending = std::move(gesture);
+    CDrawContext context(this, &screen);
+    ++stepDepth;
+    ending->cancel(&context);
+    --stepDepth;
+    present();
+}
+
+void CFrame::onPress(const CPoint& where, int buttons) {
+    mouseWhere = where;
+    mouseBits = buttons;
+    if (gesture) {
+        gestureStep(
+            [&](MouseTracker& tracker, CDrawContext* context) { tracker.onPress(where, buttons, context); });
+        return;
+    }
     CDrawContext context(this, &screen);
     CPoint point = where;
     mouse(&context, point);
-    --mouseDepth;
     present();
+}
+
+void CFrame::onMove(const CPoint& where, int buttons) {
+    mouseWhere = where;
+    mouseBits = buttons;
+    if (gesture) {
+        gestureStep(
+            [&](MouseTracker& tracker, CDrawContext* context) { tracker.onMove(where, buttons, context); });
+    }
+}
+
+void CFrame::onRelease(const CPoint& where, int buttons) {
+    mouseWhere = where;
+    mouseBits = buttons;
+    if (gesture) {
+        gestureStep([&](MouseTracker& tracker, CDrawContext* context) {
+            tracker.onRelease(where, buttons, context);
+        });
+    }
 }
 
 void CFrame::mouse(CDrawContext* context, CPoint& where) {
@@ -293,15 +379,19 @@ bool CFrame::onWheelEvent(const CPoint& where, float distance) {
 }
 
 std::int32_t CFrame::onKeyDown(VstKeyCode& key) {
+    if (gesture) {
+        bool taken = false;
+        gestureStep([&](MouseTracker& tracker, CDrawContext*) { taken = tracker.onKey(key); });
+        if (taken) {
+            return 1;
+        }
+    }
     if (focusView) {
         std::int32_t handled = focusView->onKeyDown(key);
         if (handled != -1) {
             present();
             return handled;
         }
-    }
-    if (key.virt == VKEY_ESCAPE) {
-        popupCancel = true;
     }
     return -1;
 }
@@ -313,10 +403,4 @@ std::int32_t CFrame::onKeyUp(VstKeyCode& key) {
 void CFrame::onExpose(const CRect& area) {
     invalidScreen(area);
     present();
-}
-
-bool CFrame::takePopupCancel() {
-    bool cancel = popupCancel;
-    popupCancel = false;
-    return cancel;
 }

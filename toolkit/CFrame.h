@@ -5,6 +5,7 @@
 #pragma once
 
 #include "toolkit/CView.h"
+#include "toolkit/MouseTracker.h"
 #include "toolkit/WindowBackend.h"
 
 #include <cstdint>
@@ -55,42 +56,51 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
-    // Idle work: deliver input, draw dirty views, show what changed.
+    // Idle work: deliver input, the gesture's idle step, draw dirty views, show what changed.
     void idle();
-    // The same while the editor loops (the editor's doIdleStuff), after a short wait for input.
-    void doIdleStuff();
     // Shows what was drawn since the last call.
     void present();
 
-    int getMouseButtons() const;
-    void getMouseLocation(CPoint& where) const;
+    // The buttons and modifiers (CButton bits) and the pointer of the latest input event.
+    int getMouseButtons() const { return mouseBits; }
+    void getMouseLocation(CPoint& where) const { where = mouseWhere; }
     std::uint32_t getTicks() const;
     std::uint32_t getDoubleClickTime() const;
     void wait(std::uint32_t milliseconds);
 
-    // Input from the backend. A press is delivered to the views only when no polling loop runs.
-    void onPress(const CPoint& where);
+    // Input from the backend, in the order it happened; `buttons` are the CButton bits after the event
+    // (a release gives the buttons still held). A press goes to the view under the pointer unless a gesture
+    // lasts; moves and releases go to the gesture.
+    void onPress(const CPoint& where, int buttons);
+    void onMove(const CPoint& where, int buttons);
+    void onRelease(const CPoint& where, int buttons);
     bool onWheelEvent(const CPoint& where, float distance);
     std::int32_t onKeyDown(VstKeyCode& key) override;
     std::int32_t onKeyUp(VstKeyCode& key) override;
     void onExpose(const CRect& area);
-    bool inMouseLoop() const { return mouseDepth > 0; }
-    // Brackets a polling loop that does not start from a press (presses then only change the mouse state).
-    void enterMouseLoop() { ++mouseDepth; }
-    void leaveMouseLoop() { --mouseDepth; }
+
+    // Starts a gesture of `owner` at the event being delivered (its steps then get every later event until
+    // it ends); a gesture still lasting is cancelled first. The tracker, or null when the gesture ended at
+    // its start (no tracked button held).
+    MouseTracker* track(CView* owner, int heldButtons, MouseTracker::Steps steps);
+    MouseTracker* getGesture() const { return gesture.get(); }
+    // Ends the gesture now with a cancelled released step (before a window closes).
+    void cancelGesture();
 
     AEffGUIEditor* getEditor() const { return editor; }
     kuvaro::WindowBackend* getBackend() const { return backend.get(); }
     kuvaro::Pixmap& getScreenPicture() { return screen; }
     // Marks part of the screen picture as changed, to be shown by the next present.
     void invalidScreen(const CRect& area) { pendingScreen.unite(area); }
-    // A key press that a pop-up loop takes (Escape closes it); reset by takePopupCancel.
-    bool takePopupCancel();
 
 private:
     void mouse(CDrawContext* context, CPoint& where) override;
     // The topmost mouse-enabled view under `where` (the modal view while there is one), or null.
     CView* mouseTarget(const CPoint& where) const;
+    // Runs one step of the gesture with a draw context, then drops the gesture if it ended.
+    void gestureStep(const std::function<void(MouseTracker&, CDrawContext*)>& step);
+    // Deletes the retired gestures once no step of theirs runs any more.
+    void dropRetired();
 
     AEffGUIEditor* editor;
     std::unique_ptr<kuvaro::WindowBackend> backend;
@@ -100,7 +110,11 @@ private:
     std::vector<CView*> views;
     CView* modalView = nullptr;
     CView* focusView = nullptr;
-    int mouseDepth = 0;
-    bool popupCancel = false;
+    std::unique_ptr<MouseTracker> gesture;
+    // Gestures replaced or cancelled while one of their steps runs, deleted after it.
+    std::vector<std::unique_ptr<MouseTracker>> retired;
+    int stepDepth = 0;
+    CPoint mouseWhere;
+    int mouseBits = 0;
     bool hostResized = false;
 };

@@ -141,40 +141,40 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&) {
     if (!mouseEnabled || !(context->getMouseButtons() & (kLButton | kRButton))) {
         return;
     }
-    popup(context);
+    popup();
 }
 
-bool COptionMenu::popup(CDrawContext* context) {
-    if (!frame) {
+bool COptionMenu::popup() {
+    if (!frame || open) {
         return false;
     }
     open = true;
     redraw();
-    remember();
-    const kuvaro::MenuChoice choice = kuvaro::runMenuPopup(*frame, *this, size);
+    // The tracker keeps this menu alive until the choice has been handled.
+    open = kuvaro::openMenuPopup(
+        *frame, *this, size,
+        [this](const kuvaro::MenuChoice& choice, CDrawContext* context) { chosen(choice, context); });
+    return open;
+}
+
+void COptionMenu::chosen(const kuvaro::MenuChoice& choice, CDrawContext* context) {
     open = false;
-    if (frame) {
-        redraw();
+    redraw();
+    if (!choice.menu) {
+        return;
     }
-    bool chosen = false;
-    if (choice.menu) {
-        lastMenu = choice.menu;
-        lastIndex = choice.index;
-        choice.menu->setValue(static_cast<float>(choice.index));
-        if (frame) {
-            redraw();
-        }
-        CControlListener* target = choice.menu->getListener() ? choice.menu->getListener() : listener;
-        if (target) {
-            if (context) {
-                target->valueChanged(context, choice.menu);
-            } else if (frame) {
-                CDrawContext own(frame, &frame->getScreenPicture());
-                target->valueChanged(&own, choice.menu);
-            }
-        }
-        chosen = true;
+    lastMenu = choice.menu;
+    lastIndex = choice.index;
+    choice.menu->setValue(static_cast<float>(choice.index));
+    redraw();
+    CControlListener* target = choice.menu->getListener() ? choice.menu->getListener() : listener;
+    if (!target) {
+        return;
     }
-    forget();
-    return chosen;
+    if (context) {
+        target->valueChanged(context, choice.menu);
+    } else if (frame) {
+        CDrawContext own(frame, &frame->getScreenPicture());
+        target->valueChanged(&own, choice.menu);
+    }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "toolkit/CParamDisplay.h"
+#include "toolkit/MenuPopup.h"
 
 #include <string>
 #include <vector>
@@ -40,10 +41,14 @@ public:
     void setValue(float newValue) override;
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where) override;
-    // Opens the pop-up and runs it until a choice or a cancel; true when an entry was chosen.
-    bool popup(CDrawContext* context);
+    // Opens the pop-up and returns at once: the choice reaches the listener when the user makes it (the
+    // pop-up is a gesture of the frame). False when no pop-up opened (no frame, already open).
+    bool popup();
+    bool isOpen() const { return open; }
 
 private:
+    void chosen(const kuvaro::MenuChoice& choice, CDrawContext* context);
+
     struct Entry {
         std::string text;
         COptionMenu* subMenu = nullptr;

@@ -89,6 +89,13 @@ void CView::setBackground(CBitmap* bitmap) {
     setDirty();
 }
 
+void CView::setActive(bool state) {
+    if (state != active) {
+        active = state;
+        setDirty();
+    }
+}
+
 void CView::redraw() {
     if (frame) {
         frame->drawView(this);

@@ -20,8 +20,8 @@ public:
 
     // Draws the view; the default draws the background bitmap.
     virtual void draw(CDrawContext* context);
-    // A press of a mouse button at `where`; the view may loop while context->getMouseButtons() shows a
-    // button held, calling getFrame()->doIdleStuff() between polls.
+    // A press of a mouse button at `where` (context->getMouseButtons() gives the press's bits). A view that
+    // follows the pointer until the release starts a gesture (getFrame()->track) and returns at once.
     virtual void mouse(CDrawContext* context, CPoint& where);
     // Wheel steps at `where`: positive away from the user. True when handled.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
@@ -47,6 +47,10 @@ public:
     virtual bool isDirty() const { return dirty; }
     void setMouseEnabled(bool state) { mouseEnabled = state; }
     bool getMouseEnabled() const { return mouseEnabled; }
+    // An inactive view takes no clicks or wheel steps (nor lets them through to views under it) and the
+    // frame shows it dimmed: a control with nothing to act on.
+    void setActive(bool state);
+    bool isActive() const { return active; }
     // Transparent views leave out their bitmaps' transparent colour.
     void setTransparency(bool state) { transparencyEnabled = state; }
     bool getTransparency() const { return transparencyEnabled; }
@@ -76,5 +80,6 @@ protected:
     CPoint backOffset;
     bool dirty = false;
     bool mouseEnabled = true;
+    bool active = true;
     bool transparencyEnabled = false;
 };

@@ -4,10 +4,12 @@
 #include "toolkit/CFrame.h"
 #include "toolkit/COptionMenu.h"
 #include "toolkit/KitTypes.h"
+#include "toolkit/MouseTracker.h"
 #include "toolkit/draw/FontRaster.h"
 #include "toolkit/draw/Raster.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace kuvaro {
@@ -92,7 +94,7 @@ Pixmap render(const Level& level) {
         const std::uint32_t ink = hover ? kHoverText : kText;
         drawText(picture, all, FontWeight::regular, kTextSize, kTextLeft, top + 12, menu.getEntryText(i),
                  ink);
-        if (menu.isCheckEntry(i) && !menu.getSubMenu(i)) {
+        if (menu.isCheckEntry(i)) {
             const CPoint tick[] = {{5, top + 8},  {7, top + 6},  {8, top + 8},
                                    {12, top + 3}, {14, top + 5}, {8, top + 12}};
             fillPolygon(picture, all, tick, 6, hover ? kHoverText : kCheck);
@@ -105,82 +107,111 @@ Pixmap render(const Level& level) {
     return picture;
 }
 
-} // namespace
-
-MenuChoice runMenuPopup(CFrame& frame, COptionMenu& menu, const CRect& anchor) {
-    WindowBackend& backend = *frame.getBackend();
+// What an open menu keeps between events.
+struct MenuState {
+    CFrame* frame = nullptr;
     std::vector<Level> levels;
-    const auto show = [&](std::size_t index) {
-        backend.showPopup(static_cast<int>(index) + 1, render(levels[index]), levels[index].rect.topLeft());
-    };
-    const auto closeFrom = [&](std::size_t index) {
+    std::function<void(const MenuChoice&, CDrawContext*)> done;
+
+    void show(std::size_t index) {
+        frame->getBackend()->showPopup(static_cast<int>(index) + 1, render(levels[index]),
+                                       levels[index].rect.topLeft());
+    }
+    void closeFrom(std::size_t index) {
         while (levels.size() > index) {
-            backend.hidePopup(static_cast<int>(levels.size()));
+            frame->getBackend()->hidePopup(static_cast<int>(levels.size()));
             levels.pop_back();
         }
-    };
-
-    levels.push_back(layout(&menu, {anchor.left, anchor.bottom}, anchor.width()));
-    show(0);
-    frame.enterMouseLoop();
-    frame.takePopupCancel();
-    bool down = (frame.getMouseButtons() & kMouseButtonBits) != 0;
-    MenuChoice result;
-    for (;;) {
-        frame.doIdleStuff();
-        if (backend.inputExhausted() || frame.takePopupCancel()) {
-            break;
-        }
-        const int buttons = frame.getMouseButtons();
-        CPoint where;
-        frame.getMouseLocation(where);
-
-        int inside = -1;
+    }
+    // The deepest level under `where`, or -1.
+    int levelAt(const CPoint& where) const {
         for (int l = static_cast<int>(levels.size()) - 1; l >= 0; --l) {
             if (levels[static_cast<std::size_t>(l)].rect.pointInside(where)) {
-                inside = l;
-                break;
+                return l;
             }
         }
-        if (inside >= 0) {
-            const std::size_t l = static_cast<std::size_t>(inside);
-            const int row = rowAt(levels[l], where);
-            if (row != levels[l].hover) {
-                levels[l].hover = row;
-                if (levels.size() > l + 1 && levels[l + 1].openedBy != row) {
-                    closeFrom(l + 1);
-                }
-                show(l);
-                COptionMenu* sub = levels[l].menu->getSubMenu(row);
-                if (sub && levels.size() == l + 1) {
-                    const CRect& r = levels[l].rect;
-                    Level next = layout(sub,
-                                        {r.right - kMenuBorder,
-                                         r.top + levels[l].tops[static_cast<std::size_t>(row)] - kMenuBorder},
-                                        0);
-                    next.openedBy = row;
-                    levels.push_back(next);
-                    show(levels.size() - 1);
-                }
-            }
-        }
-
-        const bool isDown = (buttons & kMouseButtonBits) != 0;
-        if (isDown && !down && inside < 0) {
-            break; // a click outside every pop-up
-        }
-        if (!isDown && down && inside >= 0) {
-            const Level& level = levels[static_cast<std::size_t>(inside)];
-            if (choosable(*level.menu, level.hover)) {
-                result = {level.menu, level.hover};
-                break;
-            }
-        }
-        down = isDown;
+        return -1;
     }
-    frame.leaveMouseLoop();
-    closeFrom(0);
-    return result;
+    // Highlights the row under the pointer and opens its sub-menu; the level under the pointer, or -1.
+    int hover(const CPoint& where) {
+        const int inside = levelAt(where);
+        if (inside < 0) {
+            return -1;
+        }
+        const std::size_t l = static_cast<std::size_t>(inside);
+        const int row = rowAt(levels[l], where);
+        if (row == levels[l].hover) {
+            return inside;
+        }
+        levels[l].hover = row;
+        if (levels.size() > l + 1 && levels[l + 1].openedBy != row) {
+            closeFrom(l + 1);
+        }
+        show(l);
+        COptionMenu* sub = levels[l].menu->getSubMenu(row);
+        if (sub && levels.size() == l + 1) {
+            const CRect& r = levels[l].rect;
+            Level next = layout(
+                sub,
+                {r.right - kMenuBorder, r.top + levels[l].tops[static_cast<std::size_t>(row)] - kMenuBorder},
+                0);
+            next.openedBy = row;
+            levels.push_back(next);
+            show(levels.size() - 1);
+        }
+        return inside;
+    }
+    void end(MouseTracker& tracker, const MenuChoice& choice, CDrawContext* context) {
+        closeFrom(0);
+        tracker.finish();
+        // The listener may close the window: nothing of this state is used after it.
+        auto listener = std::move(done);
+        if (listener) {
+            listener(choice, context);
+        }
+    }
+};
+
+} // namespace
+
+bool openMenuPopup(CFrame& frame, COptionMenu& menu, const CRect& anchor,
+                   std::function<void(const MenuChoice&, CDrawContext*)> done) {
+    auto state = std::make_shared<MenuState>();
+    state->frame = &frame;
+    state->done = std::move(done);
+    state->levels.push_back(layout(&menu, {anchor.left, anchor.bottom}, anchor.width()));
+    state->show(0);
+
+    MouseTracker::Steps steps;
+    steps.moved = [state](MouseTracker& tracker, CDrawContext*) { state->hover(tracker.where()); };
+    steps.pressed = [state](MouseTracker& tracker, CDrawContext* context) {
+        if (state->hover(tracker.where()) < 0) {
+            state->end(tracker, {}, context); // a click outside every pop-up
+        }
+    };
+    steps.released = [state](MouseTracker& tracker, CDrawContext* context) {
+        if (tracker.cancelled()) {
+            state->end(tracker, {}, context);
+            return;
+        }
+        const int inside = state->hover(tracker.where());
+        if (inside < 0) {
+            return; // the opening press let go over the field: the menu stays open
+        }
+        const Level& level = state->levels[static_cast<std::size_t>(inside)];
+        if (choosable(*level.menu, level.hover)) {
+            state->end(tracker, {level.menu, level.hover}, context);
+        }
+    };
+    steps.key = [state](MouseTracker& tracker, const VstKeyCode& key) {
+        if (key.virt != VKEY_ESCAPE) {
+            return false;
+        }
+        state->end(tracker, {}, nullptr);
+        return true;
+    };
+    // A menu lasts until a choice or a cancel, not until a button is let go.
+    return frame.track(&menu, 0, std::move(steps)) != nullptr;
 }
 
 } // namespace kuvaro

@@ -1,43 +1,87 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The kit's one mouse loop. A view that follows the pointer after a press (a fader, a marker, a scroll bar,
-// a list drag, the keys) polls through a tracker: each poll gives the pointer in frame pixels and the
-// button and modifier bits; between polls the editor's idle work runs, so pending input is read and paints
-// are shown; the loop ends when none of the tracked buttons is held any more. All operations CT.
+// A gesture: what a view does between a press and the release (a fader or marker drag, a list drag, a held
+// key, an open menu). The frame keeps one tracker while the gesture lasts and feeds it the events the
+// backend delivers; the tracker calls the view's steps with the pointer in frame pixels and the button and
+// modifier bits of each event. Nothing waits for the user: the host's idle runs between any two events.
+// All operations CT.
 #pragma once
 
 #include "toolkit/CGeometry.h"
 #include "toolkit/KitTypes.h"
+#include "vst/AEffEditor.h"
+
+#include <cstdint>
+#include <functional>
 
 class CDrawContext;
-class CFrame;
+class CView;
 
 class MouseTracker {
 public:
-    // Starts at the press that `context` reports; `heldButtons` are the buttons whose release ends the loop.
-    explicit MouseTracker(CDrawContext* context, int heldButtons = kLButton);
+    using Step = std::function<void(MouseTracker&, CDrawContext*)>;
+    struct Steps {
+        // At the start (the state at the press) and at every later move or change of buttons or modifiers
+        // while a tracked button is held.
+        Step moved;
+        // The last step: the tracked buttons let go, or the gesture cut short (cancelled(): the window
+        // closing, the view removed), so that what the press began (a note, a host gesture) is ended. A
+        // gesture without tracked buttons gets it at every release and decides itself when to finish().
+        Step released;
+        // Every frame idle while the gesture lasts (timed repeats).
+        Step idle;
+        // A press while the gesture lasts; without it a press only changes the buttons (a moved step).
+        Step pressed;
+        // A key while the gesture lasts; true when taken.
+        std::function<bool(MouseTracker&, const VstKeyCode&)> key;
+    };
 
-    // The next poll: false once no tracked button is held (where() and buttons() then give the release).
-    // The first call reports the state at the press without idle work before it.
-    bool next();
+    // `heldButtons` are the buttons whose release ends the gesture; 0 makes a gesture that lasts until
+    // finish() (a menu).
+    MouseTracker(CView* owner, const CPoint& where, int buttons, std::uint32_t time, int heldButtons,
+                 Steps steps);
+    ~MouseTracker();
+    MouseTracker(const MouseTracker&) = delete;
+    MouseTracker& operator=(const MouseTracker&) = delete;
 
     const CPoint& where() const { return pointer; }
-    // CButton bits of this poll: buttons and modifiers.
+    // CButton bits of the latest event: buttons and modifiers.
     int buttons() const { return bits; }
     bool held(int bit) const { return (bits & bit) != 0; }
-    // The pointer moved since the previous poll.
+    // The pointer moved with the latest event.
     bool moved() const { return pointerMoved; }
     const CPoint& pressPoint() const { return press; }
     int pressButtons() const { return pressBits; }
+    // The frame's clock at the press.
+    std::uint32_t pressTime() const { return pressTicks; }
+    bool cancelled() const { return wasCancelled; }
+    CView* owner() const { return view; }
+    // Ends the gesture after the current step, without a released step.
+    void finish() { done = true; }
+    bool finished() const { return done; }
+
+    // Driven by the frame.
+    void start(CDrawContext* context);
+    void onPress(const CPoint& at, int buttons, CDrawContext* context);
+    void onMove(const CPoint& at, int buttons, CDrawContext* context);
+    void onRelease(const CPoint& at, int buttons, CDrawContext* context);
+    void onIdle(CDrawContext* context);
+    bool onKey(const VstKeyCode& key);
+    void cancel(CDrawContext* context);
 
 private:
-    void read();
+    void update(const CPoint& at, int buttons);
+    void run(const Step& step, CDrawContext* context);
+    void end(CDrawContext* context);
 
-    CFrame* frame;
+    CView* view;
     int heldButtons;
+    Steps steps;
     CPoint press;
-    int pressBits = 0;
+    int pressBits;
+    std::uint32_t pressTicks;
     CPoint pointer;
-    int bits = 0;
+    int bits;
     bool pointerMoved = false;
-    bool started = false;
+    bool wasCancelled = false;
+    bool done = false;
 };

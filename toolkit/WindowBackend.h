@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What a frame needs from the window system: show its pixels, report the live mouse state, deliver input,
-// and show pop-up pictures that may reach beyond the editor's rectangle. One backend per frame; every
+// What a frame needs from the window system: show its pixels, deliver input as events, and show pop-up
+// pictures that may reach beyond the editor's rectangle. One backend per frame; every
 // operation runs on the thread that drives the editor (CT).
 #pragma once
 
@@ -23,10 +23,9 @@ public:
     // The editor window's new size.
     virtual void resize(int width, int height) = 0;
     virtual void setCursor(int cursor) = 0;
-    // Live CButton bits (buttons and modifiers) and the pointer in frame pixels (it may lie outside).
-    virtual int mouseButtons() = 0;
-    virtual CPoint mouseLocation() = 0;
-    // Delivers pending input and exposure to the frame (CFrame::onPress and friends).
+    // Delivers pending input and exposure to the frame in the order it happened (CFrame::onPress,
+    // onMove, onRelease and friends, with the pointer in frame pixels, which may lie outside the frame
+    // while a button is held or a pop-up is open). It never waits for input.
     virtual void processEvents(CFrame& frame) = 0;
     // Milliseconds on the clock that input times use.
     virtual std::uint32_t ticks() = 0;
@@ -35,13 +34,10 @@ public:
     // Keyboard input goes to this window while a text field edits.
     virtual void setKeyboardFocus(bool focus) = 0;
     // A pop-up picture at `position` (frame pixels) above everything; showing an id again replaces it.
+    // While a pop-up is shown the editor's window gets every pointer event and key (a click outside
+    // every window, Escape), in frame pixels.
     virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
     virtual void hidePopup(int id) = 0;
-    // Waits until input is pending or `milliseconds` have passed: the pause between a polling loop's polls,
-    // so that a held button does not spin a core. A scripted source returns at once.
-    virtual void awaitInput(std::uint32_t milliseconds) = 0;
-    // True when no input can come any more (a scripted source ran dry), so that polling loops end.
-    virtual bool inputExhausted() = 0;
 };
 
 // The backend for a frame: the platform's window backend as a child of `parentWindow`, or the headless

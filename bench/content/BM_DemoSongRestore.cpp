@@ -61,6 +61,7 @@ void BM_DemoSongRestoredAgain(benchmark::State& state) {
         first.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
     }
     std::uint32_t hits = 0;
+    int leftForLater = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
@@ -68,10 +69,13 @@ void BM_DemoSongRestoredAgain(benchmark::State& state) {
         plugin->setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false);
         state.PauseTiming();
         hits = plugin->instrument().content().sampleCache().hits();
+        leftForLater = plugin->instrument().content().awaitingCount();
         plugin.reset();
         state.ResumeTiming();
     }
     state.counters["conversions_from_cache"] = hits;
+    // Slots setChunk left to the worker: none, for a song as the demo library makes them.
+    state.counters["left_for_later"] = leftForLater;
     state.counters["cache_MiB"] = static_cast<double>(folderBytes(scratch.file("KUVARO"))) / (1 << 20);
     state.SetLabel(cached ? "cache on" : "cache off");
 }

@@ -2,12 +2,14 @@
 // Restoring a program whose 48 slots name 48 different conversions of one stereo loop (2 s at 44.1 kHz, 48
 // tempos, one band): all slots at once, converted side by side, against the same slots acquired one by one.
 #include "content/ContentLibrary.h"
+#include "content/ConversionPool.h"
 #include "content/ZbkWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +48,16 @@ private:
     std::string path_;
 };
 
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0; // in kB
+        }
+    }
+    return 0.0;
+}
+
 void BM_Restore48ConvertedSlots(benchmark::State& state) {
     const bool together = state.range(0) != 0;
     ContentFolder folder;
@@ -76,6 +88,11 @@ void BM_Restore48ConvertedSlots(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel(together ? "side by side" : "one by one");
+    // The process's peak resident memory so far: run one case alone (--benchmark_filter) to read it for that
+    // case. Side by side, the pool runs no more conversions at once than the processors the process may use
+    // (taskset narrows them) and the memory budget allow.
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["threads"] = static_cast<double>(conversionThreads(kSlotCount));
 }
 
 BENCHMARK(BM_Restore48ConvertedSlots)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);

@@ -4,8 +4,8 @@
 // their real pace beside it. The content is synthesised: one long stereo loop (10.7 s at 90 BPM, as long as
 // the longest loop of the demo library) and a sub-category of 24 stereo loops of 4 s.
 //
-// BM_HostileChunk/slots/case: a 4064-byte chunk whose first `slots` slots name the long loop, each with a key
-// of its own (one unused byte differs), at
+// BM_HostileChunk/slots/case: a 4064-byte chunk whose first `slots` slots name the long loop, each with a
+// conversion of its own (the tempos differ by hundredths), at
 //   case 0: tempo 5.625, a time ratio of 16 (the stretch engine's largest);
 //   case 1: tempo 60 and 12 semitones 50 cents up (the most the editor lets a slot ask for);
 //   case 2: tempo 60 and 24 semitones up.
@@ -174,8 +174,7 @@ void BM_HostileChunk(benchmark::State& state) {
             SlotSelection& s = selections[slot];
             s = emptySelection();
             s.category = s.subCategory = s.sample = 0;
-            s.unused1[0] = static_cast<std::uint8_t>(slot);
-            s.tempo = hostile == 0 ? kLongTempo / 16.0f : 60.0f;
+            s.tempo = (hostile == 0 ? kLongTempo / 16.0f : 60.0f) + 0.01f * static_cast<float>(slot);
             s.transpose = hostile == 0 ? 0 : (hostile == 1 ? 12 : 24);
             s.fineTune = hostile == 1 ? 50 : 0;
         }

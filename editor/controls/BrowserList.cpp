@@ -223,7 +223,9 @@ void BrowserList::draw(CDrawContext* context) {
             cell.left += iconSize + 1;
         }
         pic.setFontColor(item == selected ? kYellowCColor : kWhiteCColor);
-        pic.drawString(NameText(items[item].name).text, cell, false, kLeftText);
+        // A name too long for its cell ends in "..." rather than mid-letter.
+        pic.drawString(pic.fitString(NameText(items[item].name).text, cell.width()).c_str(), cell, false,
+                       kLeftText);
     }
     pic.copyFrom(context, size);
     setDirty(false);
@@ -236,7 +238,7 @@ void BrowserList::report(int kind, CDrawContext* context) {
 }
 
 void BrowserList::mouse(CDrawContext* context, CPoint& where) {
-    if (!(context->getMouseButtons() & kLButton) || columnWidth <= 0 || rowHeight <= 0) {
+    if (!frame || !(context->getMouseButtons() & kLButton) || columnWidth <= 0 || rowHeight <= 0) {
         return;
     }
     const int x = where.x - size.left;
@@ -249,42 +251,66 @@ void BrowserList::mouse(CDrawContext* context, CPoint& where) {
     if (item >= itemCount) {
         return;
     }
-    const std::uint32_t pressTime = frame ? frame->getTicks() : 0;
-    // Made now, so that the press point is the press's, whatever the listener does in between.
-    MouseTracker tracker(context);
+    // What the press keeps until its release.
+    struct Press {
+        int item;
+        CPoint point;
+        std::uint32_t time;
+        bool icon = false;
+        bool dragged = false;
+    };
+    auto press = std::make_shared<Press>(Press{item, where, frame->getTicks()});
     select(item);
     report(kClickSelect, context);
     if (rowIcon && x % columnWidth < rowIcon->getWidth()) {
+        // The icon plays the item while the button is held: no drag starts from it.
+        press->icon = true;
         report(kClickIcon, context);
     }
-    bool dragged = false;
-    if (dragSource) {
-        const CPoint press = tracker.pressPoint();
-        while (tracker.next()) {
-            if (std::abs(tracker.where().x - press.x) > kDragThreshold ||
-                std::abs(tracker.where().y - press.y) > kDragThreshold) {
-                // The listener may have changed the items meanwhile.
-                if (item < itemCount) {
-                    dragData = {item, items};
-                    dragSource->drag(tracker, this, items[item].kind, dragData);
-                    dragged = true;
-                }
-                break;
+    MouseTracker::Steps steps;
+    steps.moved = [this, press](MouseTracker& tracker, CDrawContext*) {
+        if (!dragSource || press->icon) {
+            return;
+        }
+        if (press->dragged) {
+            dragSource->followDrag(tracker);
+            return;
+        }
+        if (std::abs(tracker.where().x - press->point.x) > kDragThreshold ||
+            std::abs(tracker.where().y - press->point.y) > kDragThreshold) {
+            // The listener may have changed the items meanwhile.
+            if (press->item < itemCount) {
+                dragData = {press->item, items};
+                dragSource->beginDrag(tracker, this, items[press->item].kind, dragData);
+                press->dragged = true;
             }
         }
-    }
-    // A double-click is a second press on the same item in time; a press that dragged is none, and the
-    // press after a double-click starts a new pair.
-    const std::uint32_t doubleClickTime =
-        std::max(frame ? frame->getDoubleClickTime() : 0u, kShortestDoubleClick);
-    const bool doubled = !dragged && item == lastPressItem && pressTime - lastPressTime <= doubleClickTime;
-    lastPressItem = dragged || doubled ? -1 : item;
-    lastPressTime = pressTime;
-    if (doubled) {
-        setDirty();
-        redraw();
-        report(kClickDouble, context);
-    }
+    };
+    steps.released = [this, press](MouseTracker& tracker, CDrawContext* step) {
+        if (press->dragged && dragSource) {
+            dragSource->endDrag(tracker);
+        }
+        if (press->icon) {
+            report(kClickIconReleased, step);
+        }
+        if (tracker.cancelled()) {
+            return;
+        }
+        // A double-click is a second press on the same item in time; a press that dragged is none, and the
+        // press after a double-click starts a new pair.
+        const std::uint32_t doubleClickTime =
+            std::max(frame ? frame->getDoubleClickTime() : 0u, kShortestDoubleClick);
+        const bool doubled =
+            !press->dragged && press->item == lastPressItem && press->time - lastPressTime <= doubleClickTime;
+        lastPressItem = press->dragged || doubled ? -1 : press->item;
+        lastPressTime = press->time;
+        if (doubled) {
+            setDirty();
+            redraw();
+            report(kClickDouble, step);
+        }
+    };
+    frame->track(this, kLButton, std::move(steps));
 }
 
 bool BrowserList::onWheel(CDrawContext*, const CPoint&, float distance) {

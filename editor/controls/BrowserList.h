@@ -22,8 +22,9 @@ class ListScrollBar;
 class BrowserList : public CControl, public CControlListener {
 public:
     static constexpr int kMaxItems = 512;
-    // What the last notification means.
-    enum ClickKind : int { kClickSelect = 0, kClickIcon = 1, kClickDouble = 2 };
+    // What the last notification means: a press selected an item, a press on its icon (kClickIcon) and
+    // that press's release (kClickIconReleased), a double-click.
+    enum ClickKind : int { kClickSelect = 0, kClickIcon = 1, kClickDouble = 2, kClickIconReleased = 3 };
     // A drag starts once the pointer is further than this from the press, in x or in y.
     static constexpr int kDragThreshold = 3;
     // The shortest double-click time, whatever the system says.

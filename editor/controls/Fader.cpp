@@ -3,10 +3,12 @@
 
 #include "toolkit/CBitmap.h"
 #include "toolkit/CDrawContext.h"
+#include "toolkit/CFrame.h"
 #include "toolkit/MouseTracker.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -171,11 +173,10 @@ void Fader::draw(CDrawContext* context) {
 }
 
 void Fader::mouse(CDrawContext* context, CPoint& where) {
-    if (!mouseEnabled) {
+    if (!mouseEnabled || !frame) {
         return;
     }
-    MouseTracker tracker(context, kLButton | kRButton);
-    const int pressBits = asLeftButton(tracker.pressButtons());
+    const int pressBits = asLeftButton(context->getMouseButtons());
     if (!(pressBits & kLButton)) {
         return;
     }
@@ -198,33 +199,43 @@ void Fader::mouse(CDrawContext* context, CPoint& where) {
     setDirty();
     redraw();
     beginEdit();
-    const int span = travelBottom - travelTop;
-    bool fine = false;
-    float anchorValue = 0.0f;
-    int anchorY = 0;
-    while (tracker.next()) {
+    // What the drag keeps between events.
+    struct Drag {
+        int grip;
+        bool fine = false;
+        float anchorValue = 0.0f;
+        int anchorY = 0;
+    };
+    auto drag = std::make_shared<Drag>(Drag{grip});
+    MouseTracker::Steps steps;
+    steps.moved = [this, drag](MouseTracker& tracker, CDrawContext* step) {
         const int bits = asLeftButton(tracker.buttons());
         const int y = tracker.where().y;
+        const int span = travelBottom - travelTop;
         // Each time Shift goes down the fine drag starts again from where the handle is.
         const bool shift = (bits & kShift) != 0;
-        if (shift && !fine) {
-            anchorValue = value;
-            anchorY = y;
+        if (shift && !drag->fine) {
+            drag->anchorValue = value;
+            drag->anchorY = y;
         }
-        fine = shift;
+        drag->fine = shift;
         if (bits & kControl) {
-            moveTo(defaultValue, context);
+            moveTo(defaultValue, step);
         } else if (span <= 0) {
             // A handle without travel stays where it is.
-        } else if (fine) {
-            moveTo(anchorValue - static_cast<float>(y - anchorY) / static_cast<float>(span) / kFineDivisor,
-                   context);
+        } else if (drag->fine) {
+            moveTo(drag->anchorValue -
+                       static_cast<float>(y - drag->anchorY) / static_cast<float>(span) / kFineDivisor,
+                   step);
         } else {
-            moveTo(valueAtHandleTop(y - grip), context);
+            moveTo(valueAtHandleTop(y - drag->grip), step);
         }
-    }
-    endEdit();
-    pressed = false;
-    setDirty();
-    redraw();
+    };
+    steps.released = [this](MouseTracker&, CDrawContext*) {
+        endEdit();
+        pressed = false;
+        setDirty();
+        redraw();
+    };
+    frame->track(this, kLButton | kRButton, std::move(steps));
 }

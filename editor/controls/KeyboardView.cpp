@@ -7,9 +7,11 @@
 #include "editor/controls/DragMessage.h"
 #include "editor/controls/KeyButton.h"
 #include "toolkit/CDrawContext.h"
+#include "toolkit/CFrame.h"
 #include "toolkit/MouseTracker.h"
 
 #include <algorithm>
+#include <memory>
 
 KeyboardView::KeyboardView(const CRect& size, CControlListener* listener, int tag)
     : CControl(size, listener, tag) {}
@@ -77,28 +79,32 @@ void KeyboardView::play(KeyButton* target, float velocity, CDrawContext* context
 }
 
 void KeyboardView::mouse(CDrawContext* context, CPoint&) {
-    if (!(context->getMouseButtons() & kLButton)) {
+    if (!frame || !(context->getMouseButtons() & kLButton)) {
         return;
     }
-    MouseTracker tracker(context);
-    KeyButton* current = nullptr;
-    while (tracker.next()) {
+    // The key sounding now; the pointer slides from key to key while the button is held.
+    auto current = std::make_shared<KeyButton*>(nullptr);
+    MouseTracker::Steps steps;
+    steps.moved = [this, current](MouseTracker& tracker, CDrawContext* step) {
         if (!size.pointInside(tracker.where())) {
-            continue;
+            return;
         }
         const Hit hit = keyAt(tracker.where());
-        if (!hit.key || hit.key == current) {
-            continue;
+        if (!hit.key || hit.key == *current) {
+            return;
         }
-        if (current) {
-            play(current, 0.0f, context);
+        if (*current) {
+            play(*current, 0.0f, step);
         }
-        current = hit.key;
-        play(current, hit.fraction, context);
-    }
-    if (current) {
-        play(current, 0.0f, context);
-    }
+        *current = hit.key;
+        play(hit.key, hit.fraction, step);
+    };
+    steps.released = [this, current](MouseTracker&, CDrawContext* step) {
+        if (*current) {
+            play(*current, 0.0f, step);
+        }
+    };
+    frame->track(this, kLButton, std::move(steps));
 }
 
 bool KeyboardView::takes(int kind) {

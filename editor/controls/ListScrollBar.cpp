@@ -56,32 +56,31 @@ void ListScrollBar::draw(CDrawContext* context) {
 
 void ListScrollBar::mouse(CDrawContext* context, CPoint& where) {
     const CRect thumb = thumbRect();
-    if (!(context->getMouseButtons() & kLButton) || thumb.isEmpty()) {
+    if (!frame || !(context->getMouseButtons() & kLButton) || thumb.isEmpty()) {
         return;
     }
-    MouseTracker tracker(context);
+    MouseTracker::Steps steps;
     if (where.y >= thumb.top && where.y < thumb.bottom) {
-        const float start = value;
-        const int pressY = tracker.pressPoint().y;
-        while (tracker.next()) {
+        steps.moved = [this, start = value, pressY = where.y](MouseTracker& tracker, CDrawContext*) {
             if (tracker.moved()) {
                 setValue(start + static_cast<float>(tracker.where().y - pressY) * static_cast<float>(total) /
                                      static_cast<float>(span()));
             }
-        }
+        };
+        frame->track(this, kLButton, std::move(steps));
         return;
     }
+    // A press beside the thumb pages once, then again while held, after a delay.
     const float page = static_cast<float>(where.y < thumb.top ? -visible : visible);
-    CFrame* owner = getFrame();
-    std::uint32_t due = owner ? owner->getTicks() + kRepeatDelay : 0;
     setValue(value + page);
-    while (tracker.next()) {
-        const std::uint32_t now = owner ? owner->getTicks() : 0;
-        if (owner && static_cast<std::int32_t>(now - due) >= 0) {
+    steps.idle = [this, page, due = frame->getTicks() + kRepeatDelay](MouseTracker&, CDrawContext*) mutable {
+        const std::uint32_t now = frame ? frame->getTicks() : due;
+        if (static_cast<std::int32_t>(now - due) >= 0) {
             setValue(value + page);
             due = now + kRepeatInterval;
         }
-    }
+    };
+    frame->track(this, kLButton, std::move(steps));
 }
 
 bool ListScrollBar::onWheel(CDrawContext*, const CPoint&, float distance) {

@@ -6,6 +6,7 @@
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CBitmap.h"
 #include "toolkit/CDrawContext.h"
+#include "toolkit/CFrame.h"
 #include "toolkit/MouseTracker.h"
 
 #include <algorithm>
@@ -152,6 +153,18 @@ void LoopDisplay::setQuantize(float value) {
     }
 }
 
+float LoopDisplay::getQuantize() const {
+    if (!gridOn) {
+        return 0.0f;
+    }
+    for (std::size_t g = 0; g < std::size(kGridLengths); ++g) {
+        if (kGridLengths[g] == gridLength) {
+            return static_cast<float>(g + 1) / 6.0f;
+        }
+    }
+    return 0.0f;
+}
+
 void LoopDisplay::setGrid(float length) {
     if (!(length > 0.0f) || !std::isfinite(length)) {
         return;
@@ -259,16 +272,19 @@ bool LoopDisplay::dragTo(const MarkerDrag& drag, const CPoint& where, CDrawConte
 }
 
 void LoopDisplay::mouse(CDrawContext* context, CPoint& where) {
-    // Left button only: the tracker's loop ends at once without it.
-    MouseTracker tracker(context, kLButton);
+    // Left button only.
+    if (!frame || !(context->getMouseButtons() & kLButton)) {
+        return;
+    }
     const std::optional<MarkerDrag> drag = beginDrag(where);
     if (!drag) {
         return;
     }
-    // The kit's idle work between polls draws each step.
-    while (tracker.next()) {
-        dragTo(*drag, tracker.where(), context);
-    }
+    MouseTracker::Steps steps;
+    steps.moved = [this, marker = *drag](MouseTracker& tracker, CDrawContext* step) {
+        dragTo(marker, tracker.where(), step);
+    };
+    frame->track(this, kLButton, std::move(steps));
 }
 
 void LoopDisplay::preparePictures() {

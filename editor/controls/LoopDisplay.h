@@ -79,6 +79,9 @@ public:
     // The quantize parameter 0..1: trunc(v × 6.99) 0 switches the grid off and keeps its length, 1..6 switch
     // it on at 1, 1/2, 1/4, 1/8, 1/16 or 1/32 bar. Values outside 0..1 are limited to it, NaN is 0.
     void setQuantize(float value);
+    // The quantize value the grid stands for: 0 with the grid off, g / 6 for the length g above; a length
+    // set by setGrid that is none of them counts as off.
+    float getQuantize() const;
     // The grid step in bars; a length that is not a positive number is refused.
     void setGrid(float length);
     float getGridLength() const { return gridLength; }
@@ -115,7 +118,7 @@ public:
     bool dragTo(const kuvaro::MarkerDrag& drag, const CPoint& where, CDrawContext* context);
 
     void draw(CDrawContext* context) override;
-    // Left button: beginDrag, then dragTo at every poll of the kit's mouse loop until the release.
+    // Left button: beginDrag, then a gesture that calls dragTo at every move until the release.
     void mouse(CDrawContext* context, CPoint& where) override;
 
 private:

@@ -11,16 +11,26 @@
 namespace kuvaro::own {
 namespace {
 
-// Analysis of the mixed-down signal in frames of about 23 ms every 3 ms; the rise is taken against the frame
-// two hops back, so that an attack shows as one clear step.
+// Analysis of the mixed-down signal in frames of about 23 ms every 6 ms.
 constexpr double frameSeconds = 1024.0 / 44100.0;
-constexpr int hopsPerFrame = 8;
-constexpr int lag = 2;
-// A peak counts when it stands this far above the flux's local mean (over about 0.2 s either side) and
-// above a floor relative to the strongest rise; onsets closer than 30 ms are one onset.
+constexpr int hopsPerFrame = 4;
+// Each bin's level is compared with the highest it and its neighbours had over the last 30 ms: tones that
+// beat, or a level that wavers, rise again only to where they were a beat ago, while an attack rises above
+// anything the recent past held.
+constexpr double memorySeconds = 0.03;
+// The rise is averaged over each octave (from 100 Hz up; everything below is one band) and the octaves'
+// averages are weighed together, those from 800 Hz up twice as much as those below: a low hit such as a
+// kick, which fills few bins, still shows in full, while an attack's broadband top counts most.
+constexpr double lowestOctaveHz = 100.0;
+constexpr double upperOctavesFromHz = 800.0;
+// A peak counts when it stands this far above the flux's local mean (over about 0.2 s either side), above
+// a floor relative to the strongest rise, and above a level no steady sound reaches (the flux is a weighted
+// mean rise in log units, 1 being a rise of e times the recent peak level); onsets closer than 30 ms are
+// one onset.
 constexpr double localSeconds = 0.2;
 constexpr double aboveLocal = 2.0;
 constexpr double floorShare = 0.08;
+constexpr double leastRise = 0.1;
 constexpr double minimumGapSeconds = 0.03;
 // The attack's own position: the steepest rise of energy in 32-frame blocks near the flux peak.
 constexpr int energyBlock = 32;
@@ -57,7 +67,7 @@ std::vector<double> findOnsets(const std::vector<std::vector<float>>& channels, 
     const auto length = static_cast<std::int64_t>(channels.empty() ? 0 : channels[0].size());
     const int size = frameSizeFor(sampleRate);
     const int hop = size / hopsPerFrame;
-    if (length < size / 4) {
+    if (length < size) {
         return {};
     }
     std::vector<float> mono(static_cast<std::size_t>(length), 0.0f);
@@ -89,8 +99,34 @@ std::vector<double> findOnsets(const std::vector<std::vector<float>>& channels, 
     for (int n = 0; n < size; ++n) {
         window[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / size));
     }
-    const auto frames = static_cast<int>((length + size / 2) / hop) + 1;
-    std::vector<std::vector<float>> history(lag + 1, std::vector<float>(fft.bins(), 0.0f));
+    // Frames whose window reaches past the end would hear the end itself as broadband noise.
+    const auto frames = static_cast<int>((length - size / 2) / hop) + 1;
+    const int bins = fft.bins();
+    const int memory = std::max(1, static_cast<int>(std::lround(memorySeconds * sampleRate / hop)));
+    std::vector<std::vector<float>> history(memory + 1, std::vector<float>(bins, 0.0f));
+    std::vector<float> recent(bins);
+    // The octave of each bin, and each octave's weight over its bins.
+    std::vector<int> octave(bins, 0);
+    std::vector<double> octaveWeight;
+    for (int k = 1; k < bins; ++k) {
+        const double f = k * sampleRate / size;
+        octave[k] = f < lowestOctaveHz ? 0 : 1 + static_cast<int>(std::floor(std::log2(f / lowestOctaveHz)));
+        if (octave[k] >= static_cast<int>(octaveWeight.size())) {
+            octaveWeight.resize(octave[k] + 1, 0.0);
+        }
+        octaveWeight[octave[k]] += 1.0;
+    }
+    double weightSum = 0.0;
+    for (std::size_t b = 0; b < octaveWeight.size(); ++b) {
+        const double w =
+            lowestOctaveHz * std::pow(2.0, static_cast<double>(b)) > upperOctavesFromHz ? 2.0 : 1.0;
+        weightSum += octaveWeight[b] > 0.0 ? w : 0.0;
+        octaveWeight[b] = octaveWeight[b] > 0.0 ? w / octaveWeight[b] : 0.0;
+    }
+    std::vector<double> weights(bins, 0.0);
+    for (int k = 1; k < bins; ++k) {
+        weights[k] = octaveWeight[octave[k]] / weightSum;
+    }
     std::vector<double> flux(frames, 0.0);
     for (int f = 0; f < frames; ++f) {
         const std::int64_t centre = static_cast<std::int64_t>(f) * hop;
@@ -99,14 +135,26 @@ std::vector<double> findOnsets(const std::vector<std::vector<float>>& channels, 
             frame[n] = i >= 0 && i < length ? mono[i] * window[n] : 0.0f;
         }
         fft.forward(frame.data(), re.data(), im.data());
-        std::vector<float>& now = history[f % (lag + 1)];
-        const std::vector<float>& then = history[(f + 1) % (lag + 1)];
-        double rise = 0.0;
-        for (int k = 1; k < fft.bins(); ++k) {
+        std::vector<float>& now = history[f % (memory + 1)];
+        for (int k = 0; k < bins; ++k) {
             now[k] = std::log1p(static_cast<float>(compression) * std::sqrt(re[k] * re[k] + im[k] * im[k]));
-            rise += std::max(0.0f, now[k] - then[k]);
         }
-        flux[f] = f >= lag ? rise : 0.0;
+        if (f < memory) {
+            continue;
+        }
+        std::fill(recent.begin(), recent.end(), 0.0f);
+        for (int j = 1; j <= memory; ++j) {
+            const std::vector<float>& then = history[(f + memory + 1 - j) % (memory + 1)];
+            for (int k = 0; k < bins; ++k) {
+                recent[k] = std::max(recent[k], then[k]);
+            }
+        }
+        double rise = 0.0;
+        for (int k = 1; k < bins; ++k) {
+            const float before = std::max({recent[k - 1], recent[k], recent[std::min(k + 1, bins - 1)]});
+            rise += weights[k] * std::max(0.0f, now[k] - before);
+        }
+        flux[f] = rise;
     }
 
     const double strongest = *std::max_element(flux.begin(), flux.end());
@@ -122,7 +170,7 @@ std::vector<double> findOnsets(const std::vector<std::vector<float>>& channels, 
         const int a = std::max(0, f - local), b = std::min(frames, f + local + 1);
         const double mean = (prefix[b] - prefix[a]) / (b - a);
         const bool peak = flux[f] >= flux[f - 1] && flux[f] > flux[f + 1];
-        if (!peak || flux[f] < aboveLocal * mean || flux[f] < floorShare * strongest) {
+        if (!peak || flux[f] < aboveLocal * mean || flux[f] < floorShare * strongest || flux[f] < leastRise) {
             continue;
         }
         // The same hit seen again within the gap: keep the stronger flux.

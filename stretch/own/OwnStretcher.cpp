@@ -5,18 +5,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kuvaro::own {
 namespace {
 
-// Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. The faster mode uses one
-// short window over the whole spectrum; the finer one a long window for the bass, where partials lie close,
-// a middle one, and a short one for the top, where hits live.
-constexpr int fasterWindow = 1024;
+// Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. Partials of bass notes and
+// low chords lie 15..40 Hz apart, which only long windows separate; hits want short ones. The faster mode
+// uses a long window up to 3 kHz and a short one for the top; the finer one a longer window still for the
+// bass, two middle ones, and a short one for the top. Near onsets the longer windows fall silent and the
+// shorter ones play their frequencies.
+constexpr BandSettings fasterBands[] = {
+    {8192, 0.0, 3000.0},
+    {1024, 3000.0, 0.0},
+};
 constexpr BandSettings finerBands[] = {
-    {4096, 0.0, 400.0, 120.0},
-    {2048, 400.0, 3000.0, 600.0},
-    {1024, 3000.0, 0.0, 600.0},
+    {16384, 0.0, 450.0},
+    {4096, 450.0, 1500.0},
+    {2048, 1500.0, 4000.0},
+    {1024, 4000.0, 0.0},
 };
 
 int rateScale(double sampleRate) {
@@ -59,15 +66,17 @@ void OwnStretcher::prepare() {
     double stretchedLength = length_;
     if (!same(pitch, 1.0)) {
         resampler_ = std::make_unique<Resampler>(pitch);
+        weights_.assign(2 * resampler_->reach(), 0.0f);
         if (!resampleAfter_) {
             // Raised in pitch before the stretch: frame i of the new input is the recording at i x pitch.
             stretchedLength = length_ / pitch;
             const auto frames = static_cast<std::int64_t>(std::ceil((length_ + resampler_->reach()) / pitch));
             std::vector<std::vector<float>> raised(channels_, std::vector<float>(frames));
-            for (int c = 0; c < channels_; ++c) {
-                for (std::int64_t i = 0; i < frames; ++i) {
-                    raised[c][i] =
-                        resampler_->at(input_[c].data(), 0, length_, static_cast<double>(i) * pitch);
+            for (std::int64_t i = 0; i < frames; ++i) {
+                const Resampler::Taps taps =
+                    resampler_->taps(0, length_, static_cast<double>(i) * pitch, weights_.data());
+                for (int c = 0; c < channels_; ++c) {
+                    raised[c][i] = Resampler::apply(input_[c].data(), 0, taps, weights_.data());
                 }
             }
             input_ = std::move(raised);
@@ -79,13 +88,10 @@ void OwnStretcher::prepare() {
     }
     const int scale = rateScale(settings_.sampleRate);
     std::vector<BandSettings> bands;
-    if (settings_.finer) {
-        for (BandSettings band : finerBands) {
-            band.fftSize *= scale;
-            bands.push_back(band);
-        }
-    } else {
-        bands.push_back({fasterWindow * scale, 0.0, 0.0, 0.0});
+    for (BandSettings band : settings_.finer ? std::span<const BandSettings>(finerBands)
+                                             : std::span<const BandSettings>(fasterBands)) {
+        band.fftSize *= scale;
+        bands.push_back(band);
     }
     // A hit keeps its shape when every frame that sees it is laid out unstretched: from half the shortest
     // window and one hop before the onset to half a window after it.
@@ -93,11 +99,19 @@ void OwnStretcher::prepare() {
     for (const BandSettings& band : bands) {
         shortest = std::min(shortest, band.fftSize);
     }
-    const std::vector<double> onsets = findOnsets(input_, settings_.sampleRate);
-    map_ = std::make_unique<TimeMap>(stretchRatio_, stretchedLength, onsets, shortest * 0.75, shortest * 0.5);
+    onsets_ = findOnsets(input_, settings_.sampleRate);
+    map_ =
+        std::make_unique<TimeMap>(stretchRatio_, stretchedLength, onsets_, shortest * 0.75, shortest * 0.5);
+    // Longest window first: each band takes over the frequencies of those before it where they fall silent.
+    // Raised before the stretch, the input's spectral outline is `pitch` times wider and its partials as much
+    // further apart: the outline is estimated at the geometric middle of the two widths, which keeps a high
+    // voice's outline over its sparse partials without blurring a low voice's formants.
+    std::vector<const PhaseVocoder*> longer;
     for (const BandSettings& band : bands) {
-        bands_.push_back(std::make_unique<PhaseVocoder>(band, input_, *map_, settings_.sampleRate,
-                                                        settings_.formantRatio));
+        bands_.push_back(std::make_unique<PhaseVocoder>(band, input_, *map_, onsets_, longer, shortest,
+                                                        settings_.sampleRate, settings_.formantRatio,
+                                                        resampleAfter_ ? 1.0 : std::sqrt(pitch)));
+        longer.push_back(bands_.back().get());
     }
 }
 
@@ -148,10 +162,11 @@ void OwnStretcher::renderResampled(float* const* out, int count) {
         renderStretched(pointers_.data(), pendingEnd, piece);
         pendingEnd += piece;
     }
-    for (int c = 0; c < channels_; ++c) {
-        for (int j = 0; j < count; ++j) {
-            out[c][j] = resampler_->at(pending_[c].data(), pendingStart_, pendingEnd,
-                                       static_cast<double>(produced_ + j) * step);
+    for (int j = 0; j < count; ++j) {
+        const Resampler::Taps taps = resampler_->taps(
+            pendingStart_, pendingEnd, static_cast<double>(produced_ + j) * step, weights_.data());
+        for (int c = 0; c < channels_; ++c) {
+            out[c][j] = Resampler::apply(pending_[c].data(), pendingStart_, taps, weights_.data());
         }
     }
 }

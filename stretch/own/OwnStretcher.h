@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One whole conversion by our own engine: the recording is taken in, studied for onsets and then rendered
 // at the new length and pitch, frame after frame. The pitch moves by resampling, before the stretch when it
-// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in one band (the faster
-// mode) or in three bands of different window lengths (the finer one).
-// Threads: CT, one stretcher a conversion, on the conversion's thread; conversions run side by side.
+// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in two bands of
+// different window lengths (the faster mode) or in four (the finer one). Threads: CT, one stretcher a
+// conversion, on the conversion's thread; conversions run side by side.
 #pragma once
 
 #include "stretch/StretchSettings.h"
@@ -40,9 +40,11 @@ private:
     bool stretch_ = true;       // false: resampling alone does it
     bool resampleAfter_ = false;
     std::vector<std::vector<float>> input_; // the recording, or before the stretch its resampled version
+    std::vector<double> onsets_;            // of input_
     std::unique_ptr<TimeMap> map_;
     std::vector<std::unique_ptr<PhaseVocoder>> bands_;
     std::unique_ptr<Resampler> resampler_;
+    std::vector<float> weights_; // the resampler's taps at one position
     // Stretched frames from pendingStart_ on, waiting to be resampled.
     std::vector<std::vector<float>> pending_;
     std::int64_t pendingStart_ = 0;

@@ -12,7 +12,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr float twoPi = 2.0f * pi;
 // A spectral peak must stand above this share of the frame's strongest bin (80 dB down).
 constexpr float peakFloor = 1e-8f;
-// The outline that formant correction moves keeps detail down to about this width.
+// The outline that formant correction moves keeps detail down to about this width of the recording.
 constexpr double envelopeResolutionHz = 350.0;
 // Output frames one render call may ask for at most, beyond the frames of one window.
 constexpr int maxRender = 16384;
@@ -21,23 +21,30 @@ float wrapPhase(float phase) {
     return phase - twoPi * std::nearbyint(phase / twoPi);
 }
 
+// The share of a band at frequency f. Each edge fades over a width in proportion to its frequency, the same
+// for the bands either side of it, so that neighbours' shares add up to 1 at every frequency.
+constexpr double edgeFadeShare = 0.1;
+
 float bandWeight(double f, const BandSettings& band) {
     double w = 1.0;
-    const double half = 0.5 * band.fadeHz;
     if (band.lowHz > 0.0) {
-        if (f <= band.lowHz - half) {
+        const double fade = edgeFadeShare * band.lowHz;
+        const double from = band.lowHz - 0.5 * fade;
+        if (f <= from) {
             return 0.0f;
         }
-        if (f < band.lowHz + half) {
-            w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (f - (band.lowHz - half)) / band.fadeHz);
+        if (f < from + fade) {
+            w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (f - from) / fade);
         }
     }
     if (band.highHz > 0.0) {
-        if (f >= band.highHz + half) {
+        const double fade = edgeFadeShare * band.highHz;
+        const double from = band.highHz - 0.5 * fade;
+        if (f >= from + fade) {
             return 0.0f;
         }
-        if (f > band.highHz - half) {
-            w *= 0.5 + 0.5 * std::cos(std::numbers::pi * (f - (band.highHz - half)) / band.fadeHz);
+        if (f > from) {
+            w *= 0.5 + 0.5 * std::cos(std::numbers::pi * (f - from) / fade);
         }
     }
     return static_cast<float>(w);
@@ -46,10 +53,20 @@ float bandWeight(double f, const BandSettings& band) {
 } // namespace
 
 PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vector<float>>& input,
-                           const TimeMap& map, double sampleRate, double formantFactor)
-    : input_(input), map_(map), channels_(static_cast<int>(input.size())), size_(band.fftSize),
-      hop_(band.fftSize / 4), bins_(band.fftSize / 2 + 1), fft_(band.fftSize), formantFactor_(formantFactor),
-      window_(size_), weight_(bins_), frame_(size_), re_(channels_, std::vector<float>(bins_)),
+                           const TimeMap& map, const std::vector<double>& onsets,
+                           const std::vector<const PhaseVocoder*>& longer, int shortestSize,
+                           double sampleRate, double formantFactor, double raised)
+    : band_(band), input_(input), map_(map), onsets_(onsets),
+      longer_(onsets.empty() ? std::vector<const PhaseVocoder*>{} : longer),
+      mutes_(band.fftSize > shortestSize && !onsets.empty()),
+      // Beyond the window itself by as much as the shortest window: where that band's frames see the hit it
+      // plays every frequency alone and unfiltered, for a band split at a hit would spread it in time. And
+      // by a quarter window more after a hit, so that the long window does not take in the hit's loudest
+      // decay and spread it into the quiet before the next.
+      muteAhead_(0.5 * band.fftSize + shortestSize), muteBehind_(0.75 * band.fftSize + shortestSize),
+      channels_(static_cast<int>(input.size())), size_(band.fftSize), hop_(band.fftSize / 4),
+      bins_(band.fftSize / 2 + 1), fft_(band.fftSize), formantFactor_(formantFactor), window_(size_),
+      weight_(bins_), carry_(bins_, 0.0f), frame_(size_), re_(channels_, std::vector<float>(bins_)),
       im_(channels_, std::vector<float>(bins_)), refRe_(bins_), refIm_(bins_), prevRe_(bins_), prevIm_(bins_),
       power_(bins_), theta_(bins_, 0.0f), prevTheta_(bins_, 0.0f), gains_(bins_, 1.0f), extraRe_(bins_),
       extraIm_(bins_), owner_(bins_, -1), frameIndex_(-(band.fftSize / 2) / (band.fftSize / 4) + 1) {
@@ -58,15 +75,25 @@ PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vect
     }
     firstBin_ = bins_;
     lastBin_ = -1;
+    for (const PhaseVocoder* other : longer_) {
+        longerWeight_.emplace_back(bins_, 0.0f);
+        for (int k = 0; k < bins_; ++k) {
+            longerWeight_.back()[k] = bandWeight(k * sampleRate / size_, other->band_);
+        }
+    }
     for (int k = 0; k < bins_; ++k) {
         weight_[k] = bandWeight(k * sampleRate / size_, band);
-        if (weight_[k] > 0.0f) {
+        float reach = weight_[k];
+        for (const std::vector<float>& other : longerWeight_) {
+            reach += other[k];
+        }
+        if (reach > 0.0f) {
             firstBin_ = std::min(firstBin_, k);
             lastBin_ = std::max(lastBin_, k);
         }
     }
     if (std::abs(std::log(formantFactor)) > 1e-6) {
-        envelope_ = std::make_unique<SpectralEnvelope>(size_, sampleRate, envelopeResolutionHz);
+        envelope_ = std::make_unique<SpectralEnvelope>(size_, sampleRate, envelopeResolutionHz * raised);
     }
     std::int64_t ring = 1;
     while (ring < 2 * size_ + maxRender) {
@@ -77,6 +104,34 @@ PhaseVocoder::PhaseVocoder(const BandSettings& band, const std::vector<std::vect
     peaks_.reserve(bins_);
     rotRe_.reserve(bins_);
     rotIm_.reserve(bins_);
+}
+
+bool PhaseVocoder::silentFrame(std::int64_t frame) const {
+    if (!mutes_) {
+        return false;
+    }
+    const double centre = map_.toInput(static_cast<double>(frame * hop_));
+    const auto next = std::lower_bound(onsets_.begin(), onsets_.end(), centre);
+    return (next != onsets_.end() && *next - centre < muteAhead_) ||
+           (next != onsets_.begin() && centre - *(next - 1) < muteBehind_);
+}
+
+double PhaseVocoder::presence(double t) const {
+    if (!mutes_) {
+        return 1.0;
+    }
+    // The frames whose windows cover t, each weighed as the overlap-add weighs it (Hann squared, summing
+    // to 1.5 at a quarter-window hop).
+    double sum = 0.0;
+    const auto last = static_cast<std::int64_t>(std::floor((t + 0.5 * size_) / hop_));
+    for (std::int64_t k = last; k * hop_ > t - 0.5 * size_; --k) {
+        if (!silentFrame(k)) {
+            const double w =
+                0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * (t - static_cast<double>(k * hop_)) / size_);
+            sum += w * w;
+        }
+    }
+    return sum / 1.5;
 }
 
 void PhaseVocoder::render(float* const* out, std::int64_t first, int count) {
@@ -174,6 +229,11 @@ void PhaseVocoder::synthesiseFrame() {
         reset = true;
         ++nextReset_;
     }
+    if (silentFrame(frameIndex_)) {
+        // Nothing of this frame is heard; after it the band starts afresh from the input's phases.
+        started_ = false;
+        return;
+    }
     analyse(centre);
     findPeaks();
     const int from = std::max(0, firstBin_ - 2);
@@ -229,11 +289,20 @@ void PhaseVocoder::synthesiseFrame() {
     if (envelope_) {
         envelope_->shiftGains(power_.data(), formantFactor_, gains_.data());
     }
+    // The share of the longer bands' frequencies that they leave to this one here.
+    std::fill(carry_.begin(), carry_.end(), 0.0f);
+    for (std::size_t b = 0; b < longer_.size(); ++b) {
+        const auto left = static_cast<float>(1.0 - longer_[b]->presence(static_cast<double>(outputCentre)));
+        const std::vector<float>& share = longerWeight_[b];
+        for (int k = 0; k < bins_; ++k) {
+            carry_[k] = (carry_[k] + share[k]) * left;
+        }
+    }
     for (int c = 0; c < channels_; ++c) {
         float* re = re_[c].data();
         float* im = im_[c].data();
         for (int k = 0; k < bins_; ++k) {
-            const float g = weight_[k] * gains_[k];
+            const float g = (weight_[k] + carry_[k]) * gains_[k];
             if (g == 0.0f) {
                 re[k] = im[k] = 0.0f;
                 continue;

@@ -11,6 +11,9 @@ namespace {
 // The outline follows the peaks of the partials rather than the valleys between them: a few rounds in which
 // every bin below the outline is raised to it before smoothing again.
 constexpr int rounds = 3;
+// Before that, each bin takes the highest level within half the resolution either side, so that with a
+// long window, whose partials stand in deep valleys, the outline still runs over their tops.
+constexpr double peakHoldShare = 0.5;
 // No gain beyond about 40 dB either way: where the outline is far down (above the band, or in silence) a
 // shifted formant must not lift noise into the audible range.
 constexpr float maxLogGain = 4.6f;
@@ -19,7 +22,35 @@ constexpr float maxLogGain = 4.6f;
 
 SpectralEnvelope::SpectralEnvelope(int size, double sampleRate, double resolutionHz)
     : fft_(size), cutoff_(std::clamp(static_cast<int>(sampleRate / resolutionHz), 4, size / 4)),
-      logSpectrum_(fft_.bins()), cepstrum_(size), re_(fft_.bins()), im_(fft_.bins()), envelope_(fft_.bins()) {
+      reach_(static_cast<int>(peakHoldShare * resolutionHz * size / sampleRate)), logSpectrum_(fft_.bins()),
+      cepstrum_(size), re_(fft_.bins()), im_(fft_.bins()), envelope_(fft_.bins()), before_(fft_.bins()),
+      after_(fft_.bins()) {}
+
+// The highest of each bin's 2 x reach + 1 neighbours, in blocks of that width: within a block the highest
+// from the block's start up to each bin and from each bin to the block's end; a window spans at most two
+// blocks, and its highest is the later part of one and the earlier part of the next.
+void SpectralEnvelope::holdPeaks() {
+    if (reach_ < 1) {
+        return;
+    }
+    const int bins = fft_.bins();
+    const int width = 2 * reach_ + 1;
+    for (int start = 0; start < bins; start += width) {
+        const int end = std::min(bins, start + width);
+        before_[start] = logSpectrum_[start];
+        for (int k = start + 1; k < end; ++k) {
+            before_[k] = std::max(before_[k - 1], logSpectrum_[k]);
+        }
+        after_[end - 1] = logSpectrum_[end - 1];
+        for (int k = end - 2; k >= start; --k) {
+            after_[k] = std::max(after_[k + 1], logSpectrum_[k]);
+        }
+    }
+    for (int k = 0; k < bins; ++k) {
+        const int low = std::max(0, k - reach_);
+        const int high = std::min(bins - 1, k + reach_);
+        logSpectrum_[k] = std::max(after_[low], before_[high]);
+    }
 }
 
 void SpectralEnvelope::shiftGains(const float* power, double factor, float* gains) {
@@ -37,6 +68,7 @@ void SpectralEnvelope::shiftGains(const float* power, double factor, float* gain
     for (int k = 0; k < bins; ++k) {
         logSpectrum_[k] = 0.5f * std::log(std::max(power[k], floor));
     }
+    holdPeaks();
     std::fill(im_.begin(), im_.end(), 0.0f);
     for (int round = 0; round < rounds; ++round) {
         // The log spectrum is real and even, so its cepstrum is real and even too: the inverse transform of

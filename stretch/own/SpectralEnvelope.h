@@ -20,9 +20,12 @@ public:
     void shiftGains(const float* power, double factor, float* gains);
 
 private:
+    void holdPeaks();
+
     RealFft fft_;
     int cutoff_; // highest quefrency kept, in frames
-    std::vector<float> logSpectrum_, cepstrum_, re_, im_, envelope_;
+    int reach_;  // bins either side over which each bin first takes the highest level
+    std::vector<float> logSpectrum_, cepstrum_, re_, im_, envelope_, before_, after_;
 };
 
 } // namespace kuvaro::own

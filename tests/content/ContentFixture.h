@@ -10,6 +10,7 @@
 #include "SampleFrames.h"
 #include "support/TempFolder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -45,6 +46,11 @@ protected:
         hooks.setEditorCursor = [](void* owner, int kind) {
             auto* self = static_cast<ContentFixture*>(owner);
             self->log.push_back("cursor " + std::to_string(kind) + self->guarded());
+        };
+        hooks.convertLater = [](void* owner) {
+            auto* self = static_cast<ContentFixture*>(owner);
+            self->laterRequests.fetch_add(1);
+            return self->convertsLater;
         };
         library = std::make_unique<ContentLibrary>(program, guard, hooks);
         library->setErrorBox({this, [](void* owner, const char* caption, const char* text) {
@@ -89,6 +95,10 @@ protected:
     std::unique_ptr<ContentLibrary> library;
     std::vector<std::string> log;
     std::vector<std::string> boxes;
+    // Whether the owner offers a thread for conversions left for later (the test then runs convertAwaiting
+    // itself), and how often a restore asked for one.
+    bool convertsLater = false;
+    std::atomic<int> laterRequests{0};
 
 private:
     ScopedEnvironment config_;

@@ -59,12 +59,16 @@ TEST_F(SampleCacheTest, ConversionKeptByOneInstanceIsFoundByTheNext) {
     EXPECT_EQ(again.length, first.length);
     EXPECT_EQ(again.lengthFloat, 2400.0f);
 
-    // Audio that needs no conversion is not kept; another selection of the same sample is a file of its own.
+    // Audio that needs no conversion is not kept; a selection that differs in a byte the audio does not
+    // depend on finds the same file, another conversion of the same sample is a file of its own.
     loadFresh(selectionOf(0, 0, 1, 120.0f));
     EXPECT_EQ(keptFiles().size(), 1u);
     SlotSelection otherByte = kStereoFaster;
     otherByte.unused1[2] = 1;
-    EXPECT_EQ(loadFresh(otherByte).hits, 0u);
+    EXPECT_EQ(loadFresh(otherByte).hits, 1u);
+    SlotSelection otherTempo = kStereoFaster;
+    otherTempo.tempo = 140.0f;
+    EXPECT_EQ(loadFresh(otherTempo).hits, 0u);
     EXPECT_EQ(keptFiles().size(), 2u);
 }
 

@@ -66,7 +66,7 @@ TEST_F(SampleLoading, ScrambledAndPlainAudioGiveTheSameSamples) {
     EXPECT_EQ(plain->refCount, 1);
 }
 
-TEST_F(SampleLoading, EqualSelectionsShareOneEntryKeyedByAll24Bytes) {
+TEST_F(SampleLoading, SelectionsShareOneEntryWhenTheyGiveTheSameAudio) {
     writeLibrary();
     ContentLibrary& content = loadedLibrary();
     const SlotSelection selection = selectionOf(0, 0, 2, 90.0f);
@@ -77,13 +77,51 @@ TEST_F(SampleLoading, EqualSelectionsShareOneEntryKeyedByAll24Bytes) {
     EXPECT_EQ(first->refCount, 2);
     EXPECT_EQ(loadCount(), 1); // read once
 
-    SlotSelection otherByte = selection;
-    otherByte.unused1[2] = 7;
-    LoadedSample* third = content.acquireSample(otherByte);
-    EXPECT_NE(third, first);
-    EXPECT_EQ(third->refCount, 1);
-    EXPECT_EQ(loadCount(), 2);
-    EXPECT_EQ(content.samples().findLoadedSample(otherByte), third);
+    // Against a selection of the mono sample prepared for 100 BPM, shifted by 2 semitones, several bands.
+    SlotSelection shifted = selectionOf(0, 0, 2, 100.0f);
+    shifted.transpose = 2;
+    shifted.stretchMode = 3;
+    struct Case {
+        const char* what;
+        void (*change)(SlotSelection&);
+        bool shared;
+    };
+    const Case cases[] = {
+        {"an unused byte", [](SlotSelection& s) { s.unused0 = 9; }, true},
+        {"the last unused byte", [](SlotSelection& s) { s.unused1[2] = 7; }, true},
+        {"another mode of several bands", [](SlotSelection& s) { s.stretchMode = 2; }, true},
+        {"the same shift from transpose and fine tune",
+         [](SlotSelection& s) { s.transpose = 1, s.fineTune = 100; }, true},
+        {"one band", [](SlotSelection& s) { s.stretchMode = 1; }, false},
+        {"another tempo", [](SlotSelection& s) { s.tempo = 101.0f; }, false},
+        {"another shift", [](SlotSelection& s) { s.fineTune = 1; }, false},
+        {"the formants kept", [](SlotSelection& s) { s.inversePitch = 1; }, false},
+    };
+    LoadedSample* base = content.acquireSample(shifted);
+    ASSERT_TRUE(base && base->data);
+    for (const Case& c : cases) {
+        SlotSelection other = shifted;
+        c.change(other);
+        const int loadsBefore = loadCount();
+        LoadedSample* entry = content.acquireSample(other);
+        ASSERT_TRUE(entry) << c.what;
+        EXPECT_EQ(entry == base, c.shared) << c.what;
+        EXPECT_EQ(loadCount(), loadsBefore + (c.shared ? 0 : 1)) << c.what;
+        EXPECT_EQ(content.samples().findLoadedSample(other), entry) << c.what;
+        content.releaseSample(other);
+    }
+    EXPECT_EQ(base->refCount, 1);
+
+    // The formant flag's value beyond on and off, and the flag with no shift for it to act on, change
+    // nothing.
+    SlotSelection formants = shifted;
+    formants.inversePitch = 1;
+    LoadedSample* kept = content.acquireSample(formants);
+    formants.inversePitch = 255;
+    EXPECT_EQ(content.acquireSample(formants), kept);
+    SlotSelection unshifted = selection;
+    unshifted.inversePitch = 1;
+    EXPECT_EQ(content.acquireSample(unshifted), first);
 
     // An empty index byte acquires nothing.
     SlotSelection empty = selection;
@@ -124,15 +162,12 @@ TEST_F(SampleLoading, TableOf48EntriesThenNone) {
     writeLibrary();
     ContentLibrary& content = loadedLibrary();
     for (int i = 0; i < kLoadedSampleCount; ++i) {
-        SlotSelection selection = selectionOf(0, 0, 2, 90.0f);
-        selection.unused0 = static_cast<std::uint8_t>(i); // another key, the same audio
-        ASSERT_TRUE(content.acquireSample(selection));
+        // Selections of samples the file lacks: each holds an entry of its own, with no audio to read.
+        ASSERT_TRUE(content.acquireSample(selectionOf(0, 2 + i / kMaxSamples, i % kMaxSamples, 90.0f)));
     }
     EXPECT_EQ(content.acquireSample(selectionOf(0, 0, 0, 120.0f)), nullptr);
     // A selection already loaded still gets its entry.
-    SlotSelection loaded = selectionOf(0, 0, 2, 90.0f);
-    loaded.unused0 = 5;
-    EXPECT_EQ(content.acquireSample(loaded)->refCount, 2);
+    EXPECT_EQ(content.acquireSample(selectionOf(0, 2, 5, 90.0f))->refCount, 2);
 }
 
 TEST_F(SampleLoading, WithoutContentEntriesCountButHoldNoAudio) {

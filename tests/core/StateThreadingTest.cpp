@@ -5,6 +5,7 @@
 #include "PluginThreadsFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -66,6 +67,51 @@ TEST_F(PluginThreads, StateCallsWhileNotesControllersAndProgramChangesFlow) {
         plugin.instrument().content().samples().findLoadedSample(last->selections[kUserBankFirst]);
     ASSERT_TRUE(sample && sample->data);
     EXPECT_EQ(sample->refCount, 1);
+}
+
+// A restore that asks for more conversion than its share returns with the rest left to the worker, which
+// converts it while blocks play on and swaps each slot in: silent before, sounding after. The worker is held
+// back (the test keeps the library) until setChunk has returned, so that what was left is seen.
+TEST_F(PluginThreads, SetChunkReturnsBeforeTheWorkerHasConvertedTheRest) {
+    PlayerPlugin plugin{test::quietHost};
+    plugin.resume();
+    ContentLibrary& content = plugin.instrument().content();
+    content.setRestoreWork(0);
+    Program state = test::testProgram();
+    const float tempos[] = {90.0f, 100.0f, 110.0f, 130.0f}; // none the recording's own
+    for (int i = 0; i < 4; ++i) {
+        state.selections[kUserBankFirst + i] = state.selections[kUserBankFirst];
+        state.selections[kUserBankFirst + i].tempo = tempos[i];
+    }
+    const auto sounds = [&](int note) {
+        MidiList list;
+        list.add(0, 0x90, note, 100);
+        test::sendMidi(plugin, list);
+        Blocks output;
+        const bool sounded = output.render(plugin);
+        list.add(0, 0xB0, 123, 0); // all notes off
+        test::sendMidi(plugin, list);
+        output.render(plugin);
+        return sounded;
+    };
+    {
+        const auto hold = content.exclusive();
+        EXPECT_EQ(plugin.setChunk(&state, sizeof state, false), 4064);
+        EXPECT_EQ(content.awaitingCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(sounds(60 + i)) << i;
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (content.awaitingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        test::Blocks output;
+        output.render(plugin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(content.awaitingCount(), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(sounds(60 + i)) << i;
+    }
 }
 
 } // namespace

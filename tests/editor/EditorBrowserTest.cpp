@@ -46,16 +46,20 @@ protected:
 
 TEST_F(EditorBrowser, DoubleClicksGoFromCategoriesToSubCategoriesToTheBrowseBank) {
     EXPECT_EQ(names(contents()), (std::vector<std::string>{"bass", "Drums", "Empty"}));
-    EXPECT_EQ(samples()->getItemCount(), 0); // nothing browsed in this window yet
+    // Ready to edit: the browse bank's sub-category, slot 0 selected and its row chosen.
+    EXPECT_EQ(names(samples()), (std::vector<std::string>{"Lines 0", "Lines 1"}));
+    EXPECT_EQ(editor->getSelectedSlot(), 0);
+    EXPECT_EQ(samples()->getSelected(), 0);
     EXPECT_STREQ(editor->getCategoryText(), "bass / Lines");
 
-    clickKey(3); // a selected slot, which the sub-category's double-click drops
+    clickKey(3); // a selected slot, which the sub-category's double-click keeps
     doubleClickCell(layout::kTagContentList, 1);
     EXPECT_EQ(names(contents()), (std::vector<std::string>{"Breaks", "Fills"}));
     EXPECT_EQ(contents()->getSelected(), -1); // no sub-category chosen yet
     EXPECT_EQ(selection(0).category, 1);      // the browse bank still holds "bass / Lines" (category 1)
     doubleClickCell(layout::kTagContentList, 1);
-    EXPECT_EQ(editor->getSelectedSlot(), -1);
+    EXPECT_EQ(editor->getSelectedSlot(), 27);
+    EXPECT_EQ(samples()->getSelected(), -1); // a user-bank slot has no row here
     EXPECT_EQ(names(samples()), (std::vector<std::string>{"Fills 0", "Fills 1", "Fills 2"}));
     EXPECT_STREQ(editor->getCategoryText(), "Drums / Fills");
     for (int slot = 0; slot < 3; ++slot) {
@@ -103,7 +107,7 @@ TEST_F(EditorBrowser, ChoosingASampleRowSelectsItsSlotAndItsIconPlaysItWhileHeld
     const auto rest = queuedNotes();
     all.insert(all.end(), rest.begin(), rest.end());
     EXPECT_EQ(all, (std::vector<Note>{{37, 1.0f}, {37, 0.0f}}));
-    // The note-off came only with the release: the polls while held saw the note-on alone.
+    // The note-off came only with the release: the events while held saw the note-on alone.
     ASSERT_GE(whileHeld.size(), 3u);
     EXPECT_EQ(whileHeld[1], (std::vector<Note>{}));
 }

@@ -75,7 +75,7 @@ TEST_F(EditorTest, AHostThatRefusesTheResizeStillGetsTheWholeWindow) {
 
 TEST_F(EditorTest, ReopeningKeepsTheFollowSwitchAndTheSelectedSlot) {
     open();
-    EXPECT_EQ(editor->getSelectedSlot(), -1); // nothing saved yet: an empty display
+    EXPECT_EQ(editor->getSelectedSlot(), 0); // nothing saved yet: slot 0, ready to edit
     click(layout::kTagExpandBar);
     clickKey(6); // slot 30
     click(layout::kTagFollow);

@@ -21,7 +21,7 @@ int firstSounding(const std::vector<float>& output) {
     return -1;
 }
 
-TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
+TEST(BlockProcessing, HundredFramesAt44100TickAt0_45_89) {
     EngineFixture fx;
     // One slot per output pair; each note sounds from its own frame, wherever the ticks fall.
     const int times[4] = {0, 1, 88, 99};
@@ -43,7 +43,7 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     }
     EXPECT_EQ(fx.output(1), fx.output(0)) << "mono adds into both outputs of its pair";
     EXPECT_EQ(fx.engine->queue().count(), 0);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f) << "ticks at 0, 44 and 88";
+    EXPECT_EQ(fx.engine->tickCountdown(), 33.0f) << "ticks at 0, 45 and 89, the next at 133";
     // A note between ticks takes its first envelope step at its frame: each voice starts the same way.
     const float first = fx.output(0)[0];
     EXPECT_GT(first, 0.0f);
@@ -58,20 +58,20 @@ TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     EngineFixture fx;
     fx.loadSlot(24, SampleShape{});
     fx.fillConstant(24, 16384);
-    fx.clearOutputs(88);
-    fx.engine->process(fx.outputs(), 88); // ticks at 0 and 44; the one at 88.2 falls on the block's end
-    EXPECT_NEAR(fx.engine->tickCountdown(), 0.2f, 1e-3f);
+    fx.clearOutputs(89);
+    fx.engine->process(fx.outputs(), 89); // ticks at 0 and 45; the one at 89 (88.2) falls on the block's end
+    EXPECT_EQ(fx.engine->tickCountdown(), 0.0f);
     MidiList list;
     list.add(0, 0x90, 60, 127);
     fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
     EXPECT_EQ(firstSounding(fx.output(0)), 0);
-    // A step at the note's frame, the share of one that the tick's fraction (0.2 of 44.1 frames) makes,
-    // and one at 44.
-    EXPECT_NEAR(fx.engine->voices()[0].phase, (2.0f + 0.2f / 44.1f) * fx.engine->voices()[0].attackStep,
+    // The tick at 89 (88.2) comes before the note; then a step at the note's frame and, at the tick at 133
+    // (132.3), the share of one that the 43.3 frames to it make.
+    EXPECT_NEAR(fx.engine->voices()[0].phase, (1.0f + 43.3f / 44.1f) * fx.engine->voices()[0].attackStep,
                 1e-6f);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 24.4f, 1e-3f) << "ticks at 0 and 44, the next at 88.4";
+    EXPECT_EQ(fx.engine->tickCountdown(), 24.0f) << "ticks at 89 and 133, the next at 177";
 }
 
 // The same voice started at every frame of a tick's window: every one sounds from its own frame with the
@@ -190,10 +190,11 @@ TEST(BlockProcessing, ControllersTakeEffectAtTheNextTick) {
             firstDifference = i;
         }
     }
-    EXPECT_EQ(firstDifference, 77) << "the tick at 76 lowers the target; its frame keeps the old gain";
+    EXPECT_EQ(firstDifference, 78)
+        << "the tick at 77 (176.4) lowers the target; its frame keeps the old gain";
 }
 
-TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
+TEST(BlockProcessing, TheGridIsTheSameInBlocksOfAnySize) {
     EngineFixture whole;
     whole.clearOutputs(300);
     whole.engine->process(whole.outputs(), 300);
@@ -202,8 +203,8 @@ TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
     for (std::int32_t frames : {37, 63, 1, 99, 100}) {
         split.engine->process(split.outputs(), frames);
     }
-    EXPECT_NEAR(whole.engine->tickCountdown(), 44.1f * 7 - 300.0f, 1e-3f);
-    EXPECT_NEAR(split.engine->tickCountdown(), whole.engine->tickCountdown(), 1e-3f);
+    EXPECT_EQ(whole.engine->tickCountdown(), 9.0f) << "tick 7 at 309 (308.7)";
+    EXPECT_EQ(split.engine->tickCountdown(), whole.engine->tickCountdown());
 }
 
 TEST(BlockProcessing, ZeroFramesApplyNoEventAndRunNoTick) {

@@ -68,9 +68,9 @@ TEST(TickGrid, BlocksOnTheGridTickOnItsFramesAndRelayItOnARelocation) {
     EXPECT_EQ(fx.engine->tickCountdown(), 3.0f);
     fx.engine->process(fx.outputs(), 100, playingAt(0.0)); // back to the start
     EXPECT_EQ(fx.engine->tickCountdown(), 33.0f);
-    // Stopped, the ticks run on from the grid's next one, a tick step apart.
+    // Stopped, the grid runs on from where the last block left it: this block is frames 100..199.
     fx.engine->process(fx.outputs(), 100);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 33.0f + 2.0f * 44.1f - 100.0f, 1e-3f);
+    EXPECT_EQ(fx.engine->tickCountdown(), 21.0f) << "ticks at 133 and 177, the next at 221";
 }
 
 // A short song of notes and controllers on several slots.

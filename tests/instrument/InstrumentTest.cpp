@@ -186,7 +186,7 @@ TEST_F(InstrumentTest, UnusableRatesAndOddBlocksAreRefusedOrRendered) {
 
 // The host's time, asked once for each block that renders, reaches the engine: a playing transport lays the
 // control ticks on the song's grid (at 44.1 kHz, from song frame 1000 the ticks after a block of 100 frames
-// come at 1103), a stopped one leaves them running on.
+// come at 1103), a stopped one leaves them running on from there.
 TEST_F(InstrumentTest, EachBlockAsksTheHostForItsTimeOnce) {
     Instrument instrument(&host);
     instrument.resume();
@@ -206,7 +206,7 @@ TEST_F(InstrumentTest, EachBlockAsksTheHostForItsTimeOnce) {
     EXPECT_EQ(host.timeRequests, 2) << "blocks that render nothing ask nothing";
     host.answer.flags = HostTime::kSamplePositionValid;
     instrument.process(outputs, 100);
-    EXPECT_NEAR(instrument.engine().tickCountdown(), 3.0f + 3.0f * 44.1f - 100.0f, 1e-3f);
+    EXPECT_EQ(instrument.engine().tickCountdown(), 35.0f) << "frames 1100..1199 tick at 1103, 1147, 1191";
 }
 
 } // namespace

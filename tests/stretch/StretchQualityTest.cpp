@@ -114,7 +114,7 @@ TEST_P(StretchQuality, FormantPreservationKeepsTheEnvelope) {
             runStretch(*GetParam().engine, withChannels(voice, GetParam().channels), request).output[0], rate,
             newF0);
         EXPECT_GT(moved, 0.5);
-        // The faster engine estimates the envelope from its short window, so it keeps it less closely.
+        // The faster engines keep it less closely.
         const double bound = GetParam().mode == 1 ? 0.7 : 0.5;
         EXPECT_LT(kept, bound * moved) << "with preservation " << kept << ", without " << moved;
         RecordProperty("envelope" + std::to_string(static_cast<int>(semitones)),

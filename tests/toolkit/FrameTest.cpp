@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The frame and the editor base: ownership of views, detaching, resizing through the host, the cursor,
-// modal and focus views, the views under a point, polling loops with live mouse state, and the editor's
+// modal and focus views, the views under a point, gestures with each event's mouse state, and the editor's
 // idle, update, wheel and edit gestures.
 #include "HostRecorder.h"
 #include "ToolkitFixture.h"
@@ -13,27 +13,28 @@
 
 namespace {
 
-// A view that loops while a button is held, recording the pointer between polls.
-class PollingView : public CView {
+// A view that follows the pointer while a button is held, recording each event's pointer and buttons.
+class FollowingView : public CView {
 public:
     using CView::CView;
     std::vector<CPoint> seen;
     std::vector<int> buttons;
     int* destroyedFlag = nullptr;
-    ~PollingView() override {
+    ~FollowingView() override {
         if (destroyedFlag) {
             ++*destroyedFlag;
         }
     }
-    void mouse(CDrawContext* context, CPoint& where) override {
+    void mouse(CDrawContext*, CPoint& where) override {
         seen.push_back(where);
-        while (context->getMouseButtons() & kLButton) {
+        MouseTracker::Steps steps;
+        steps.moved = [this](MouseTracker&, CDrawContext* context) {
             CPoint now;
             context->getMouseLocation(now);
             seen.push_back(now);
             buttons.push_back(context->getMouseButtons());
-            getFrame()->doIdleStuff();
-        }
+        };
+        getFrame()->track(this, kLButton, std::move(steps));
     }
 };
 
@@ -41,8 +42,8 @@ class Frame : public HeadlessFrame {};
 
 } // namespace
 
-TEST_F(Frame, PollingLoopSeesEveryMoveWithLiveButtonsAndModifiers) {
-    auto* view = new PollingView(CRect(0, 0, 100, 100));
+TEST_F(Frame, AGestureSeesEveryMoveWithItsButtonsAndModifiers) {
+    auto* view = new FollowingView(CRect(0, 0, 100, 100));
     frame->addView(view);
     input.press({10, 10});
     input.move({20, 15});
@@ -54,10 +55,10 @@ TEST_F(Frame, PollingLoopSeesEveryMoveWithLiveButtonsAndModifiers) {
     EXPECT_EQ(view->seen[0], CPoint(10, 10));
     EXPECT_NE(std::find(view->seen.begin(), view->seen.end(), CPoint(20, 15)), view->seen.end());
     EXPECT_NE(std::find(view->seen.begin(), view->seen.end(), CPoint(150, 120)), view->seen.end());
-    // The second press started its own loop (after the first ended), with Control held.
+    // The second press started its own gesture (after the first ended), with Control held.
     EXPECT_EQ(std::count(view->seen.begin(), view->seen.end(), CPoint(30, 30)), 2);
     EXPECT_EQ(view->buttons.back(), kLButton | kControl);
-    // The script ran dry while the second press was held: the loop ended instead of hanging.
+    // The script ran dry while the second press was held: the button was let go.
     EXPECT_EQ(frame->getMouseButtons() & kMouseButtonBits, 0);
 }
 
@@ -90,8 +91,8 @@ TEST_F(Frame, PressesCarryTheirScriptedTimesAndTheWheelReachesTheViewUnderThePoi
 
 TEST_F(Frame, OwnsItsViewsAndDetachesWithoutDeleting) {
     int destroyed = 0;
-    auto* kept = new PollingView(CRect(0, 0, 10, 10));
-    auto* owned = new PollingView(CRect(0, 0, 10, 10));
+    auto* kept = new FollowingView(CRect(0, 0, 10, 10));
+    auto* owned = new FollowingView(CRect(0, 0, 10, 10));
     kept->destroyedFlag = &destroyed;
     owned->destroyedFlag = &destroyed;
     EXPECT_TRUE(frame->addView(kept));
@@ -114,8 +115,8 @@ TEST_F(Frame, OwnsItsViewsAndDetachesWithoutDeleting) {
 }
 
 TEST_F(Frame, ViewAtIsTheFirstAttachedAndClicksGoToTheTopmostEnabled) {
-    auto* below = new PollingView(CRect(0, 0, 50, 50));
-    auto* above = new PollingView(CRect(20, 20, 60, 60));
+    auto* below = new FollowingView(CRect(0, 0, 50, 50));
+    auto* above = new FollowingView(CRect(20, 20, 60, 60));
     frame->addView(below);
     frame->addView(above);
     EXPECT_EQ(frame->getViewAt({30, 30}), below);
@@ -129,6 +130,37 @@ TEST_F(Frame, ViewAtIsTheFirstAttachedAndClicksGoToTheTopmostEnabled) {
     input.click({30, 30});
     run();
     EXPECT_EQ(below->seen.size(), 2u);
+    // An inactive view takes no click and lets none through; the wheel neither.
+    above->setMouseEnabled(true);
+    above->setActive(false);
+    input.click({30, 30});
+    input.click({55, 55});
+    run();
+    EXPECT_EQ(below->seen.size(), 2u);
+    EXPECT_EQ(above->seen.size(), 2u);
+    EXPECT_FALSE(frame->onWheelEvent({55, 55}, 1.0f));
+    EXPECT_EQ(frame->getGesture(), nullptr);
+}
+
+TEST_F(Frame, AnInactiveViewIsDrawnAtHalfBrightness) {
+    struct Plain : CView {
+        using CView::CView;
+        void draw(CDrawContext* context) override {
+            context->setFillColor(CColor{200, 100, 50, 255});
+            context->fillRect(size);
+        }
+    };
+    auto* view = new Plain(CRect(10, 10, 40, 40));
+    frame->addView(view);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFFC86432u);
+    view->setActive(false);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFF643219u);
+    EXPECT_EQ(screenAt(50, 50), 0xFF000000u); // beside it nothing changed
+    view->setActive(true);
+    run();
+    EXPECT_EQ(screenAt(20, 20), 0xFFC86432u);
 }
 
 TEST_F(Frame, DrawsTheBackgroundAndViewsInOrderAndRedrawsDirtyViews) {

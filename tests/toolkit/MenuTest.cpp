@@ -62,11 +62,17 @@ TEST_F(Menu, ChoosingAnEntryMakesItsIndexTheValue) {
 }
 
 TEST_F(Menu, TheSeparatorIsNotChoosableAndPressAndDragChooses) {
-    // A click on the separator keeps the pop-up open; the script then ends and the pop-up closes unchosen.
+    // A click on the separator keeps the pop-up open, however long the user waits; Escape closes it.
     input.click({50, 28});
     input.click({50, rowMiddle(*menu, 37, 1)});
     run();
     EXPECT_TRUE(menu->isSeparator(1));
+    EXPECT_EQ(input.getPopups().size(), 1u);
+    EXPECT_TRUE(menu->isOpen());
+    input.keyVirtual(VKEY_ESCAPE);
+    run();
+    EXPECT_TRUE(input.getPopups().empty());
+    EXPECT_FALSE(menu->isOpen());
     EXPECT_TRUE(listener.calls.empty());
     EXPECT_EQ(menu->getCurrent(), 0);
 
@@ -186,4 +192,49 @@ TEST_F(Menu, AValueThatNamesNoEntryShowsNoneAndChecksNone) {
     }
     menu->setValue(4.5f);
     EXPECT_EQ(menu->getCurrent(), 4);
+}
+
+TEST_F(Menu, AZeroLengthClickOnAnEntryChoosesItEvenWithinOneBatch) {
+    // A touchpad tap: press and release read together, no move between them.
+    frame->onPress({50, 28}, kLButton);
+    frame->onRelease({50, 28}, 0);
+    ASSERT_TRUE(menu->isOpen());
+    const CPoint entry(50, rowMiddle(*menu, 37, 2)); // "1 bar"
+    frame->onPress(entry, kLButton);
+    frame->onRelease(entry, 0);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_TRUE(input.getPopups().empty());
+    EXPECT_EQ(menu->getCurrent(), 2);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_FLOAT_EQ(listener.calls[0].value, 2.0f);
+}
+
+TEST_F(Menu, AMenuOpenWhenItsViewGoesOrTheFrameIsDeletedClosesUnchosen) {
+    for (const bool deleteFrame : {false, true}) {
+        SCOPED_TRACE(deleteFrame ? "frame deleted" : "view removed");
+        auto* own = new CFrame(CRect(0, 0, 200, 150), nullptr, nullptr);
+        auto& ownInput = *kuvaro::headlessBackendOf(own);
+        auto* field = new COptionMenu(CRect(20, 20, 100, 37), &listener, 13);
+        field->addEntry("one");
+        field->addEntry("two");
+        own->addView(field);
+        own->onPress({50, 28}, kLButton);
+        own->onRelease({50, 28}, 0);
+        ASSERT_EQ(ownInput.getPopups().size(), 1u);
+        if (deleteFrame) {
+            delete own;
+            own = nullptr;
+        } else {
+            field->remember();
+            own->removeView(field, true);
+            EXPECT_TRUE(ownInput.getPopups().empty());
+            EXPECT_FALSE(field->isOpen());
+            field->forget();
+            // A click where the entry was reaches nothing.
+            own->onPress({50, rowMiddle(*menu, 37, 1)}, kLButton);
+            own->onRelease({50, rowMiddle(*menu, 37, 1)}, 0);
+        }
+        EXPECT_TRUE(listener.calls.empty());
+        delete own;
+    }
 }

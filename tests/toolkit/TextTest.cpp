@@ -94,3 +94,43 @@ TEST(Text, BoldIsHeavierAndAlignmentMovesTheText) {
     EXPECT_GT(kuvaro::textWidth(kuvaro::FontWeight::regular, 14, "Tempo"),
               kuvaro::textWidth(kuvaro::FontWeight::regular, 9, "Tempo"));
 }
+
+TEST(Text, AStringTooWideForItsRoomIsCutAfterAWholeCharacterWithAnEllipsis) {
+    Pixmap p(10, 10);
+    CDrawContext context(nullptr, &p);
+    context.setFont(kNormalFont);
+    const char* name = "Funk Kit Breakbeat 96bpm";
+    const int whole = context.getStringWidth(name);
+    const int dots = context.getStringWidth("...");
+    const struct {
+        int width;
+        const char* expected; // null: cut, checked by the rule
+    } cases[] = {
+        {whole + 10, name},
+        {whole, name},
+        {dots, "..."},
+        {dots - 1, ""},
+        {0, ""},
+        {-5, ""},
+        {whole - 1, nullptr},
+        {whole / 2, nullptr},
+        {dots + context.getStringWidth("F"), "F..."},
+    };
+    for (const auto& c : cases) {
+        const std::string fitted = context.fitString(name, c.width);
+        SCOPED_TRACE(c.width);
+        EXPECT_LE(context.getStringWidth(fitted.c_str()), std::max(c.width, 0));
+        if (c.expected) {
+            EXPECT_EQ(fitted, c.expected);
+            continue;
+        }
+        // The longest prefix that fits with the dots.
+        ASSERT_GE(fitted.size(), 4u);
+        ASSERT_EQ(fitted.substr(fitted.size() - 3), "...");
+        const std::string kept = fitted.substr(0, fitted.size() - 3);
+        EXPECT_EQ(std::string(name).rfind(kept, 0), 0u);
+        const std::string longer = std::string(name).substr(0, kept.size() + 1) + "...";
+        EXPECT_GT(context.getStringWidth(longer.c_str()), c.width);
+    }
+    EXPECT_EQ(context.fitString(nullptr, 50), "");
+}

@@ -234,3 +234,53 @@ TEST_F(Win32Host, HostWindowDestroyedBeforeTheEditorClosesIsSurvived) {
     ASSERT_TRUE(orphan.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7ffff0))));
     EXPECT_NE(headlessBackendOf(orphan.getFrame()), nullptr);
 }
+
+TEST_F(Win32Host, AZeroLengthClickChoosesAMenuEntryAndEscapeClosesTheMenu) {
+    GalleryEditor editor(false);
+    ASSERT_TRUE(editor.open(window));
+    const HWND child = childOf(editor);
+    ASSERT_NE(child, nullptr);
+    pumpFor(idleOf(editor), 200);
+
+    // "1/4", the fourth entry of the quantize menu, taken with clicks that have no time between press and
+    // release (a touchpad's tap).
+    const int entryY = 291 + kMenuBorder + 4 * kMenuRowHeight + kMenuSeparatorHeight - kMenuRowHeight / 2;
+    EXPECT_TRUE(xdotool(idleOf(editor),
+                        moveTo(onScreen(child, {210, 282})) + " click 1 sleep 0.4 " +
+                            moveTo(onScreen(child, {215, entryY})) + " sleep 0.2 click 1",
+                        [&] { return editor.changes() > 0; }));
+    EXPECT_EQ(editor.lastTag(), 13);
+    EXPECT_FLOAT_EQ(editor.lastValue(), 4.0f);
+    EXPECT_EQ(popupWindows(), 0);
+
+    // Escape closes an open menu without a choice.
+    const int before = editor.changes();
+    EXPECT_TRUE(xdotool(idleOf(editor), moveTo(onScreen(child, {210, 282})) + " click 1 sleep 0.4 key Escape",
+                        [&] { return popupWindows() == 0; }));
+    pumpFor(idleOf(editor), 200);
+    EXPECT_EQ(popupWindows(), 0);
+    EXPECT_EQ(editor.changes(), before);
+}
+
+TEST_F(Win32Host, TheHostsIdleKeepsComingWhileAMenuIsHeldOpenAndAClickElsewhereClosesIt) {
+    GalleryEditor editor(false);
+    ASSERT_TRUE(editor.open(window));
+    const HWND child = childOf(editor);
+    ASSERT_NE(child, nullptr);
+    pumpFor(idleOf(editor), 200);
+    // The host's loop counts its idle calls that came back while the button is held on the quantize
+    // menu for 0.8 s (its pop-up open) and the menu then stays open after the release.
+    int idles = 0;
+    const auto counted = [&] {
+        editor.idle();
+        ++idles;
+    };
+    EXPECT_TRUE(
+        xdotool(counted, moveTo(onScreen(child, {210, 282})) + " mousedown 1 sleep 0.8 mouseup 1", {}));
+    EXPECT_GT(idles, 20);
+    EXPECT_EQ(popupWindows(), 1);
+    // A click outside every window closes it unchosen.
+    EXPECT_TRUE(xdotool(counted, moveTo(onScreen(child, {500, 20})) + " click 1",
+                        [&] { return popupWindows() == 0; }));
+    EXPECT_EQ(editor.changes(), 0);
+}

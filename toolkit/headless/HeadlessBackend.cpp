@@ -13,7 +13,6 @@ void HeadlessBackend::add(Event event, std::uint32_t time) {
     event.time = time ? time : lastScriptTime + 10;
     lastScriptTime = event.time;
     script.push_back(event);
-    dry = false;
 }
 
 void HeadlessBackend::press(CPoint where, int pressButtons, std::uint32_t time) {
@@ -66,7 +65,7 @@ void HeadlessBackend::keyVirtual(unsigned char virt) {
 void HeadlessBackend::run(CFrame& frame) {
     do {
         frame.idle();
-    } while (!script.empty());
+    } while (!script.empty() || (buttons & kMouseButtonBits));
 }
 
 void HeadlessBackend::present(const Pixmap& frameScreen, const CRect& area) {
@@ -80,19 +79,17 @@ void HeadlessBackend::resize(int width, int height) {
     screen.resize(width, height);
 }
 
-int HeadlessBackend::mouseButtons() {
-    return dry ? buttons & ~kMouseButtonBits : buttons;
-}
-
 void HeadlessBackend::showPopup(int id, const Pixmap& picture, CPoint position) {
     popups[id] = Popup{picture, position};
 }
 
 void HeadlessBackend::processEvents(CFrame& frame) {
     if (script.empty()) {
-        // Buttons still down at the end of a script are let go, so no polling loop waits forever.
-        buttons &= ~kMouseButtonBits;
-        dry = true;
+        // Buttons still down at the end of a script are let go, so no gesture outlasts it.
+        if (buttons & kMouseButtonBits) {
+            buttons &= ~kMouseButtonBits;
+            frame.onRelease(location, buttons);
+        }
         return;
     }
     Event e = script.front();
@@ -102,14 +99,16 @@ void HeadlessBackend::processEvents(CFrame& frame) {
     case Event::pressed:
         location = e.where;
         buttons = e.buttons;
-        frame.onPress(e.where);
+        frame.onPress(e.where, buttons);
         break;
     case Event::moved:
         location = e.where;
+        frame.onMove(e.where, buttons);
         break;
     case Event::released:
         location = e.where;
         buttons = e.buttons;
+        frame.onRelease(e.where, buttons);
         break;
     case Event::wheeled:
         location = e.where;

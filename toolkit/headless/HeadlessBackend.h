@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A window backend without a window: what the frame shows lands in a screen picture, and input comes from a
 // script of presses, moves, releases (with modifier bits), wheel steps and keys at given times. Each
-// processEvents call takes one scripted event, so a polling loop sees every step; when the script has run
-// dry, the buttons read as released and polling loops end. The clock is virtual: it moves to each event's
-// time and by wait(). For tests and for rendering pictures without a display. CT.
+// processEvents call delivers one scripted event, so an observer sees every step; when the script has run
+// dry, buttons still held are released, so no gesture outlasts its script. The clock is virtual: it moves to
+// each event's time and by wait(). For tests and for rendering pictures without a display. CT.
 #pragma once
 
 #include "toolkit/WindowBackend.h"
@@ -37,7 +37,7 @@ public:
     // keyDown and key-up for each character of `text`.
     void type(const char* text);
     void keyVirtual(unsigned char virt);
-    // Frame idle until the script is used up.
+    // Frame idle until the script is used up and no button is held.
     void run(CFrame& frame);
     bool scriptEmpty() const { return script.empty(); }
     // Called after each scripted event has been delivered (to look at the picture mid-gesture).
@@ -52,8 +52,6 @@ public:
     void present(const Pixmap& frameScreen, const CRect& area) override;
     void resize(int width, int height) override;
     void setCursor(int type) override { cursor = type; }
-    int mouseButtons() override;
-    CPoint mouseLocation() override { return location; }
     void processEvents(CFrame& frame) override;
     std::uint32_t ticks() override { return now; }
     void wait(std::uint32_t milliseconds) override { now += milliseconds; }
@@ -61,8 +59,6 @@ public:
     void setKeyboardFocus(bool focus) override { keyboardFocus = focus; }
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override { popups.erase(id); }
-    void awaitInput(std::uint32_t) override {}
-    bool inputExhausted() override { return script.empty() && dry; }
 
 private:
     struct Event {
@@ -80,7 +76,6 @@ private:
     std::uint32_t now = 0;
     CPoint location;
     int buttons = 0;
-    bool dry = false;
     Pixmap screen;
     std::map<int, Popup> popups;
     int cursor = 0;

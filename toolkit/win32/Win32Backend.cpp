@@ -199,22 +199,28 @@ private:
     int height_ = 0;
 };
 
-bool down(int virtualKey) {
-    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
-}
-
-int modifierBits() {
+// CButton bits of a mouse message's key state, with Alt and the Windows keys as they were at the message.
+int eventBits(WPARAM state) {
     int bits = 0;
-    if (down(VK_SHIFT)) {
+    if (state & MK_LBUTTON) {
+        bits |= kLButton;
+    }
+    if (state & MK_MBUTTON) {
+        bits |= kMButton;
+    }
+    if (state & MK_RBUTTON) {
+        bits |= kRButton;
+    }
+    if (state & MK_SHIFT) {
         bits |= kShift;
     }
-    if (down(VK_CONTROL)) {
+    if (state & MK_CONTROL) {
         bits |= kControl;
     }
-    if (down(VK_MENU)) {
+    if (GetKeyState(VK_MENU) < 0) {
         bits |= kAlt;
     }
-    if (down(VK_LWIN) || down(VK_RWIN)) {
+    if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) {
         bits |= kApple;
     }
     return bits;
@@ -296,10 +302,10 @@ struct Win32Backend::Window {
     std::map<int, Popup> popups;
     // Known from the first processEvents on: input that comes before it has no frame to go to.
     CFrame* frame = nullptr;
-    // The buttons of the press being delivered: a quick click may be over before the view first asks.
-    int latchedButtons = 0;
     bool waitCursor = false;
     HWND focusBefore = nullptr;
+    // The keyboard's window before a menu opened, given back when it closes.
+    HWND focusBeforeMenu = nullptr;
 
     ~Window() {
         for (auto& [id, popup] : popups) {
@@ -318,25 +324,35 @@ struct Win32Backend::Window {
         }
     }
 
-    void pressed(int button, WPARAM state, LPARAM where) {
-        SetCapture(window);
-        if (!frame) {
-            return;
+    // A held button or an open menu keeps the mouse, so moves and the release outside the window arrive.
+    void keepCapture(WPARAM state) {
+        const bool held = (state & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) != 0;
+        if (held || !popups.empty()) {
+            if (GetCapture() != window) {
+                SetCapture(window);
+            }
+        } else if (GetCapture() == window) {
+            ReleaseCapture();
         }
-        latchedButtons = button | modifierBits();
-        if (state & MK_SHIFT) {
-            latchedButtons |= kShift;
-        }
-        if (state & MK_CONTROL) {
-            latchedButtons |= kControl;
-        }
-        frame->onPress(pointOf(where));
-        latchedButtons = 0;
     }
 
-    void released(WPARAM state) {
-        if (!(state & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && GetCapture() == window) {
-            ReleaseCapture();
+    void pressed(WPARAM state, LPARAM where) {
+        keepCapture(state);
+        if (frame) {
+            frame->onPress(pointOf(where), eventBits(state));
+        }
+    }
+
+    void released(WPARAM state, LPARAM where) {
+        if (frame) {
+            frame->onRelease(pointOf(where), eventBits(state));
+        }
+        keepCapture(state);
+    }
+
+    void moved(WPARAM state, LPARAM where) {
+        if (frame) {
+            frame->onMove(pointOf(where), eventBits(state));
         }
     }
 
@@ -372,8 +388,7 @@ struct Win32Backend::Window {
     }
 
     void idle() {
-        // Not while a control's loop runs: its own polls do the idle work then.
-        if (!frame || frame->inMouseLoop()) {
+        if (!frame) {
             return;
         }
         if (AEffGUIEditor* editor = frame->getEditor()) {
@@ -422,18 +437,17 @@ LRESULT CALLBACK editorProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     case WM_LBUTTONDOWN:
-        self->pressed(kLButton, wParam, lParam);
-        return 0;
     case WM_MBUTTONDOWN:
-        self->pressed(kMButton, wParam, lParam);
-        return 0;
     case WM_RBUTTONDOWN:
-        self->pressed(kRButton, wParam, lParam);
+        self->pressed(wParam, lParam);
         return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
     case WM_RBUTTONUP:
-        self->released(wParam);
+        self->released(wParam, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        self->moved(wParam, lParam);
         return 0;
     case WM_MOUSEWHEEL:
         if (self->frame) {
@@ -482,7 +496,7 @@ LRESULT CALLBACK popupProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM
     auto* popup = reinterpret_cast<Win32Backend::Window::Popup*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
     switch (message) {
     case WM_MOUSEACTIVATE:
-        // The menu's loop reads the pointer itself; the host's window keeps the activation.
+        // The editor's window has the mouse while a menu is open; the host's window keeps the activation.
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
         return 1;
@@ -582,34 +596,8 @@ void Win32Backend::setCursor(int cursor) {
     }
 }
 
-int Win32Backend::mouseButtons() {
-    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
-    int bits = modifierBits() | w->latchedButtons;
-    if (down(swapped ? VK_RBUTTON : VK_LBUTTON)) {
-        bits |= kLButton;
-    }
-    if (down(VK_MBUTTON)) {
-        bits |= kMButton;
-    }
-    if (down(swapped ? VK_LBUTTON : VK_RBUTTON)) {
-        bits |= kRButton;
-    }
-    return bits;
-}
-
-CPoint Win32Backend::mouseLocation() {
-    POINT where{0, 0};
-    if (!w->window || !GetCursorPos(&where)) {
-        return {};
-    }
-    ScreenToClient(w->window, &where);
-    return {where.x, where.y};
-}
-
 void Win32Backend::processEvents(CFrame& frame) {
     w->frame = &frame;
-    // From the view's first poll on, the live state counts.
-    w->latchedButtons = 0;
     w->pump();
 }
 
@@ -624,13 +612,6 @@ void Win32Backend::wait(std::uint32_t milliseconds) {
 
 std::uint32_t Win32Backend::doubleClickTime() {
     return GetDoubleClickTime();
-}
-
-void Win32Backend::awaitInput(std::uint32_t milliseconds) {
-    GdiFlush();
-    // New input or a timer, not a paint: a host window's pending paint would otherwise end every wait at
-    // once while its messages wait for the loop to end.
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_INPUT | QS_POSTMESSAGE | QS_TIMER);
 }
 
 void Win32Backend::setKeyboardFocus(bool focus) {
@@ -674,6 +655,12 @@ void Win32Backend::showPopup(int id, const Pixmap& picture, CPoint position) {
             return;
         }
         ShowWindow(popup.window, SW_SHOWNOACTIVATE);
+        if (w->popups.size() == 1) {
+            // The menu hears a click anywhere and Escape: the mouse and the keyboard come to the editor.
+            SetCapture(w->window);
+            HWND before = SetFocus(w->window);
+            w->focusBeforeMenu = before != w->window ? before : nullptr;
+        }
     } else {
         SetWindowPos(popup.window, HWND_TOPMOST, where.x, where.y, width, height,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -690,6 +677,16 @@ void Win32Backend::hidePopup(int id) {
         DestroyWindow(found->second.window);
     }
     w->popups.erase(found);
+    if (w->popups.empty() && w->window) {
+        if (GetCapture() == w->window &&
+            !(GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)) {
+            ReleaseCapture();
+        }
+        if (GetFocus() == w->window && w->focusBeforeMenu && IsWindow(w->focusBeforeMenu)) {
+            SetFocus(w->focusBeforeMenu);
+        }
+        w->focusBeforeMenu = nullptr;
+    }
 }
 
 } // namespace kuvaro

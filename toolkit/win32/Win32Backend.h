@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows backend: the editor is a child window of the host's HWND. The frame's pixels are copied into a
 // device-independent bitmap of the window's size and blitted with GDI after redraws and on WM_PAINT. Input
-// reaches the window procedure through the host's message loop (or ours, while a control polls) and goes to
-// the frame at once; a button held down captures the mouse, so a polling loop follows the pointer outside
-// the window, and the live state comes from GetAsyncKeyState and GetCursorPos. Pop-ups are top-level windows
-// that never take the activation. A timer runs the editor's idle between the host's effEditIdle calls.
+// reaches the window procedure through the host's message loop (or ours in processEvents) and goes to the
+// frame at once as press, move, release, wheel and key events with the key state of each message; a button
+// held down or an open menu captures the mouse, so a gesture follows the pointer outside the window and a
+// menu hears a click anywhere. Pop-ups are top-level windows that never take the activation. A timer runs
+// the editor's idle between the host's effEditIdle calls, gestures or not.
 // The window classes exist while a backend does: the last one destroyed unregisters them, so nothing is
 // left behind when the host unloads the library. CT: the host's user-interface thread.
 #pragma once
@@ -30,8 +31,6 @@ public:
     void present(const Pixmap& screen, const CRect& area) override;
     void resize(int width, int height) override;
     void setCursor(int cursor) override;
-    int mouseButtons() override;
-    CPoint mouseLocation() override;
     void processEvents(CFrame& frame) override;
     std::uint32_t ticks() override;
     void wait(std::uint32_t milliseconds) override;
@@ -39,8 +38,6 @@ public:
     void setKeyboardFocus(bool focus) override;
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override;
-    void awaitInput(std::uint32_t milliseconds) override;
-    bool inputExhausted() override { return false; }
 
     struct Window;
 

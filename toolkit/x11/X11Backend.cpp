@@ -10,7 +10,6 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
@@ -193,8 +192,7 @@ struct X11Backend::Connection {
     Cursor waitCursor = 0;
     std::map<int, Popup> popups;
     std::vector<std::uint32_t> converted;
-    // The buttons of the press being delivered: a quick click may be over before the view first asks.
-    int latchedButtons = 0;
+    bool grabbed = false;
 
     ~Connection() {
         if (!display) {
@@ -298,8 +296,8 @@ std::unique_ptr<X11Backend> X11Backend::create(void* parent, const CRect& size) 
     watchErrors(x->display, true);
     x->parent = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | StructureNotifyMask;
     attributes.background_pixel = BlackPixel(x->display, DefaultScreen(x->display));
     XWindowAttributes parentAttributes{};
     const bool parentExists = XGetWindowAttributes(x->display, x->parent, &parentAttributes) != 0;
@@ -352,45 +350,29 @@ void X11Backend::setCursor(int cursor) {
 
 namespace {
 
-// The pointer relative to `window` and the button and modifier mask.
-CPoint queryPointer(Display* display, Window window, unsigned int& mask) {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
-    mask = 0;
-    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    return {winX, winY};
-}
-
-} // namespace
-
-int X11Backend::mouseButtons() {
-    unsigned int mask = 0;
-    queryPointer(x->display, x->window, mask);
-    int bits = modifierBits(mask) | x->latchedButtons;
-    if (mask & Button1Mask) {
+// CButton bits of an X button and modifier mask.
+int buttonBits(unsigned int state) {
+    int bits = modifierBits(state);
+    if (state & Button1Mask) {
         bits |= kLButton;
     }
-    if (mask & Button2Mask) {
+    if (state & Button2Mask) {
         bits |= kMButton;
     }
-    if (mask & Button3Mask) {
+    if (state & Button3Mask) {
         bits |= kRButton;
     }
     return bits;
 }
 
-CPoint X11Backend::mouseLocation() {
-    unsigned int mask = 0;
-    return queryPointer(x->display, x->window, mask);
+int buttonBit(unsigned int button) {
+    static constexpr int bits[] = {0, kLButton, kMButton, kRButton};
+    return button <= Button3 ? bits[button] : 0;
 }
 
+} // namespace
+
 void X11Backend::processEvents(CFrame& frame) {
-    // From the view's first poll on, the pointer's live state counts.
-    x->latchedButtons = 0;
     while (XPending(x->display) > 0) {
         XEvent event{};
         XNextEvent(x->display, &event);
@@ -409,16 +391,31 @@ void X11Backend::processEvents(CFrame& frame) {
                                  event.xexpose.y + event.xexpose.height));
             break;
         case ButtonPress:
+            // The state an X event carries is the one before it: the event's own button is added or
+            // taken away here.
             if (event.xbutton.button == Button4 || event.xbutton.button == Button5) {
                 frame.onWheelEvent({event.xbutton.x, event.xbutton.y},
                                    event.xbutton.button == Button4 ? 1.0f : -1.0f);
-            } else if (event.xbutton.button <= Button3) {
-                static constexpr int buttonBits[] = {0, kLButton, kMButton, kRButton};
-                x->latchedButtons = buttonBits[event.xbutton.button] | modifierBits(event.xbutton.state);
-                frame.onPress({event.xbutton.x, event.xbutton.y});
-                x->latchedButtons = 0;
+            } else if (const int bit = buttonBit(event.xbutton.button)) {
+                frame.onPress({event.xbutton.x, event.xbutton.y}, buttonBits(event.xbutton.state) | bit);
             }
             break;
+        case ButtonRelease:
+            if (const int bit = buttonBit(event.xbutton.button)) {
+                frame.onRelease({event.xbutton.x, event.xbutton.y}, buttonBits(event.xbutton.state) & ~bit);
+            }
+            break;
+        case MotionNotify: {
+            // Of moves that follow each other only the latest matters; a press or release in between keeps
+            // its place.
+            XEvent next{};
+            while (XPending(x->display) > 0 && XPeekEvent(x->display, &next) == 1 &&
+                   next.type == MotionNotify && next.xany.window == x->window) {
+                XNextEvent(x->display, &event);
+            }
+            frame.onMove({event.xmotion.x, event.xmotion.y}, buttonBits(event.xmotion.state));
+            break;
+        }
         case KeyPress: {
             VstKeyCode key = translateKey(event.xkey);
             frame.onKeyDown(key);
@@ -433,8 +430,6 @@ void X11Backend::processEvents(CFrame& frame) {
             break;
         }
     }
-    // Polling loops call this back to back: give the machine a breath when nothing happened.
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
 std::uint32_t X11Backend::ticks() {
@@ -444,15 +439,6 @@ std::uint32_t X11Backend::ticks() {
 void X11Backend::wait(std::uint32_t milliseconds) {
     XFlush(x->display);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-void X11Backend::awaitInput(std::uint32_t milliseconds) {
-    XFlush(x->display);
-    if (XPending(x->display) > 0) {
-        return;
-    }
-    pollfd connection{ConnectionNumber(x->display), POLLIN, 0};
-    poll(&connection, 1, static_cast<int>(milliseconds));
 }
 
 void X11Backend::setKeyboardFocus(bool focus) {
@@ -485,6 +471,14 @@ void X11Backend::showPopup(int id, const Pixmap& picture, CPoint position) {
     }
     popup.picture = picture;
     x->put(popup.window, popup.picture, popup.picture.bounds());
+    if (!x->grabbed) {
+        // Every pointer event and key, in the editor window's coordinates, while a menu is open. Another
+        // client's grab makes this fail: the menu then hears only what reaches the editor's window.
+        const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        x->grabbed = XGrabPointer(x->display, x->window, False, mask, GrabModeAsync, GrabModeAsync, None,
+                                  None, CurrentTime) == GrabSuccess;
+        XGrabKeyboard(x->display, x->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    }
     XFlush(x->display);
 }
 
@@ -495,6 +489,11 @@ void X11Backend::hidePopup(int id) {
     }
     XDestroyWindow(x->display, found->second.window);
     x->popups.erase(found);
+    if (x->popups.empty()) {
+        XUngrabPointer(x->display, CurrentTime);
+        XUngrabKeyboard(x->display, CurrentTime);
+        x->grabbed = false;
+    }
     XFlush(x->display);
 }
 

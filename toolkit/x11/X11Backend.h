@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Linux backend: the editor is a child window of the host's X11 window, on its own Xlib connection. The
-// frame's pixels are put on expose and after redraws; presses, wheel and keys are read in processEvents
-// (called from the host's effEditIdle and from the editor's polling loops), and the live mouse state comes
-// from XQueryPointer. Pop-ups are override-redirect windows. CT: the thread that opened the editor.
+// frame's pixels are put on expose and after redraws; presses, moves, releases, wheel and keys are read in
+// processEvents (called from the host's effEditIdle) and delivered in their order, each with the buttons and
+// modifiers it left. Pop-ups are override-redirect windows; while one is shown the editor's window grabs the
+// pointer and the keyboard, so a click outside and Escape reach the menu. CT: the thread that opened the
+// editor.
 #pragma once
 
 #include "toolkit/WindowBackend.h"
@@ -27,8 +29,6 @@ public:
     void present(const Pixmap& screen, const CRect& area) override;
     void resize(int width, int height) override;
     void setCursor(int cursor) override;
-    int mouseButtons() override;
-    CPoint mouseLocation() override;
     void processEvents(CFrame& frame) override;
     std::uint32_t ticks() override;
     void wait(std::uint32_t milliseconds) override;
@@ -36,8 +36,6 @@ public:
     void setKeyboardFocus(bool focus) override;
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override;
-    void awaitInput(std::uint32_t milliseconds) override;
-    bool inputExhausted() override { return false; }
 
     struct Connection;
 

@@ -92,7 +92,7 @@ TEST(BrowserListClicks, ADoubleClickIsToldAfterTheSelectionOfTheSecondPress) {
     }
 }
 
-TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelection) {
+TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelectionAndItsReleaseToo) {
     panel::Panel p;
     BrowserList* samples = p.makeList(kSampleList, 24, kItemSample, kSampleNames);
     BrowserList* content = p.makeList(kContentList, 6, kItemSubCategory, kSampleNames);
@@ -101,14 +101,17 @@ TEST(BrowserListClicks, ARowIconClickIsToldAfterTheSelection) {
     p.input.click(inList(samples, 150, 5), kLButton, 2000);     // on its name
     p.input.click(inList(content, 4, 5), kLButton, 3000);       // a list without icons
     p.run();
-    ASSERT_EQ(p.events.calls.size(), 4u);
+    ASSERT_EQ(p.events.calls.size(), 5u);
     EXPECT_EQ(p.events.calls[0].list, samples);
     EXPECT_EQ(p.events.calls[0].clickKind, BrowserList::kClickSelect);
     EXPECT_EQ(p.events.calls[1].clickKind, BrowserList::kClickIcon);
     EXPECT_EQ(p.events.calls[1].selected, 1);
-    EXPECT_EQ(p.events.calls[2].clickKind, BrowserList::kClickSelect);
-    EXPECT_EQ(p.events.calls[3].list, content);
+    // The preview lasts until the release, which the list tells as well.
+    EXPECT_EQ(p.events.calls[2].clickKind, BrowserList::kClickIconReleased);
+    EXPECT_EQ(p.events.calls[2].selected, 1);
     EXPECT_EQ(p.events.calls[3].clickKind, BrowserList::kClickSelect);
+    EXPECT_EQ(p.events.calls[4].list, content);
+    EXPECT_EQ(p.events.calls[4].clickKind, BrowserList::kClickSelect);
 }
 
 TEST(BrowserListScrolling, TheWheelScrollsARowAtATimeWithinTheItems) {
@@ -275,4 +278,35 @@ TEST(BrowserListPicture, ANameFillingItsWholeFieldIsDrawnWithoutReadingPastIt) {
     const std::vector<std::uint32_t> full = pictureOf(field.get());
     EXPECT_EQ(full, pictureOf(letters));
     EXPECT_NE(full, pictureOf("ABCDEFGHIJKLMNOPQRSTUVW")); // the 24th letter is drawn
+}
+
+TEST(BrowserListPicture, ANameTooLongForItsCellEndsInAnEllipsisNotMidLetter) {
+    // One column 70 pixels wide: the cell less its inset on each side holds 68 pixels of text.
+    const panel::layout::ListLayout narrow{{}, 3, 10, 1, 2, 1, 0, 0, 0, {}};
+    const CRect rect(10, 10, 80, 36);
+    const char* name = "Funk Kit Breakbeat 96";
+    auto pictureOf = [&](const char* shown) {
+        panel::Panel p;
+        const panel::NameFields none(1, "");
+        BrowserList* list = p.makeList(rect, 1, narrow, 0, kItemSample, none);
+        list->addItem(shown, 0, kItemSample);
+        list->setSelection(-1, 0);
+        p.run();
+        std::vector<std::uint32_t> pixels;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                pixels.push_back(p.screenAt(x, y));
+            }
+        }
+        return pixels;
+    };
+    kuvaro::Pixmap scratch(4, 4);
+    CDrawContext context(nullptr, &scratch);
+    context.setFont(3, 10);
+    const std::string fitted = context.fitString(name, rect.width() - 2);
+    ASSERT_LT(fitted.size(), std::strlen(name));
+    ASSERT_EQ(fitted.substr(fitted.size() - 3), "...");
+    EXPECT_EQ(pictureOf(name), pictureOf(fitted.c_str()));
+    // A name that fits is drawn as it is.
+    EXPECT_EQ(context.fitString("Funk", rect.width() - 2), "Funk");
 }

@@ -84,7 +84,8 @@ TEST(ListScrollBarMouse, APressBesideTheThumbPagesAndRepeatsWhileHeld) {
         const char* what;
         float start;
         int pressY;
-        std::vector<std::uint32_t> polls; // times of polls while held, after the press at 1000
+        std::vector<std::uint32_t>
+            polls; // times of moves (each with an idle) while held, after the press at 1000
         float value;
     } cases[] = {
         {"one page down", 0.0f, 500, {}, 6.0f},

@@ -2,11 +2,14 @@
 // Menus that stand for a value: the quantize menu's seven choosable entries read and set as 0..1 (the
 // separator neither counts nor can be chosen), the count kept through adding and removing, odd values and
 // empty menus, and a menu that draws nothing so that the display under it shows.
+#include "PanelFixture.h"
 #include "toolkit/ToolkitFixture.h"
 
 #include "editor/EditorLayout.h"
+#include "editor/controls/LayoutControls.h"
 #include "editor/controls/MenuField.h"
 #include "toolkit/MenuPopup.h"
+#include "toolkit/draw/FontRaster.h"
 
 #include <cmath>
 #include <string>
@@ -187,4 +190,45 @@ TEST_F(QuantizeMenu, WithoutItsTextTheMenuLetsTheViewUnderItShowButStillOpens) {
         }
     }
     EXPECT_GT(dark, 10);
+}
+
+TEST(MenuFieldLayout, EveryMenuFieldShowsEachOfItsEntriesWhole) {
+    // Each entry as the field shows it, against the same text drawn without any clip: as many pixels
+    // inked, or the field cut the text (the round digits of "5+6" once lost their lowest row).
+    panel::Panel p;
+    for (const layout::MenuLayout& settings : layout::kMenus) {
+        MenuField* menu = makeLayoutMenu(settings, nullptr, p.bitmaps);
+        p.frame->addView(menu);
+        const CRect r = menu->getViewSize();
+        menu->setValue(-1.0f); // names no entry: the field without text
+        p.frame->redraw();
+        const Pixmap blank = p.frame->getScreenPicture();
+        for (int i = 0; i < settings.entryCount; ++i) {
+            const char* entry = settings.entries[i];
+            if (std::string(entry) == "-") {
+                continue;
+            }
+            SCOPED_TRACE(entry);
+            menu->setValue(static_cast<float>(i));
+            p.frame->redraw();
+            const Pixmap& shown = p.frame->getScreenPicture();
+            int inked = 0;
+            for (int y = r.top; y < r.bottom; ++y) {
+                for (int x = r.left; x < r.right; ++x) {
+                    inked += shown.at(x, y) != blank.at(x, y) ? 1 : 0;
+                }
+            }
+            Pixmap alone(60, 30, 0xFFFFFFFFu);
+            drawText(alone, alone.bounds(), FontWeight::regular, 9, 5, 20, entry, 0xFF000000u);
+            int expected = 0;
+            for (int y = 0; y < alone.height(); ++y) {
+                for (int x = 0; x < alone.width(); ++x) {
+                    expected += alone.at(x, y) != 0xFFFFFFFFu ? 1 : 0;
+                }
+            }
+            EXPECT_GT(expected, 0);
+            EXPECT_EQ(inked, expected);
+        }
+        p.frame->removeView(menu, true);
+    }
 }

@@ -30,7 +30,7 @@ TEST_F(EditorTest, IdleClicksAndReopeningRaceNothingWithTheAudioThread) {
     });
     for (int round = 0; round < 6; ++round) {
         clickKey(round % 4);                                 // queues notes, selects a user slot
-        input().click(cellPoint(layout::kTagSampleList, 0)); // nothing browsed yet: no row
+        input().click(cellPoint(layout::kTagSampleList, 0)); // the browse bank's first row
         run();
         for (int i = 0; i < 20; ++i) {
             editor->idle();

@@ -2,12 +2,16 @@
 // The real editor in a real X server (scripts/xvfb-test.sh starts one): the test is the host. Its window
 // embeds the editor through the plug-in's effEditOpen; xdotool clicks, drags and double-clicks as a user
 // would while the test idles the editor through effEditIdle; the plug-in's parameters and selections show
-// what happened, and a screenshot of the editor's window is the headless picture of the same state. The
+// what happened, and a screenshot of the editor's window is the headless picture of the same state. Quick
+// clicks choose menu entries, a held key leaves the host's idle running and the display's sweep moving, a
+// value the host sets moves the fader at the next idle, and a fresh window's first drag is stored. The
 // window then opens and closes again and again while another thread renders audio, with no X error.
 #include "editor/EditorFixture.h"
+#include "record/ProgramExtension.h"
 #include "support/X11HostFixture.h"
 
 #include "editor/controls/BrowserList.h"
+#include "toolkit/MenuPopup.h"
 
 #include <atomic>
 #include <cmath>
@@ -107,6 +111,24 @@ protected:
         input.run(frame);
     }
 
+    // Renders one block on the calling thread, as a host's audio would between two idles.
+    void renderBlock() {
+        std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
+        std::vector<float*> pointers;
+        for (auto& b : buffers) {
+            pointers.push_back(b.data());
+        }
+        plugin->processReplacing(nullptr, pointers.data(), 256);
+    }
+    std::size_t calls(std::int32_t opcode) const {
+        std::size_t n = 0;
+        for (const RecordingHost::Call& call : recorder.calls) {
+            n += call.opcode == opcode ? 1 : 0;
+        }
+        return n;
+    }
+    CPoint middleOf(const CRect& r) const { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
     TempFolder folder;
     ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
     ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("library") + "/"};
@@ -148,10 +170,10 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
          [&] { return param(1, FltAc) == 1.0f; }},
         {"volume down",
          {Gesture::drag, {(volume.left + volume.right) / 2, 100}, {(volume.left + volume.right) / 2, 140}},
-         [&] { return param(1, Volum) < 0.5f && !editor().getFrame()->inMouseLoop(); }},
+         [&] { return param(1, Volum) < 0.5f && editor().getFrame()->getGesture() == nullptr; }},
         {"start marker to three o'clock",
          {Gesture::drag, rim(centre, 0.02), rim(centre, 0.25)},
-         [&] { return param(1, Start) == 0.25f && !editor().getFrame()->inMouseLoop(); }},
+         [&] { return param(1, Start) == 0.25f && editor().getFrame()->getGesture() == nullptr; }},
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(perform(child, step.gesture, step.done)) << step.what;
@@ -179,6 +201,168 @@ TEST_F(EditorInX11, ClicksDragsAndDoubleClicksReachThePluginAndTheScreenIsTheHea
     EXPECT_EQ(differingPixels(screenshot(child, layout::kWindowWidth, layout::kExpandedHeight),
                               headlessBackendOf(&frame)->getScreen()),
               0);
+    dispatch(effEditClose);
+    EXPECT_EQ(X11Backend::ignoredErrors(), errorsBefore);
+}
+
+TEST_F(EditorInX11, AZeroLengthClickOnAMenuEntryChoosesIt) {
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 300);
+    ASSERT_EQ(editor().getSelectedSlot(), 0);
+    // The filter type menu opens below its field; "notch" is its fourth entry. xdotool's clicks have no
+    // time between press and release.
+    const CRect field = layout::kMenus[layout::kFilterTypeMenu].rect;
+    const CPoint notch(field.left + 10, field.bottom + kMenuBorder + 3 * kMenuRowHeight + kMenuRowHeight / 2);
+    const std::string command = moveTo(onScreen(child, middleOf(field))) + " click 1 sleep 0.4 " +
+                                moveTo(onScreen(child, notch)) + " sleep 0.2 click 1";
+    std::thread clicks = xdotool(command);
+    EXPECT_TRUE(pump(editor(), 8000, [&] { return param(0, FltTp) == 3.0f; }));
+    clicks.join();
+    pump(editor(), 150);
+    EXPECT_EQ(editor().getFrame()->getGesture(), nullptr) << "the menu closed with the choice";
+
+    // Escape, and a click outside the editor's window, close the menu unchosen.
+    for (const std::string& close :
+         {std::string("key Escape"),
+          moveTo(onScreen(child, {500, layout::kCollapsedHeight + 40})) + " click 1"}) {
+        SCOPED_TRACE(close);
+        std::thread open = xdotool(moveTo(onScreen(child, middleOf(field))) + " click 1");
+        EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
+        open.join();
+        pump(editor(), 200);
+        std::thread closing = xdotool(close);
+        EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() == nullptr; }));
+        closing.join();
+        EXPECT_EQ(param(0, FltTp), 3.0f);
+    }
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorInX11, WhileAKeyIsHeldTheHostsIdleRunsAndTheSweepMoves) {
+    // Slot 24 (the first key) holds the browse bank's first sample.
+    plugin->instrument().content().placeSlotCopy(24, 0);
+    ASSERT_NE(plugin->instrument().program().selections[24].category, -1);
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 200);
+    if (!editor().isLowerPanelShown()) {
+        EXPECT_TRUE(
+            perform(child, {Gesture::click, {267, 378}, {}}, [&] { return editor().isLowerPanelShown(); }));
+    }
+    const layout::KeyGeometry key = layout::keyGeometry(0);
+    const CPoint press(key.rect.left + 8, key.rect.bottom - 4);
+    const CRect display = layout::kViews[0].rect;
+
+    std::thread hold = xdotool(moveTo(onScreen(child, press)) + " sleep 0.1 mousedown 1 sleep 1.5 mouseup 1");
+    // The host's loop: a block of audio and an idle every few milliseconds, a screenshot of the display
+    // now and then while the key sounds.
+    int idles = 0;
+    std::vector<Picture> shots;
+    auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(4000)) {
+        renderBlock();
+        editor().idle();
+        ++idles;
+        bool sounding = false;
+        for (int v = 0; v < kVoiceCount; ++v) {
+            sounding = sounding || plugin->instrument().engine().voiceView(v).held;
+        }
+        if (sounding && std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150)) {
+            shots.push_back(screenshot(child, layout::kWindowWidth, layout::kExpandedHeight));
+            last = std::chrono::steady_clock::now();
+        }
+        if (shots.size() >= 5) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    const int idlesWhileHeld = idles;
+    hold.join();
+    pump(editor(), 200);
+    ASSERT_GE(shots.size(), 3u) << "the key did not sound for long enough";
+    int changes = 0;
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        changes += differingPixels(shots[i], shots[i - 1], display) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(changes, static_cast<int>(shots.size()) - 2) << "the sweep stood still";
+    EXPECT_GT(idlesWhileHeld, 50);
+    EXPECT_EQ(editor().getFrame()->getGesture(), nullptr);
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorInX11, AValueTheHostSetsMovesTheFaderAtTheNextIdleWithoutAnAutomateCall) {
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 300);
+    const CRect volume = layout::faderRect(layout::kFaders[4]);
+    const Picture before = screenshot(child, layout::kWindowWidth, layout::kCollapsedHeight);
+    recorder.calls.clear();
+    plugin->setParameter(parameterIndex(0, Volum), param(0, Volum) > 0.5f ? 0.1f : 0.9f);
+    editor().idle();
+    const Picture after = screenshot(child, layout::kWindowWidth, layout::kCollapsedHeight);
+    EXPECT_GT(differingPixels(after, before, volume), 20);
+    EXPECT_EQ(differingPixels(after, before), differingPixels(after, before, volume))
+        << "only the fader moved";
+    EXPECT_EQ(calls(audioMasterAutomate), 0u);
+    EXPECT_EQ(calls(audioMasterBeginEdit), 0u);
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorInX11, AFreshWindowsFirstFaderDragIsStoredInTheChunk) {
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 300);
+    const float before = param(0, Volum);
+    const CRect volume = layout::faderRect(layout::kFaders[4]);
+    const int x = (volume.left + volume.right) / 2;
+    EXPECT_TRUE(perform(child, {Gesture::drag, {x, 100}, {x, 140}}, [&] {
+        return param(0, Volum) != before && editor().getFrame()->getGesture() == nullptr;
+    }));
+    void* chunk = nullptr;
+    ASSERT_EQ(plugin->dispatcher(effGetChunk, 0, 0, &chunk, 0.0f), static_cast<VstIntPtr>(kChunkSize));
+    Program saved;
+    std::memcpy(&saved, chunk, sizeof saved);
+    EXPECT_NE(saved.value(parameterIndex(0, Volum)), before);
+    EXPECT_FLOAT_EQ(saved.value(parameterIndex(0, Volum)), param(0, Volum));
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorInX11, AWindowClosedWhileAFaderIsHeldEndsTheGestureAndLaterEventsGoNowhere) {
+    const int errorsBefore = X11Backend::ignoredErrors();
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 300);
+    const CRect volume = layout::faderRect(layout::kFaders[4]);
+    const CPoint handle = onScreen(child, {(volume.left + volume.right) / 2, 100});
+    const CPoint below = onScreen(child, {(volume.left + volume.right) / 2, 150});
+    recorder.calls.clear();
+    // The button goes down on the fader, the host closes the window, then the pointer moves and lets go.
+    std::thread gesture = xdotool(moveTo(handle) + " sleep 0.1 mousedown 1 sleep 0.6 " + moveTo(below) +
+                                  " sleep 0.2 mouseup 1");
+    EXPECT_TRUE(pump(editor(), 4000, [&] { return editor().getFrame()->getGesture() != nullptr; }));
+    dispatch(effEditClose);
+    EXPECT_EQ(editor().getFrame(), nullptr);
+    EXPECT_EQ(calls(audioMasterBeginEdit), calls(audioMasterEndEdit));
+    EXPECT_GT(calls(audioMasterEndEdit), 0u);
+    const float closedAt = param(0, Volum);
+    // The host keeps idling a closed editor while the release happens elsewhere.
+    for (int i = 0; i < 60; ++i) {
+        dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    gesture.join();
+    EXPECT_EQ(param(0, Volum), closedAt);
+    // A window opened again starts without a gesture.
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    pump(editor(), 200);
+    EXPECT_EQ(editor().getFrame()->getGesture(), nullptr);
     dispatch(effEditClose);
     EXPECT_EQ(X11Backend::ignoredErrors(), errorsBefore);
 }
