@@ -79,7 +79,7 @@ private:
 };
 
 // Renders blocks at their real pace until stopped and keeps the longest run of blocks that rendered nothing:
-// a rendered block always moves the control-tick countdown, a skipped one leaves it as it was.
+// a skipped block leaves the control-tick countdown as it was and the guard's skipped flag set.
 class AudioThread {
 public:
     explicit AudioThread(OS& plugin) : plugin_(plugin), thread_([this] { run(); }) {}
@@ -109,7 +109,10 @@ private:
             const float before = plugin_.instrument().engine().tickCountdown();
             plugin_.process(nullptr, outputs, kBlockFrames);
             ++blocks_;
-            if (plugin_.instrument().engine().tickCountdown() == before) {
+            // The countdown to the next tick can come back to its value after a rendered block (the ticks lie
+            // on a grid of whole frames); a block the guard kept out also leaves the guard's skipped flag.
+            if (plugin_.instrument().engine().tickCountdown() == before &&
+                plugin_.instrument().audioGuard().skipped()) {
                 ++skipped_;
                 longestRun_ = std::max(longestRun_, ++run);
             } else {
