@@ -124,7 +124,10 @@ public:
     // One attempt at reading the content file from ContentPath, without the error box or the dialog, for a
     // thread that must not wait for the user. True when the content is read (now or before).
     bool tryContentPath();
-    void readContentPath();     // construction: "ContentPath" from the settings store
+    // Construction: "ContentPath" from the settings store. Where the store holds more than one value (the
+    // user's and the machine's), the next is kept for when the first folder lacks the file; with no value
+    // at all, the folder of the plug-in's own library.
+    void readContentPath();
     void writeContentPath();    // destruction: written back when the content was loaded and not cancelled
     bool contentLoaded() const; // any thread
     bool locateCancelled() const;
@@ -247,6 +250,7 @@ private:
     std::atomic<int> browseCategory_{0};
     std::atomic<int> browseSubCategory_{0};
     char contentPath_[kFolderTextSize] = {};
+    char fallbackPath_[kFolderTextSize] = {}; // the machine's folder, behind a user's that may be stale
     std::atomic<bool> contentLoaded_{false};
     bool locateCancelled_ = false;
     // The folder came from KUVARO_CONTENT_PATH: it is not the user's setting and is not written back.

@@ -39,7 +39,8 @@ bool parseNumber(const char* text, double low, double high, double& value) {
     return end != text && *end == 0 && std::isfinite(value) && value >= low && value <= high;
 }
 
-// The folder the plug-in will look in: as given, else its environment override, else its stored setting.
+// The folder the plug-in will look in: as given, else its environment override, else its stored setting,
+// else the plug-in's own folder.
 std::string contentFolder(const RenderOptions& options) {
     if (!options.contentDir.empty()) {
         return options.contentDir;
@@ -48,8 +49,11 @@ std::string contentFolder(const RenderOptions& options) {
         return folder;
     }
     char stored[kRegistryTextSize];
-    readRegistryString("Software\\Drumbel\\KUVARO Demo\\", "ContentPath", stored);
-    return stored;
+    if (readRegistryString("Software\\Drumbel\\KUVARO Demo\\", "ContentPath", stored)) {
+        return stored;
+    }
+    const std::filesystem::path beside = std::filesystem::path(options.plugin).parent_path();
+    return beside.empty() ? std::string(".") : beside.string();
 }
 
 std::string withSeparator(std::string folder) {
@@ -255,12 +259,10 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
     const std::string folder = withSeparator(contentFolder(options));
     const std::string contentFile = folder + kContentFileName;
-    if (folder.empty() || !std::filesystem::is_regular_file(contentFile)) {
-        return fail(
-            "no content: " +
-            (folder.empty() ? std::string("no content folder is set") : contentFile + " does not exist") +
-            ".\n  Pass --content DIR with the folder that holds " + kContentFileName +
-            " (the build writes the demo library to build/demo/).");
+    if (!std::filesystem::is_regular_file(contentFile)) {
+        return fail("no content: " + contentFile +
+                    " does not exist.\n  Pass --content DIR with the folder that holds " + kContentFileName +
+                    " (the build writes the demo library to build/demo/).");
     }
     // The plug-in reads its content folder from here when it is created; the setting itself is not touched.
     setEnvironment("KUVARO_CONTENT_PATH", folder.c_str());

@@ -422,4 +422,10 @@ bool Instrument::editorWheel(float distance) {
     return editor_ && editor_->wheel(distance);
 }
 
+void Instrument::setEditorScale(double factor) {
+    if (editor_) {
+        editor_->setScale(factor);
+    }
+}
+
 } // namespace kuvaro

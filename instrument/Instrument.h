@@ -133,6 +133,8 @@ public:
     void closeEditor();
     void idleEditor();
     bool editorWheel(float distance);
+    // The host's scale for the editor's window (1.0 is 100 %). Any thread; nothing without an editor.
+    void setEditorScale(double factor);
     // 0 the normal arrow, 1 the wait cursor; sample loading shows the wait cursor in an open editor. CT, on
     // the thread that loads: a host thread, the editor's, or the worker.
     void setEditorCursor(int kind);

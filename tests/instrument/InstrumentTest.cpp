@@ -51,6 +51,7 @@ struct RecordingEditor : InstrumentEditor {
     static inline RecordingEditor* made = nullptr;
     std::vector<std::int32_t> changes;
     std::vector<int> cursors;
+    std::vector<double> scales;
     void* parent = nullptr;
     bool open = false;
     int idles = 0;
@@ -70,6 +71,7 @@ struct RecordingEditor : InstrumentEditor {
     bool wheel(float distance) override { return distance != 0.0f; }
     void parameterChanged(std::int32_t index, float) override { changes.push_back(index); }
     void setWaitCursor(int kind) override { cursors.push_back(kind); }
+    void setScale(double factor) override { scales.push_back(factor); }
 
     static InstrumentEditor* make(Instrument&) { return made = new RecordingEditor; }
     static InstrumentEditor* refuse(Instrument&) { return nullptr; }
@@ -133,6 +135,8 @@ TEST_F(InstrumentTest, TheEditorsOperationsReachTheEditor) {
     EXPECT_EQ(editor.changes.size(), 1u + kParameterCount);
     instrument.setEditorCursor(1);
     EXPECT_EQ(editor.cursors, std::vector<int>{1});
+    instrument.setEditorScale(2.0);
+    EXPECT_EQ(editor.scales, std::vector<double>{2.0});
     instrument.closeEditor();
     EXPECT_FALSE(editor.open);
 }
@@ -149,6 +153,7 @@ TEST_F(InstrumentTest, WithoutHostOrEditorTheirOperationsDoNothing) {
     EXPECT_EQ(width, -1);
     EXPECT_FALSE(alone.openEditor(nullptr));
     EXPECT_FALSE(alone.editorWheel(1.0f));
+    alone.setEditorScale(2.0);
     alone.idleEditor();
     alone.closeEditor();
     Program state{};
