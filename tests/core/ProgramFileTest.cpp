@@ -49,19 +49,22 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     plugin.setParameter(20, 0.5f);
     ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("song").c_str()));
     const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
-    ASSERT_EQ(bytes.size(), 4124u);
+    ASSERT_EQ(bytes.size(), 4140u);
 
-    // magic, byte size 4116, type, format version 1, plug-in ID, plug-in version 1, parameter count field 1,
-    // the name as the host sees it (zero-padded to 28 bytes), chunk size 4064
-    const unsigned char fields[28] = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0,
+    // magic, byte size 4132, type, format version 1, plug-in ID, plug-in version 1, parameter count field 1,
+    // the name as the host sees it (zero-padded to 28 bytes), chunk size 4080: the program, then its
+    // extension
+    const unsigned char fields[28] = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x24, 'F', 'P', 'C', 'h', 0, 0,
                                       0,   1,   'K', 'U', 'V', '1', 0,    0,    0,   1,   0,   0,   0, 1};
     std::array<unsigned char, 60> expected{};
     std::copy_n(fields, 28, expected.begin());
     std::copy_n("Verse-A", 7, expected.begin() + 28);
     expected[58] = 0x0F;
-    expected[59] = 0xE0;
+    expected[59] = 0xF0;
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
     EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.instrument().program(), 4064), 0);
+    const unsigned char extension[16] = {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes.data() + 60 + 4064, extension, 16), 0) << "version 1, Host tempo off";
 
     // Loading it back into a changed program restores every byte.
     plugin.setParameter(20, 0.9f);
