@@ -273,7 +273,7 @@ void ContentLibrary::changeSelections(std::span<const int> slots, std::span<cons
     });
 }
 
-int ContentLibrary::followTempo(float tempo) {
+int ContentLibrary::followTempo(float tempo, bool betweenBlocks) {
     const auto hold = exclusive();
     // Without content nothing converts: the slots keep the tempos they name.
     if (!contentLoaded()) {
@@ -295,8 +295,13 @@ int ContentLibrary::followTempo(float tempo) {
     if (slots.empty()) {
         return 0;
     }
-    changeSelections(slots, previous, followed);
-    return static_cast<int>(slots.size());
+    const int changed = static_cast<int>(slots.size());
+    swapFollowed(slots, previous, followed, betweenBlocks);
+    // What could not be exchanged changes under the guard.
+    if (!slots.empty()) {
+        changeSelections(slots, previous, followed);
+    }
+    return changed;
 }
 
 void ContentLibrary::restoreProgram(const void* data, std::size_t size) {

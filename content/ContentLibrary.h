@@ -18,12 +18,14 @@
 #include "record/AudioGuard.h"
 #include "record/LoadedSampleTable.h"
 #include "record/Program.h"
+#include "record/SampleSwaps.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace kuvaro {
 
@@ -74,9 +76,15 @@ public:
     void retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune, int stretchMode,
                      bool inversePitch);
     // Following the host's tempo: every slot with a sample and another tempo gets `tempo`, keeping its pitch
-    // and engine; the new samples are prepared before the guard is taken and swapped in under one hold.
-    // Returns how many slots changed.
-    int followTempo(float tempo);
+    // and engine. The new samples are prepared while blocks render; each entry whose slots all move to audio
+    // no other entry holds is exchanged by the audio thread at the top of a block (sampleSwaps), so no block
+    // is skipped and voices playing it go on in the new audio; the other slots (an entry still waiting for
+    // its conversion, two entries meeting in one) change under one hold of the guard. Called by the audio
+    // thread between two blocks (betweenBlocks), the exchange is made at once. Returns how many slots
+    // changed.
+    int followTempo(float tempo, bool betweenBlocks = false);
+    // The mailbox of followTempo's exchanges, which the sound engine applies (SoundEngine::setSampleSwaps).
+    SampleSwaps& sampleSwaps() { return swaps_; }
     // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
     // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
     // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample
@@ -204,6 +212,9 @@ private:
     // sample and acquires its changed one.
     void changeSelections(std::span<const int> slots, std::span<const SlotSelection> previous,
                           std::span<const SlotSelection> changed);
+    // followTempo's exchange: takes out of the lists the slots whose entries it swapped.
+    void swapFollowed(std::vector<int>& slots, std::vector<SlotSelection>& previous,
+                      std::vector<SlotSelection>& followed, bool betweenBlocks);
     // Under the guard: acquireSample with the audio prepared for the selection.
     LoadedSample* acquirePrepared(const SlotSelection& selection);
     // The selection setSlotSample writes over current (whose unused bytes stay).
@@ -230,6 +241,7 @@ private:
     AudioGuard& guard_;
     ContentHooks hooks_;
     PreparedSamples prepared_;
+    SampleSwaps swaps_;
     ConvertedAudioBudget convertedAudio_;
     std::uint64_t restoreWork_ = kDefaultRestoreWork;
     // Per table entry, under the lock: the converted bytes it holds, and whether it waits for a conversion.

@@ -80,6 +80,11 @@ void SoundEngine::stopSampleVoices(const LoadedSample& sample) {
     publishVoiceViews();
 }
 
+void SoundEngine::moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength) {
+    voices_.moveSampleVoices(sample, previousLength);
+    publishVoiceViews();
+}
+
 void SoundEngine::stopAllVoices() {
     voices_.stopAllVoices();
     publishVoiceViews();

@@ -15,6 +15,7 @@
 #include "record/LoadedSampleTable.h"
 #include "record/MidiMessage.h"
 #include "record/Program.h"
+#include "record/SampleSwaps.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     SoundEngine(Program& program, const LoadedSampleTable& samples, AudioGuard& guard);
 
     void setProgramChangeHandler(ProgramChangeHandler handler, void* owner); // OFF
+    // OFF, before the first block: the mailbox whose posted sample exchanges each block applies at its top
+    // (null: none).
+    void setSampleSwaps(SampleSwaps* swaps) { swaps_ = swaps; }
 
     // resetEngine without the sample rate: queue reset, voices zeroed, controller values 1.0, tickCountdown
     // 0.
@@ -67,6 +71,8 @@ public:
     void stopHeldSlotVoices(int slot);                 // OFF
     void stopSampleVoices(const LoadedSample& sample); // OFF
     void stopAllVoices();                              // OFF
+    // OFF (under the guard) and RT: see VoiceBank::moveSampleVoices.
+    void moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength);
 
     // Editor state the engine consults and leaves for the editor to poll.
     void setEditorOpen(bool open);                                                  // CT
@@ -131,6 +137,7 @@ private:
     Program& program_;
     const LoadedSampleTable& samples_;
     AudioGuard& guard_;
+    SampleSwaps* swaps_ = nullptr;
     ProgramChangeHandler programChangeHandler_ = nullptr;
     void* programChangeOwner_ = nullptr;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/VoiceBank.h"
 
+#include "engine/RenderKernels.h"
+
 namespace kuvaro {
 
 Voice& VoiceBank::allocateVoice() {
@@ -54,6 +56,31 @@ void VoiceBank::stopSampleVoices(const LoadedSample& sample) {
     for (Voice& voice : voices_) {
         if (voice.state != VoiceState::Idle && voice.sample != nullptr && voice.sample->data == sample.data) {
             stop(voice);
+        }
+    }
+}
+
+void VoiceBank::moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength) {
+    const std::int32_t length = sample.header.length;
+    for (Voice& voice : voices_) {
+        if (voice.state == VoiceState::Idle || voice.sample != &sample) {
+            continue;
+        }
+        if (sample.data == nullptr || length < 1 || previousLength < 1) {
+            stop(voice);
+            continue;
+        }
+        // The ratio of the lengths is that of the tempos: a loop keeps its place in the bar.
+        const double ratio = static_cast<double>(length) / static_cast<double>(previousLength);
+        const auto scaled = [ratio](float point) { return static_cast<float>(point * ratio); };
+        voice.wrapPoint = scaled(voice.wrapPoint);
+        voice.wrapTarget = scaled(voice.wrapTarget);
+        voice.endPoint = scaled(voice.endPoint);
+        voice.loopTarget = scaled(voice.loopTarget);
+        voice.position *= ratio;
+        const bool reverse = choiceOf(voice.kernel).reverse;
+        if (!insideSample(voice.position, length, reverse)) {
+            voice.position = foldIntoSample(voice.position, length, reverse);
         }
     }
 }

@@ -28,6 +28,10 @@ public:
     void stopHeldSlotVoices(int slot);
     void stopSampleVoices(const LoadedSample& sample);
     void stopAllVoices();
+    // RT at the top of a block, or OFF: the voices playing `sample`, whose audio has just been replaced by
+    // a conversion of the same recording `previousLength` frames long, go on at the same place of the new
+    // audio: every position scaled by the ratio of the lengths. Without new audio they stop.
+    void moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength);
 
 private:
     static void stop(Voice& voice);

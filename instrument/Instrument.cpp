@@ -22,6 +22,9 @@ ContentHooks Instrument::contentHooks(Instrument* self) {
     hooks.stopSampleVoices = [](void* owner, const LoadedSample& sample) {
         static_cast<Instrument*>(owner)->soundEngine_.stopSampleVoices(sample);
     };
+    hooks.moveSampleVoices = [](void* owner, const LoadedSample& sample, int previousLength) {
+        static_cast<Instrument*>(owner)->soundEngine_.moveSampleVoices(sample, previousLength);
+    };
     hooks.setEditorCursor = [](void* owner, int kind) {
         static_cast<Instrument*>(owner)->setEditorCursor(kind);
     };
@@ -50,6 +53,7 @@ Instrument::Instrument(InstrumentHost* host, InstrumentEditorFactory makeEditor)
     setSampleRate(44100.0f);
     soundEngine_.reset();
     soundEngine_.setProgramChangeHandler(&Instrument::onProgramChange, this);
+    soundEngine_.setSampleSwaps(&contentLibrary_.sampleSwaps());
 
     contentLibrary_.clearUserBank();
 
@@ -162,7 +166,7 @@ void Instrument::processAdding(float* const* outputs, std::int32_t frames) {
     const HostTime time = host_ != nullptr ? host_->time() : HostTime{};
     if (hostTempo_.publish(time, frames, soundEngine_.sampleRate()) && hostTempo_.on()) {
         if (time.offline()) {
-            followHostTempo();
+            followHostTempo(true);
         } else {
             worker_.wake();
         }
@@ -270,7 +274,7 @@ void Instrument::restoreExtension(const unsigned char* bytes, std::size_t size) 
     setParameter(kHostTempoParameter, (flags & kFollowHostTempoFlag) != 0 ? 1.0f : 0.0f);
 }
 
-void Instrument::followHostTempo() {
+void Instrument::followHostTempo(bool betweenBlocks) {
     const float tempo = hostTempo_.steadyTempo();
     if (!hostTempo_.on() || !(tempo > 0.0f)) {
         return;
@@ -282,7 +286,7 @@ void Instrument::followHostTempo() {
     }
     // Slots that already have the tempo are left alone, so the audio is swapped only where it changes; one
     // whose sample came later (a browse-bank change) is converted at the next wake.
-    contentLibrary_.followTempo(tempo);
+    contentLibrary_.followTempo(tempo, betweenBlocks);
     hostTempo_.setFollowed(tempo);
 }
 

@@ -171,8 +171,9 @@ private:
     static void onProgramChange(void* owner, int program);
     ParameterValues parameterValues() const;
     static void resumeInBackground(void* owner);
-    // On the worker: converts the slots to the host's tempo when the switch is on and a tempo has held.
-    void followHostTempo();
+    // On the worker (or offline on the audio thread between two blocks, betweenBlocks): converts the slots
+    // to the host's tempo when the switch is on and a tempo has held.
+    void followHostTempo(bool betweenBlocks = false);
     // The extension's switch from a restored chunk's bytes after the program; a fault leaves it off.
     void restoreExtension(const unsigned char* bytes, std::size_t size);
     // The content part of a resume, under the library's lock. Without the user (the worker), a missing

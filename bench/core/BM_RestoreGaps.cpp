@@ -80,6 +80,9 @@ private:
     test::TempFolder folder_;
 };
 
+// Cleared while a benchmark sets up what it times, so that only the timed operation's gaps are counted.
+std::atomic<bool> countingGaps{true};
+
 // Renders blocks at their real pace until stopped and keeps the longest run of blocks that rendered nothing:
 // a skipped block leaves the control-tick countdown as it was and the guard's skipped flag set.
 class AudioThread {
@@ -114,7 +117,7 @@ private:
             // The countdown to the next tick can come back to its value after a rendered block (the ticks lie
             // on a grid of whole frames); a block the guard kept out also leaves the guard's skipped flag.
             if (plugin_.instrument().engine().tickCountdown() == before &&
-                plugin_.instrument().audioGuard().skipped()) {
+                plugin_.instrument().audioGuard().skipped() && countingGaps.load()) {
                 ++skipped_;
                 longestRun_ = std::max(longestRun_, ++run);
             } else {
@@ -251,6 +254,7 @@ void BM_FollowHostTempo(benchmark::State& state) {
         state,
         [&](PlayerPlugin& plugin) {
             state.PauseTiming();
+            countingGaps.store(false);
             hostTempo.store(0.0);
             ContentLibrary& content = plugin.instrument().content();
             content.selectSubCategory(0, 1);
@@ -265,6 +269,7 @@ void BM_FollowHostTempo(benchmark::State& state) {
                 followTo(plugin, 100.0);
                 followTo(plugin, 110.0);
             }
+            countingGaps.store(true);
             state.ResumeTiming();
             followTo(plugin, 100.0);
         },

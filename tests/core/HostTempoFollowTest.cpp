@@ -21,10 +21,14 @@ namespace kuvaro::test {
 namespace {
 
 VstTimeInfo hostTime{};
+VstIntPtr processLevel = 0; // what the host answers for the current process level
 
 VstIntPtr VSTCALLBACK tempoHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
     if (opcode == audioMasterGetTime) {
         return reinterpret_cast<VstIntPtr>(&hostTime);
+    }
+    if (opcode == audioMasterGetCurrentProcessLevel) {
+        return processLevel;
     }
     return opcode == audioMasterVersion ? 2400 : 0;
 }
@@ -55,6 +59,7 @@ protected:
         ASSERT_TRUE(writeLoopLibrary(folder.file("content")));
         hostTime = VstTimeInfo{};
         hostTime.sampleRate = 44100.0;
+        processLevel = 0;
         plugin.setSampleRate(44100.0f);
         plugin.resume(); // the browse bank: the loop in slot 0, at its own tempo
         for (int i = 0; i < 8; ++i) {
@@ -204,6 +209,80 @@ TEST_F(HostTempoFollowTest, ATwoBarLoopAt120PlaysTwoBarsAtTheHostsTempo) {
     foreign[kProgramSize] = 'Z';
     instrument().setChunk(foreign.data(), foreign.size());
     EXPECT_EQ(plugin.getParameter(kHostTempoParameter), 0.0f) << "another plug-in's extension is ignored";
+}
+
+// The new audio goes in between two blocks: through a tempo change no block is skipped, a slot already at the
+// tempo (on outputs 3+4) sounds bit for bit as it does with the switch off, and the loop held on the slot
+// that converts (outputs 1+2) goes on in its new audio instead of being cut. On the worker (a host playing in
+// real time) and on the audio thread between two blocks (offline).
+TEST_F(HostTempoFollowTest, ATempoChangeSwapsTheNewAudioInWithoutASkippedBlock) {
+    constexpr int kSteadySlot = 24;
+    const auto setUp = [](PlayerPlugin& target, bool follow) {
+        ContentLibrary& library = target.instrument().content();
+        const SlotSelection own = library.slotSelection(0);
+        library.placeSlotCopy(kSteadySlot, 0);
+        // A fifth up: audio of its own, which the converted slot's does not meet.
+        library.retuneSlot(kSteadySlot, 100.0f, own.transpose + 7, own.fineTune, own.stretchMode, false);
+        target.setParameter(parameterIndex(kSteadySlot, Outpu), 1.0f); // outputs 3+4
+        target.setParameter(kHostTempoParameter, follow ? 1.0f : 0.0f);
+        const std::uint8_t bytes[2][3] = {{0x90, kFirstSlotNote, 100},
+                                          {0x90, kFirstSlotNote + kSteadySlot, 100}};
+        const MidiMessage notes[2] = {makeMidiMessage(0, bytes[0], 3), makeMidiMessage(0, bytes[1], 3)};
+        target.instrument().processMidi(notes, 2);
+    };
+    const auto sounds = [](const std::vector<float>& channel) {
+        return std::any_of(channel.begin(), channel.end(), [](float v) { return v != 0.0f; });
+    };
+    for (const VstIntPtr level : {VstIntPtr{0}, VstIntPtr{kVstProcessLevelOffline}}) {
+        SCOPED_TRACE(level == 0 ? "in real time" : "offline");
+        PlayerPlugin following{tempoHost};
+        following.setSampleRate(44100.0f);
+        following.resume();
+        setUp(following, true);
+        processLevel = level;
+        hostTime.samplePos = 0.0;
+        std::vector<std::vector<float>> steady;
+        int skipped = 0;
+        int cut = 0;
+        const auto start = std::chrono::steady_clock::now();
+        // Until the slot has followed, and a second on: the held loop keeps sounding after the swap.
+        for (int after = 0;
+             after < 86 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+            hostTime.flags = kVstTransportPlaying | kVstTempoValid;
+            hostTime.tempo = 100.0;
+            following.processReplacing(nullptr, pointers, kBlock);
+            hostTime.samplePos += kBlock;
+            skipped += following.instrument().audioGuard().skipped() ? 1 : 0;
+            cut += sounds(buffers[0]) ? 0 : 1;
+            steady.push_back(buffers[2]);
+            steady.push_back(buffers[3]);
+            after += following.instrument().followedHostTempo() == 100.0f ? 1 : 0;
+        }
+        ASSERT_EQ(following.instrument().followedHostTempo(), 100.0f);
+        const SlotSelection followed = following.instrument().content().slotSelection(0);
+        EXPECT_EQ(followed.tempo, 100.0f);
+        const LoadedSample* sample = following.instrument().content().samples().findLoadedSample(followed);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_NEAR(sample->header.length, 211680, 1);
+        EXPECT_EQ(skipped, 0) << "blocks the guard kept out";
+        EXPECT_EQ(cut, 0) << "silent blocks of the loop on the slot that converted";
+
+        PlayerPlugin reference{tempoHost};
+        reference.setSampleRate(44100.0f);
+        reference.resume();
+        setUp(reference, false);
+        hostTime.samplePos = 0.0;
+        for (std::size_t b = 0; b < steady.size(); b += 2) {
+            hostTime.flags = kVstTransportPlaying | kVstTempoValid;
+            hostTime.tempo = 100.0;
+            reference.processReplacing(nullptr, pointers, kBlock);
+            hostTime.samplePos += kBlock;
+            ASSERT_TRUE(sounds(buffers[2]));
+            ASSERT_EQ(buffers[2], steady[b]) << "block " << b / 2;
+            ASSERT_EQ(buffers[3], steady[b + 1]) << "block " << b / 2;
+        }
+        processLevel = 0;
+    }
 }
 
 // A ramp converts nothing until it has ended; a host that stops giving a tempo, or gives bad ones, leaves the
