@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kuvaro::test {
 namespace {
@@ -295,6 +296,71 @@ TEST(VoiceStops, ResetAndZeroVoicesClearEverything) {
     EXPECT_EQ(countVoices(*fx.engine, VoiceState::Idle), kVoiceCount);
     EXPECT_EQ(fx.engine->queue().count(), 0);
     EXPECT_EQ(fx.engine->tickCountdown(), 0.0f);
+}
+
+// A posted exchange goes in at the top of the next block: the slot's selection and the entry's audio change
+// together, and a voice playing the entry goes on at the same place of the new audio (every point scaled by
+// the lengths' ratio), forward and reverse; a voice on another slot is left alone, and an exchange for no
+// audio stops the entry's voices.
+TEST(SampleSwap, TheNextBlockSwapsTheAudioAndMovesItsVoices) {
+    for (const float rever : {0.0f, 1.0f}) {
+        SCOPED_TRACE(rever);
+        EngineFixture fx;
+        const LoadedSample& entry = fx.loadSlot(24, SampleShape{400});
+        fx.loadSlot(25, SampleShape{400, false, 44100, 2});
+        fx.setParam(24, Rever, rever);
+        fx.setParam(24, Start, 0.25f);
+        fx.setParam(24, End, 0.75f);
+        SampleSwaps swaps;
+        fx.engine->setSampleSwaps(&swaps);
+        fx.engine->noteOn(0, 60, 1.0f);
+        fx.engine->noteOn(0, 61, 1.0f);
+        fx.clearOutputs(10);
+        fx.engine->process(fx.outputs(), 10);
+        const Voice before = fx.engine->voices()[0];
+        const Voice other = fx.engine->voices()[1];
+
+        std::vector<std::int16_t> longer(2 * (600 + 3), 1000);
+        LoadedSample incoming = entry;
+        incoming.header.length = 600;
+        incoming.header.lengthFloat = 600.0f;
+        incoming.data = longer.data() + 1;
+        incoming.block = nullptr; // owned by the test
+        incoming.key.tempo = 80.0f;
+        swaps.addSwap(fx.table.entries[24], incoming);
+        swaps.setSelection(24, incoming.key);
+        EXPECT_EQ(fx.engine->voices()[0].position, before.position) << "nothing before the next block";
+        swaps.post();
+        fx.clearOutputs(1);
+        fx.engine->process(fx.outputs(), 1);
+        ASSERT_TRUE(swaps.applied());
+        EXPECT_EQ(swaps.swap(0).outgoing.header.length, 400);
+        EXPECT_EQ(fx.table.entries[24].data, longer.data() + 1);
+        EXPECT_EQ(fx.table.entries[24].refCount, 1) << "the entry keeps its holders";
+        EXPECT_EQ(fx.program.selections[24].tempo, 80.0f);
+        EXPECT_EQ(fx.table.findLoadedSample(fx.program.selections[24]), &fx.table.entries[24]);
+
+        const Voice& moved = fx.engine->voices()[0];
+        EXPECT_NE(moved.state, VoiceState::Idle);
+        EXPECT_EQ(moved.wrapPoint, before.wrapPoint * 1.5f);
+        EXPECT_EQ(moved.endPoint, before.endPoint * 1.5f);
+        EXPECT_EQ(moved.loopTarget, before.loopTarget * 1.5f);
+        EXPECT_NEAR(moved.position, before.position * 1.5 + (rever != 0.0f ? -1.0 : 1.0), 1e-9);
+        EXPECT_NE(fx.output(0)[0], 0.0f);
+        EXPECT_EQ(fx.engine->voices()[1].position, other.position + 1.0) << "another slot's voice";
+
+        // Applied once: a block after it changes nothing more; an exchange for no audio stops the voice.
+        swaps.clear();
+        LoadedSample silent = fx.table.entries[24];
+        silent.data = nullptr;
+        silent.block = nullptr;
+        swaps.addSwap(fx.table.entries[24], silent);
+        swaps.post();
+        fx.clearOutputs(1);
+        fx.engine->process(fx.outputs(), 1);
+        EXPECT_EQ(fx.engine->voices()[0].state, VoiceState::Idle);
+        EXPECT_NE(fx.engine->voices()[1].state, VoiceState::Idle);
+    }
 }
 
 } // namespace
