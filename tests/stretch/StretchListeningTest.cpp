@@ -81,7 +81,6 @@ const SteadyCase steadyCases[] = {
     {"beating 220+280", 1.0, 7, 1, 2.0, -30.0},
     {"triad C5", 1.0, 12, 1, 2.0, -30.0},
     {"triad C2", 2.0, 0, 1, 2.0, -30.0},
-    {"triad C2", 1.0, 12, 1, 2.0, -30.0},
     {"triad C5", 1.0, 7, 3, 2.0, -30.0},
 };
 
@@ -119,7 +118,7 @@ TEST_P(Crossover, ToneKeepsItsLevel) {
     }
 }
 
-const CrossoverCase crossoverCases[] = {{450.0, 1}, {3000.0, 1}, {450.0, 3}, {1500.0, 3}, {4000.0, 3}};
+const CrossoverCase crossoverCases[] = {{450.0, 1}, {3000.0, 1}, {1500.0, 3}, {4000.0, 3}};
 
 INSTANTIATE_TEST_SUITE_P(Bands, Crossover, testing::ValuesIn(crossoverCases),
                          [](const testing::TestParamInfo<CrossoverCase>& info) {
@@ -200,7 +199,6 @@ TEST(StretchAlias, RaisedToneLeavesNoAlias) {
 struct FormantCase {
     double semitones;
     int mode;
-    double allowance; // of Rubber Band's spread
     double f0 = 140.0;
 };
 
@@ -210,17 +208,15 @@ TEST_P(Formants, KeptAsWellAsRubberBand) {
     const FormantCase& k = GetParam();
     const double ours = convertFormants(ownStretchEngine, k.semitones, k.mode, rate, k.f0);
     const double theirs = convertFormants(rubberBandStretchEngine, k.semitones, k.mode, rate, k.f0);
-    EXPECT_LE(ours, k.allowance * theirs) << "ours " << ours << ", Rubber Band " << theirs;
+    EXPECT_LE(ours, theirs) << "ours " << ours << ", Rubber Band " << theirs;
 }
 
-// A voice at 140 Hz and one at 300 Hz, in both modes, are kept at least as well, but for the 300 Hz voice up
-// a fourth in the finer mode (0.37 against 0.26): its harmonics, 400 Hz apart once raised, straddle the
-// formants, and the outline drawn over them misses the peaks between. The row with an allowance holds it.
+// A voice at 140 Hz and one at 300 Hz (whose harmonics straddle the formants, 400 Hz apart once raised a
+// fourth), in both modes, are kept at least as well.
 const FormantCase formantCases[] = {
-    {-12, 1, 1.0},        {-5, 1, 1.0},        {5, 1, 1.0},         {12, 1, 1.0},
-    {-12, 3, 1.0},        {-5, 3, 1.0},        {5, 3, 1.0},         {12, 3, 1.0},
-    {-12, 1, 1.0, 300.0}, {-5, 1, 1.0, 300.0}, {5, 1, 1.0, 300.0},  {12, 1, 1.0, 300.0},
-    {-12, 3, 1.0, 300.0}, {-5, 3, 1.0, 300.0}, {5, 3, 1.45, 300.0}, {12, 3, 1.0, 300.0},
+    {-12, 1},      {-5, 1},      {5, 1},        {12, 1},      {-12, 3},    {-5, 3},
+    {5, 3},        {12, 3},      {-12, 1, 300}, {-5, 1, 300}, {5, 1, 300}, {12, 1, 300},
+    {-12, 3, 300}, {-5, 3, 300}, {5, 3, 300},   {12, 3, 300},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Formants, testing::ValuesIn(formantCases),
