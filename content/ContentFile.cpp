@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "content/ContentFile.h"
 
+#include "platform/RegularFile.h"
+
 namespace kuvaro {
 namespace {
 
@@ -23,7 +25,8 @@ std::int64_t position(std::FILE* file) {
 
 } // namespace
 
-ContentFile::ContentFile(const char* path) : file_(std::fopen(path, "rb")) {
+// Only a regular file: a FIFO or a device named like the content file would keep the host waiting.
+ContentFile::ContentFile(const char* path) : file_(openRegularFile(path)) {
     if (!file_) {
         return;
     }

@@ -2,6 +2,7 @@
 // Finding the content folder: the remembered setting, the error box and the locate dialog.
 #include "content/ContentFile.h"
 #include "content/ContentLibrary.h"
+#include "platform/LibraryFolder.h"
 #include "platform/Registry.h"
 #include "record/Trace.h"
 
@@ -40,6 +41,19 @@ bool ContentLibrary::readContentDirectory() {
     char path[kFolderTextSize];
     if (contentFilePath(path) && catalogue_.readContentDirectory(path)) {
         contentLoaded_.store(true);
+    } else if (fallbackPath_[0] != 0) {
+        // The user's folder lacks the file (a library moved since): the machine's, where an installer put
+        // it, is tried once, and becomes the folder written back when it holds the file.
+        char tried[kFolderTextSize];
+        std::memcpy(tried, contentPath_, sizeof tried);
+        std::memcpy(contentPath_, fallbackPath_, sizeof contentPath_);
+        fallbackPath_[0] = 0;
+        if (contentFilePath(path) && catalogue_.readContentDirectory(path)) {
+            traceMessage("ContentLibrary: no content file in %s, using %s\n", tried, contentPath_);
+            contentLoaded_.store(true);
+        } else {
+            std::memcpy(contentPath_, tried, sizeof contentPath_);
+        }
     }
     return contentLoaded_.load();
 }
@@ -104,8 +118,18 @@ bool withSeparator(const char* folder, char* text) {
 } // namespace
 
 void ContentLibrary::readContentPath() {
-    if (readRegistryString(kSettingsKeyPath, kContentPathValue, contentPath_) &&
-        !withSeparator(contentPath_, contentPath_)) {
+    char stored[kRegistryPlaces][kRegistryTextSize] = {};
+    const int count = readRegistryStrings(kSettingsKeyPath, kContentPathValue, stored);
+    if (count > 0 && !withSeparator(stored[0], contentPath_)) {
+        contentPath_[0] = 0;
+    }
+    if (count > 1 &&
+        (!withSeparator(stored[1], fallbackPath_) || std::strcmp(fallbackPath_, contentPath_) == 0)) {
+        fallbackPath_[0] = 0;
+    }
+    // Without a setting, the plug-in's own folder: the host's current folder is the host's, and its file
+    // dialogs change it.
+    if (count == 0 && !libraryFolder(contentPath_, sizeof contentPath_)) {
         contentPath_[0] = 0;
     }
     const char* folder = std::getenv(kContentPathVariable);
@@ -116,6 +140,7 @@ void ContentLibrary::readContentPath() {
         traceMessage("ContentLibrary::readContentPath: %s is too long, ignored\n", kContentPathVariable);
         return;
     }
+    fallbackPath_[0] = 0;
     pathFromEnvironment_ = true;
 }
 

@@ -50,7 +50,7 @@ int FileDialog::run(char* result, std::size_t resultSize, const char* title, con
 
     int count = host_ ? host_->chooseFile(choice) : InstrumentHost::kNoHostSelector;
     if (count == InstrumentHost::kNoHostSelector) {
-        count = runNativeFileDialog(choice);
+        count = nativeFileDialogAvailable() ? runNativeFileDialog(choice) : kNoDialog;
     }
     if (count > 0) {
         const char* cut = lastPathSeparator(result);

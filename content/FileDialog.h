@@ -28,10 +28,12 @@ public:
     // each ending in a NUL, with one more NUL at the end. filter: pairs of a name and an extension, each
     // followed by
     // '|' ("KUVARO programs|fxp|"); null for all files. A null title gives "Save" for saving, else "Load".
-    // Returns the number of files chosen, 0 when cancelled or no dialog is available, -1 when there is no
-    // room for a result. Afterwards the folder is that of the first chosen file, without its separator.
+    // Returns the number of files chosen, 0 when cancelled, -1 when there is no room for a result, kNoDialog
+    // when neither the host nor the platform has a dialog to show. Afterwards the folder is that of the
+    // first chosen file, without its separator.
     int run(char* result, std::size_t resultSize, const char* title, const char* filter, bool save,
             bool multiple);
+    static constexpr int kNoDialog = -2;
 
 private:
     InstrumentHost* host_;

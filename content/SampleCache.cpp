@@ -3,15 +3,16 @@
 
 #include "content/ContentHash.h"
 #include "content/SampleAudio.h"
+#include "platform/RegularFile.h"
 #include "platform/UserFiles.h"
 #include "stretch/TimeStretch.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -171,6 +172,10 @@ void evict(const fs::path& folder, std::uint64_t sizeLimit, const fs::path& kept
     }
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 bool fetchThunk(const void* owner, const ContentIdentity& content, LoadedSample& entry, std::int64_t length) {
     return static_cast<const SampleCache*>(owner)->fetch(content, entry, length);
 }
@@ -223,9 +228,10 @@ bool SampleCache::fetch(const ContentIdentity& content, LoadedSample& entry, std
     }
     const SampleCacheKey key = makeKey(content, entry.key);
     const fs::path path = fileFor(folder_, key);
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file: anything else by that name (a FIFO would block the open) is no conversion.
+    const std::unique_ptr<std::FILE, FileCloser> in(openRegularFile(path));
     SampleCacheHeader header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) {
+    if (!in || std::fread(&header, sizeof header, 1, in.get()) != 1) {
         return false;
     }
     // Nothing in the file is taken on trust: every field must be what this key and this sample give.
@@ -239,10 +245,8 @@ bool SampleCache::fetch(const ContentIdentity& content, LoadedSample& entry, std
     }
     std::unique_ptr<std::int16_t[]> block(allocateSampleBlock(values, false));
     if (!block ||
-        !in.read(reinterpret_cast<char*>(block.get()),
-                 static_cast<std::streamsize>(values * sizeof(std::int16_t))) ||
-        in.peek() != std::ifstream::traits_type::eof() ||
-        checksumOf(header, block.get()) != header.checksum) {
+        std::fread(block.get(), sizeof(std::int16_t), static_cast<std::size_t>(values), in.get()) != values ||
+        std::fgetc(in.get()) != EOF || checksumOf(header, block.get()) != header.checksum) {
         return false;
     }
     freeSampleAudio(entry);

@@ -38,6 +38,7 @@ enum Tag : int {
     kTagLastKey = 429,  // the range the dispatch knows; only 382..405 exist
     kTagCategoryMenu = 430,
     kTagLastCategoryMenu = 454, // sub-menu of category place p: 430 + p
+    kTagScaleMenu = 455,        // the scale menu a right-click on an about area opens
 };
 constexpr int kNoTag = -1;
 

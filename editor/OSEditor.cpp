@@ -28,7 +28,7 @@ std::int16_t windowHeight(bool expanded) {
 OSEditor::OSEditor(Instrument* owner) : plugin(owner) {
     traceMessage("OSEditor::OSEditor(0x%08X)\n",
                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(owner) & 0xFFFFFFFFu));
-    rect = CRect(0, 0, layout::kWindowWidth, windowHeight(expanded));
+    updateRect();
     std::snprintf(categoryText, sizeof categoryText, "%s", layout::kNoContentText);
 }
 
@@ -49,14 +49,20 @@ bool OSEditor::open(void* parentWindow) {
     // As on the creating thread, where every host call does so first: the content work of a resume made on
     // another thread is finished before the views read the catalogue and the slots.
     plugin->completeDeferredResume();
-    bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour);
-    rect.bottom = windowHeight(expanded);
+    // Asked once: later changes come through systemScaleChanged.
+    if (systemScale == 0) {
+        systemScaleChanged(systemScalePercent(parentWindow));
+    }
+    scale = chosenScale();
+    bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour, scale);
+    updateRect();
     AEffGUIEditor::open(parentWindow);
-    frame = new CFrame(CRect(0, 0, layout::kWindowWidth, rect.bottom), parentWindow, this);
+    frame = new CFrame(CRect(0, 0, layout::kWindowWidth, windowHeight(expanded)), parentWindow, this, scale);
     frame->setBackground(bitmaps[layout::kFrameBackground]);
     windowThread.store(currentThreadId());
 
     createViews();
+    createScaleMenu();
 
     seenMarkerRevision = plugin->engine().markerRevision();
     seenProgramRevision = plugin->programRevision();
@@ -106,6 +112,7 @@ void OSEditor::close() {
     categoryDisplay = nullptr;
     expandBar = activityLight = nullptr;
     aboutAreas.fill(nullptr);
+    scaleMenu = nullptr;
     paramViews.fill(nullptr);
     for (RadioGroup& group : radioGroups) {
         group.clear();
@@ -175,6 +182,7 @@ void OSEditor::setWaitCursor(int kind) {
 void OSEditor::idle() {
     // A resume that came on another thread leaves its box and dialog to this thread.
     plugin->completeDeferredResume();
+    applyScale();
     // A value the host, automation or the editor itself set: the views take it before the frame draws what
     // changed, and nothing goes back to the host (setting a view's value tells no listener).
     if (isOpen.load(std::memory_order_relaxed) &&

@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class AboutSplash;
@@ -70,6 +71,7 @@ public:
     bool windowOpen() const override { return isWindowOpen(); }
     void idleWindow() override { idle(); }
     bool wheel(float distance) override { return onWheel(distance); }
+    void setScale(double factor) override { setHostScale(factor); }
     // Any thread: posts an update, and tells the open window (setParameter).
     void parameterChanged(std::int32_t index, float value) override;
 
@@ -114,6 +116,21 @@ public:
     // selected slot. `buttons` are the CButton bits of the edit.
     const std::array<bool, kSlotCount>& computeEditSet(int buttons);
 
+    // ---- the scale (OSEditorScale.cpp). The window is drawn at 100, 150 or 200 %: the host's scale where
+    // it tells one, else the system's (the screen's resolution), else the user's choice from the settings.
+    // A change takes effect at once when the window is closed, else at the next idle that no gesture is in
+    // progress at: the window is then built again at the new size and the host asked to follow.
+    // The host's scale factor (1.0 is 100 %); any other value than the supported steps is taken as the
+    // nearest step, with a trace line; 0, a negative value or NaN as 100 %. Any thread: called on another
+    // thread than an open window's, it takes effect at that window's next idle.
+    void setHostScale(double factor);
+    // The system's scale in percent (0: unknown), as the window system reports it.
+    void systemScaleChanged(int percent) override;
+    // The user's choice, kept in the settings store (100, 150 or 200; other values as the nearest step).
+    void setUserScale(int percent);
+    // The scale the window is (or will be) drawn at.
+    DrawScale getScale() const { return scale; }
+
     // Where the editor's messages go (a program file that cannot be loaded or saved); the platform's error
     // box by default.
     void setErrorBox(const ErrorBox& box) { errorBox = box; }
@@ -135,6 +152,21 @@ private:
     void showPlayPosition(std::uint32_t now);
     void showActivity();
     void refreshAfterRestore();
+
+    // ---- the scale (OSEditorScale.cpp)
+    // The scale that the host's, the system's and the user's choices give.
+    DrawScale chosenScale() const;
+    // Builds the window again at the chosen scale when it differs and no gesture is in progress.
+    void applyScale();
+    // The rectangle the host asks for: the window's size in its pixels.
+    void updateRect();
+    // The scale menu: attached with an empty rectangle (never drawn, never hit) and opened at the pointer by
+    // a right-click on an about area, which then hides its artwork again.
+    void createScaleMenu();
+    void offerScaleMenu(CControl* about);
+    // Stores the chosen scale; the window follows at the next idle, out of the menu's event.
+    void scaleChosen();
+    void storeUserScale();
 
     // ---- the window from the layout (OSEditorLayout.cpp)
     void createViews();
@@ -188,6 +220,12 @@ private:
     void processSettings(CControl* control, int buttons);
     void loadProgram(CControl* control);
     void saveProgram(CControl* control);
+    // The host's or the system's file dialog, else the editor's own chooser.
+    void runProgramDialog(bool save);
+    // Where neither the host nor the system has a file dialog: the editor's own chooser over the window.
+    void openFileChooser(bool save);
+    // Loads or saves the chosen program file, with a message when that fails.
+    void programFileChosen(const std::string& path, bool save);
     void showInBrowser(int slot);
     // The keyboard's drops.
     void placeSample(int slot, int category, int subCategory, int sample);
@@ -215,6 +253,7 @@ private:
     std::array<AboutSplash*, kAboutCount> aboutAreas{};
     BrowserList* contentList = nullptr;
     BrowserList* sampleList = nullptr;
+    COptionMenu* scaleMenu = nullptr;
 
     int selectedSlot = -1;
     int rangeAnchor = 24;
@@ -252,6 +291,10 @@ private:
     std::vector<std::int32_t> openGestures;
     int gestureTag = -1;
     ErrorBox errorBox;
+    DrawScale scale;
+    std::atomic<int> hostScale{0}; // percent, 0 while the host has not told one
+    int systemScale = 0;           // percent, 0 while unknown
+    int userScale = 0;             // percent, 0 until read from the settings
 };
 
 // The instrument's editor factory (instrument/InstrumentEditor.h): a new OSEditor, null without memory.

@@ -8,12 +8,16 @@
 #include "editor/StretchFieldText.h"
 #include "editor/controls/BitmapButton.h"
 #include "editor/controls/BrowserList.h"
+#include "editor/controls/FileChooser.h"
 #include "editor/controls/KeyButton.h"
 #include "editor/controls/LoopDisplay.h"
 #include "instrument/Instrument.h"
+#include "platform/NativeFileDialog.h"
 #include "toolkit/CTextEdit.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace kuvaro {
@@ -268,25 +272,59 @@ void OSEditor::processSettings(CControl* control, int bits) {
 
 void OSEditor::loadProgram(CControl* control) {
     control->redraw();
-    char path[kFolderTextSize * 4] = {};
-    if (plugin->programFileDialog().run(path, sizeof path, "Load program", kProgramFileTypes, false, false) >
-            0 &&
-        !plugin->loadProgramFile(path)) {
-        showError(errorBox, "Load program",
-                  "%s is not a KUVARO program file, or it is damaged. Nothing was loaded.", path);
-    }
+    runProgramDialog(false);
     releaseSwitch(control);
 }
 
 void OSEditor::saveProgram(CControl* control) {
     control->redraw();
-    char path[kFolderTextSize * 4] = {};
-    if (plugin->programFileDialog().run(path, sizeof path, "Save program", kProgramFileTypes, true, false) >
-            0 &&
-        !plugin->saveProgramFile(path)) {
-        showError(errorBox, "Save program", "The program could not be written to %s.", path);
-    }
+    runProgramDialog(true);
     releaseSwitch(control);
+}
+
+void OSEditor::runProgramDialog(bool save) {
+    char path[kFolderTextSize * 4] = {};
+    const int chosen = plugin->programFileDialog().run(
+        path, sizeof path, save ? "Save program" : "Load program", kProgramFileTypes, save, false);
+    if (chosen == FileDialog::kNoDialog) {
+        openFileChooser(save);
+    } else if (chosen > 0) {
+        programFileChosen(path, save);
+    }
+}
+
+void OSEditor::openFileChooser(bool save) {
+    if (!frame) {
+        return;
+    }
+    // Where the last program file was, else the user's home folder.
+    std::string folder = plugin->programFileDialog().folder();
+    if (folder.empty()) {
+        const char* home = std::getenv("HOME");
+        folder = home && *home ? home : "/";
+    }
+    const int height = expanded ? layout::kExpandedHeight : layout::kCollapsedHeight;
+    auto* chooser =
+        new FileChooser(CRect(0, 0, layout::kWindowWidth, height), save ? "Save program" : "Load program",
+                        folder, ".fxp", save, std::min(maxPathLength(), kFolderTextSize * 4 - 1),
+                        [this, save](const std::string& path) { programFileChosen(path, save); });
+    chooser->show(*frame);
+}
+
+void OSEditor::programFileChosen(const std::string& path, bool save) {
+    const char* cut = lastPathSeparator(path.c_str());
+    if (cut) {
+        plugin->programFileDialog().setFolder(
+            path.substr(0, static_cast<std::size_t>(cut - path.c_str())).c_str());
+    }
+    if (save ? !plugin->saveProgramFile(path.c_str()) : !plugin->loadProgramFile(path.c_str())) {
+        if (save) {
+            showError(errorBox, "Save program", "The program could not be written to %s.", path.c_str());
+        } else {
+            showError(errorBox, "Load program",
+                      "%s is not a KUVARO program file, or it is damaged. Nothing was loaded.", path.c_str());
+        }
+    }
 }
 
 } // namespace kuvaro

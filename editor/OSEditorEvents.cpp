@@ -65,6 +65,14 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
         case layout::kTagExpandBar:
             expandBarPressed();
             break;
+        case layout::kTagAbout:
+            if (bits & kRButton) {
+                offerScaleMenu(control);
+            }
+            break;
+        case layout::kTagScaleMenu:
+            scaleChosen();
+            break;
         default:
             // The about areas show themselves; the follow switch, the formant switch and the three fields are
             // read when they are needed.
@@ -283,7 +291,7 @@ void OSEditor::toggleExpanded() {
     expandBar->setValue(0.0f);
     expandBar->redraw();
     showLowerPanel(expanded);
-    rect.bottom = static_cast<std::int16_t>(height);
+    updateRect();
     frame->setSize(layout::kWindowWidth, height);
     if (!frame->getHostResized()) {
         // The window is the new size either way; a host that cannot follow shows it in full when it opens

@@ -35,6 +35,9 @@ public:
     virtual void parameterChanged(std::int32_t index, float value) = 0;
     // Any thread: the wait cursor (1) around sample loading, the normal one (0) after.
     virtual void setWaitCursor(int kind) = 0;
+    // Any thread: the host's scale for the window (1.0 is 100 %), from whatever the format tells (a VST 2
+    // vendor-specific call, LV2's ui:scaleFactor). An open window follows on its own thread.
+    virtual void setScale(double factor) = 0;
 };
 
 // Makes the editor of `instrument` (CT, in the instrument's constructor); null when it cannot be had.

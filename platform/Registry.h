@@ -15,6 +15,13 @@ constexpr std::size_t kRegistryTextSize = 260;
 // or does not fit in 259 bytes.
 bool readRegistryString(const char* keyPath, const char* valueName, char* text);
 
+// Every place's own value, in the order they count (on Windows the user's, then the machine's; elsewhere
+// the one file), each read as readRegistryString reads it: a caller can look past a value that is stale.
+// Returns how many were read, into texts[0] and on.
+constexpr int kRegistryPlaces = 2;
+int readRegistryStrings(const char* keyPath, const char* valueName,
+                        char (&texts)[kRegistryPlaces][kRegistryTextSize]);
+
 // Writes a string value, creating the key when needed; true when the value was stored where the next read
 // finds it. An empty text is not written.
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text);

@@ -13,6 +13,12 @@ inline constexpr const char* kSlotParamNames[kParamsPerSlot] = {
     "FltTp", "FltSl", "Cutof", "Reson", "Lock",  "Quant", "Outpu",
 };
 
+// The full names, for hosts that show more than the short ones ("Slot %02d %s").
+inline constexpr const char* kSlotParamFullNames[kParamsPerSlot] = {
+    "Start",       "End",          "Attack", "Volume",    "Release", "Playback Mode", "Reverse", "Filter On",
+    "Filter Type", "Filter Slope", "Cutoff", "Resonance", "Lock",    "Quantize",      "Output",
+};
+
 // Written for the first 14 parameters whenever a slot gets a selection (also the empty one); Outpu is kept.
 constexpr int kDefaultedParams = 14;
 inline constexpr float kSlotDefaults[kDefaultedParams] = {

@@ -7,9 +7,9 @@ namespace kuvaro {
 extern const BitmapResource artworkResources[];
 extern const int artworkResourceCount;
 
-const BitmapResource* findBitmapResource(int id) {
+const BitmapResource* findBitmapResource(int id, int percent) {
     for (int i = 0; i < artworkResourceCount; ++i) {
-        if (artworkResources[i].id == id) {
+        if (artworkResources[i].id == id && artworkResources[i].percent == percent) {
             return &artworkResources[i];
         }
     }

@@ -12,6 +12,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     libx11-dev fonts-liberation libstb-dev libfreetype-dev libxsimd-dev
     xvfb xdotool x11-apps imagemagick sox locales-all
+    zip unzip
     lv2-dev liblilv-dev lilv-utils sordi
     # A real LV2 host for the suite, headless (ardour7-lua, ardour7-export): 55 MB to fetch, 212 MB installed.
     ardour

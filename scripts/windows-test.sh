@@ -4,6 +4,8 @@
 #  1. the 32-bit (build-win32) and 64-bit (build-win64) Release DLLs with their exports, the Windows test
 #     programs and kuvaro-host.exe; and a Linux plug-in with the DLLs' own time-stretch engine
 #     (build-linux-own);
+#     and the Windows zip of both DLLs, the demo library and the README's Windows section
+#     (scripts/windows-zip.sh);
 #  2. one private wine prefix (build-win32/wine-prefix), made once and shared by both builds;
 #  3. on one private Xvfb: the Windows test programs of both builds under wine (the DLL's floating-point
 #     state, the engine's lanes against its one-voice kernels, the registry, the Win32 window backend driven by xdotool, the gallery's and the plug-in's own
@@ -53,6 +55,8 @@ if [[ ${1:-} != --under-display ]]; then
     step "linux-own configure" cmake -S . -B build-linux-own -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DKUVARO_STRETCH=own -DKUVARO_BUILD_TESTS=OFF -DKUVARO_BUILD_BENCH=OFF "${artwork[@]}"
     step "linux-own build" cmake --build build-linux-own -j "$jobs" --target KUVARO
+    echo "== the Windows zip"
+    step "zip" bash scripts/windows-zip.sh "$linux"
     echo "== wine prefix"
     step "wine prefix" bash scripts/wine-prefix.sh "$KUVARO_WINEPREFIX"
     exec bash scripts/xvfb-test.sh bash "$0" --under-display

@@ -57,7 +57,7 @@ bool AEffGUIEditor::onWheel(float distance) {
     }
     CPoint where;
     frame->getMouseLocation(where);
-    return frame->onWheelEvent(where, distance);
+    return frame->onWheelEvent(frame->getScale().toDevice(where), distance);
 }
 
 void AEffGUIEditor::draw(const CRect* area) {
@@ -65,7 +65,8 @@ void AEffGUIEditor::draw(const CRect* area) {
         return;
     }
     if (area) {
-        frame->drawRect(*area);
+        // The area is in window pixels.
+        frame->drawRect(frame->getScale().toLogicalCover(*area));
     } else {
         frame->redraw();
     }

@@ -35,8 +35,11 @@ public:
     virtual bool onKeyUp(VstKeyCode& key);
     // Wheel steps at the pointer's position.
     virtual bool onWheel(float distance);
-    // A request to draw (part of) the window; null for all of it.
+    // A request to draw (part of) the window, in window pixels; null for all of it.
     virtual void draw(const CRect* area);
+    // The window system's scale for the window changed (percent; a backend calls it from its event
+    // handling, so the editor must not rebuild the window from inside). The default ignores it.
+    virtual void systemScaleChanged(int) {}
 
     // Asks for update() on the next idle. Any thread (a parameter change may come from the audio thread).
     void postUpdate() { updateFlag.store(true, std::memory_order_release); }

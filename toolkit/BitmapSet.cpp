@@ -3,11 +3,11 @@
 
 #include "toolkit/CBitmap.h"
 
-void BitmapSet::load(int firstId, int count, const CColor& transparent) {
+void BitmapSet::load(int firstId, int count, const CColor& transparent, kuvaro::DrawScale scale) {
     release();
     first = firstId;
     for (int id = firstId; id < firstId + count; ++id) {
-        auto* bitmap = new CBitmap(id);
+        auto* bitmap = new CBitmap(id, scale);
         bitmap->setTransparentColor(transparent);
         bitmaps.push_back(bitmap);
     }

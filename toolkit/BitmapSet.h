@@ -5,6 +5,7 @@
 #pragma once
 
 #include "toolkit/CGeometry.h"
+#include "toolkit/draw/DrawScale.h"
 
 #include <vector>
 
@@ -17,9 +18,10 @@ public:
     BitmapSet(const BitmapSet&) = delete;
     BitmapSet& operator=(const BitmapSet&) = delete;
 
-    // Loads the resources firstId .. firstId + count - 1 in order, each with `transparent` as its
-    // transparent colour; a set already loaded is released first.
-    void load(int firstId, int count, const CColor& transparent);
+    // Loads the resources firstId .. firstId + count - 1 in order, drawn at `scale`, each with `transparent`
+    // as its transparent colour; a set already loaded is released first.
+    void load(int firstId, int count, const CColor& transparent,
+              kuvaro::DrawScale scale = kuvaro::kUnitScale);
     // The bitmap of resource `id`, or null outside the set.
     CBitmap* operator[](int id) const;
     bool isLoaded() const { return !bitmaps.empty(); }

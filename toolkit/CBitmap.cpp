@@ -6,13 +6,20 @@
 #include "toolkit/draw/PixelRuns.h"
 #include "toolkit/draw/Raster.h"
 
-CBitmap::CBitmap(int resourceId) : resourceId(resourceId) {
-    if (const kuvaro::BitmapResource* resource = kuvaro::findBitmapResource(resourceId)) {
+CBitmap::CBitmap(int resourceId) : CBitmap(resourceId, kuvaro::kUnitScale) {}
+
+CBitmap::CBitmap(int resourceId, kuvaro::DrawScale drawScale) : resourceId(resourceId), scale(drawScale) {
+    if (const kuvaro::BitmapResource* resource = kuvaro::findBitmapResource(resourceId, scale.percent)) {
         kuvaro::decodePixelRuns(resource->runs, resource->size, resource->width, resource->height, picture);
+        // The 100 % size, which the 100 % table holds.
+        if (const kuvaro::BitmapResource* unit = kuvaro::findBitmapResource(resourceId)) {
+            width = unit->width;
+            height = unit->height;
+        }
     }
 }
 
-CBitmap::CBitmap(int width, int height) : picture(width, height) {}
+CBitmap::CBitmap(int width, int height) : width(width), height(height), picture(width, height) {}
 
 void CBitmap::setTransparentColor(const CColor& color) {
     transparentColor = color;
@@ -20,31 +27,20 @@ void CBitmap::setTransparentColor(const CColor& color) {
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {
-    if (!context) {
-        return;
+    if (context) {
+        context->drawPicture(picture, scale, rect, offset, kuvaro::BlitMode::copy);
     }
-    CRect clip;
-    kuvaro::blit(context->getSurface(), context->getClipRect(clip), rect, picture, offset,
-                 kuvaro::BlitMode::copy);
-    context->touched(rect);
 }
 
 void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset) {
-    if (!context) {
-        return;
+    if (context) {
+        context->drawPicture(picture, scale, rect, offset, kuvaro::BlitMode::keyed, transparentColor.pixel());
     }
-    CRect clip;
-    kuvaro::blit(context->getSurface(), context->getClipRect(clip), rect, picture, offset,
-                 kuvaro::BlitMode::keyed, transparentColor.pixel());
-    context->touched(rect);
 }
 
 void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, int alpha) {
-    if (!context) {
-        return;
+    if (context) {
+        context->drawPicture(picture, scale, rect, offset, kuvaro::BlitMode::blend, transparentColor.pixel(),
+                             alpha, hasTransparentColor);
     }
-    CRect clip;
-    kuvaro::blit(context->getSurface(), context->getClipRect(clip), rect, picture, offset,
-                 kuvaro::BlitMode::blend, transparentColor.pixel(), alpha, hasTransparentColor);
-    context->touched(rect);
 }

@@ -5,6 +5,7 @@
 
 #include "toolkit/CBaseObject.h"
 #include "toolkit/CGeometry.h"
+#include "toolkit/draw/DrawScale.h"
 #include "toolkit/draw/Pixmap.h"
 
 class CDrawContext;
@@ -13,10 +14,14 @@ class CBitmap : public CBaseObject {
 public:
     // The resource with that id; an unknown id gives an empty bitmap (width and height 0, isLoaded false).
     explicit CBitmap(int resourceId);
+    // The resource as drawn at `scale` (its size stays the 100 % one; its pixels are the scale's).
+    CBitmap(int resourceId, kuvaro::DrawScale scale);
     CBitmap(int width, int height);
 
-    int getWidth() const { return picture.width(); }
-    int getHeight() const { return picture.height(); }
+    // The size in editor pixels, at every scale.
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    kuvaro::DrawScale getScale() const { return scale; }
     int getResourceId() const { return resourceId; }
     bool isLoaded() const { return picture.width() > 0 && picture.height() > 0; }
 
@@ -30,11 +35,15 @@ public:
     // alpha 0 (invisible) .. 255 (opaque).
     void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, int alpha);
 
+    // The pixels, at the bitmap's scale.
     const kuvaro::Pixmap& getPixmap() const { return picture; }
     kuvaro::Pixmap& getPixmap() { return picture; }
 
 private:
     int resourceId = 0;
+    kuvaro::DrawScale scale;
+    int width = 0;
+    int height = 0;
     kuvaro::Pixmap picture;
     CColor transparentColor = kMagentaCColor;
     bool hasTransparentColor = false;

@@ -6,6 +6,7 @@
 #include "toolkit/draw/Raster.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,7 +29,11 @@ int standardFontSize(int fontId) {
     return fontId >= 0 && fontId < kNumStandardFonts ? sizes[fontId] : 12;
 }
 
-CDrawContext::CDrawContext(CFrame* frame, kuvaro::Pixmap* surface) : frame(frame), surface(surface) {
+CDrawContext::CDrawContext(CFrame* frame, kuvaro::Pixmap* surface)
+    : CDrawContext(frame, surface, frame ? frame->getScale() : kuvaro::kUnitScale) {}
+
+CDrawContext::CDrawContext(CFrame* frame, kuvaro::Pixmap* surface, kuvaro::DrawScale scale)
+    : frame(frame), surface(surface), scale(scale) {
     resetClipRect();
 }
 
@@ -40,7 +45,9 @@ void CDrawContext::setFont(int id, int size, int style) {
 
 void CDrawContext::setClipRect(const CRect& clip) {
     clipRect = clip;
-    clipRect.bound(surface->bounds());
+    clipRect.bound(scale.toLogicalCover(surface->bounds()));
+    deviceClip = scale.toDevice(clipRect);
+    deviceClip.bound(surface->bounds());
 }
 
 CRect& CDrawContext::getClipRect(CRect& clip) const {
@@ -49,7 +56,7 @@ CRect& CDrawContext::getClipRect(CRect& clip) const {
 }
 
 void CDrawContext::resetClipRect() {
-    clipRect = surface->bounds();
+    setClipRect(scale.toLogicalCover(surface->bounds()));
 }
 
 void CDrawContext::touched(const CRect& rect) {
@@ -66,17 +73,32 @@ void CDrawContext::lineTo(const CPoint& point) {
 }
 
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to) {
-    kuvaro::drawLine(*surface, clipRect, from, to, frameColor.pixel());
+    // A line one editor pixel wide is as wide as a scaled pixel: the same line drawn beside itself.
+    const CPoint a = scale.toDevice(from);
+    const CPoint b = scale.toDevice(to);
+    const int width = scale.lineWidth();
+    for (int dy = 0; dy < width; ++dy) {
+        for (int dx = 0; dx < width; ++dx) {
+            kuvaro::drawLine(*surface, deviceClip, {a.x + dx, a.y + dy}, {b.x + dx, b.y + dy},
+                             frameColor.pixel());
+        }
+    }
     touched({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
              std::max(from.y, to.y) + 1});
 }
 
 void CDrawContext::drawRect(const CRect& rect, int style) {
+    const CRect device = scale.toDevice(rect);
     if (style != kDrawStroked) {
-        kuvaro::fillRect(*surface, clipRect, rect, fillColor.pixel());
+        kuvaro::fillRect(*surface, deviceClip, device, fillColor.pixel());
     }
     if (style != kDrawFilled) {
-        kuvaro::frameRect(*surface, clipRect, rect, frameColor.pixel());
+        for (int inset = 0; inset < scale.lineWidth(); ++inset) {
+            kuvaro::frameRect(
+                *surface, deviceClip,
+                {device.left + inset, device.top + inset, device.right - inset, device.bottom - inset},
+                frameColor.pixel());
+        }
     }
     touched(rect);
 }
@@ -90,11 +112,15 @@ void CDrawContext::drawPolygon(const CPoint* points, int count, int style) {
         return;
     }
     if (style != kDrawStroked) {
-        kuvaro::fillPolygon(*surface, clipRect, points, count, fillColor.pixel());
+        std::vector<CPoint> device(points, points + count);
+        for (CPoint& p : device) {
+            p = scale.toDevice(p);
+        }
+        kuvaro::fillPolygon(*surface, deviceClip, device.data(), count, fillColor.pixel());
     }
     if (style != kDrawFilled) {
         for (int i = 0; i + 1 < count; ++i) {
-            kuvaro::drawLine(*surface, clipRect, points[i], points[i + 1], frameColor.pixel());
+            drawLine(points[i], points[i + 1]);
         }
     }
     touched(pointsBounds(points, count));
@@ -102,36 +128,40 @@ void CDrawContext::drawPolygon(const CPoint* points, int count, int style) {
 
 void CDrawContext::drawPoint(const CPoint& point, const CColor& color) {
     if (clipRect.pointInside(point)) {
-        surface->row(point.y)[point.x] = color.pixel();
+        kuvaro::fillRect(*surface, deviceClip,
+                         scale.toDevice(CRect(point.x, point.y, point.x + 1, point.y + 1)), color.pixel());
         touched({point.x, point.y, point.x + 1, point.y + 1});
     }
 }
 
 CColor CDrawContext::getPoint(const CPoint& point) const {
-    return CColor::fromPixel(surface->at(point.x, point.y));
+    const CPoint device = scale.toDevice(point);
+    return CColor::fromPixel(surface->at(device.x, device.y));
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, int hAlign) {
+    const CRect device = scale.toDevice(rect);
     if (opaque) {
-        kuvaro::fillRect(*surface, clipRect, rect, fillColor.pixel());
+        kuvaro::fillRect(*surface, deviceClip, device, fillColor.pixel());
     }
     if (!text) {
         touched(rect);
         return;
     }
-    CRect clip = clipRect;
-    clip.bound(rect);
-    const kuvaro::TextMetrics m = kuvaro::fontMetrics(weightOf(fontStyle), fontSize);
-    const int width = getStringWidth(text);
-    int x = rect.left;
+    CRect clip = deviceClip;
+    clip.bound(device);
+    const int size = scale.fontSize(fontSize);
+    const kuvaro::TextMetrics m = kuvaro::fontMetrics(weightOf(fontStyle), size);
+    const int width = kuvaro::textWidth(weightOf(fontStyle), size, text);
+    int x = device.left;
     if (hAlign == kCenterText) {
-        x = rect.left + (rect.width() - width) / 2;
+        x = device.left + (device.width() - width) / 2;
     } else if (hAlign == kRightText) {
-        x = rect.right - width;
+        x = device.right - width;
     }
     // Centre the capitals' height rather than the whole cell: small fields then look balanced.
-    const int baseline = rect.top + (rect.height() + m.capHeight + 1) / 2;
-    kuvaro::drawText(*surface, clip, weightOf(fontStyle), fontSize, x, baseline, text, fontColor.pixel());
+    const int baseline = device.top + (device.height() + m.capHeight + 1) / 2;
+    kuvaro::drawText(*surface, clip, weightOf(fontStyle), size, x, baseline, text, fontColor.pixel());
     touched(rect);
 }
 
@@ -141,13 +171,30 @@ void CDrawContext::drawStringAt(const char* text, const CPoint& topLeft) {
     }
     const kuvaro::TextMetrics m = kuvaro::fontMetrics(weightOf(fontStyle), fontSize);
     const int width = getStringWidth(text);
-    kuvaro::drawText(*surface, clipRect, weightOf(fontStyle), fontSize, topLeft.x, topLeft.y + m.ascent, text,
+    const int size = scale.fontSize(fontSize);
+    const CPoint device = scale.toDevice(topLeft);
+    kuvaro::drawText(*surface, deviceClip, weightOf(fontStyle), size, device.x,
+                     device.y + kuvaro::fontMetrics(weightOf(fontStyle), size).ascent, text,
                      fontColor.pixel());
     touched({topLeft.x - 2, topLeft.y, topLeft.x + width + 2, topLeft.y + m.ascent + m.descent});
 }
 
 int CDrawContext::getStringWidth(const char* text) const {
-    return kuvaro::textWidth(weightOf(fontStyle), fontSize, text);
+    const int width = kuvaro::textWidth(weightOf(fontStyle), scale.fontSize(fontSize), text);
+    return (width * 100 + scale.percent - 1) / scale.percent;
+}
+
+void CDrawContext::drawPicture(const kuvaro::Pixmap& picture, kuvaro::DrawScale pictureScale,
+                               const CRect& rect, const CPoint& offset, kuvaro::BlitMode mode,
+                               std::uint32_t key, int alpha, bool useKey) {
+    const CRect device = scale.toDevice(rect);
+    if (pictureScale == scale) {
+        kuvaro::blit(*surface, deviceClip, device, picture, scale.toDevice(offset), mode, key, alpha, useKey);
+    } else {
+        kuvaro::blitResampled(*surface, deviceClip, device, picture, pictureScale.toDevice(offset),
+                              pictureScale.percent, scale.percent, mode, key, alpha, useKey);
+    }
+    touched(rect);
 }
 
 std::string CDrawContext::fitString(const char* text, int width) const {
@@ -178,26 +225,24 @@ void CDrawContext::getMouseLocation(CPoint& point) const {
 }
 
 COffscreenContext::COffscreenContext(CFrame* frame, int width, int height, const CColor& background)
-    : kuvaro::OffscreenPicture{kuvaro::Pixmap(width, height, background.pixel())},
-      CDrawContext(frame, &picture) {
-    resetClipRect();
+    : kuvaro::OffscreenPicture{kuvaro::Pixmap(
+          (frame ? frame->getScale() : kuvaro::kUnitScale).toDeviceSize(width),
+          (frame ? frame->getScale() : kuvaro::kUnitScale).toDeviceSize(height), background.pixel())},
+      CDrawContext(frame, &picture), width(width), height(height) {
+    setClipRect({0, 0, width, height});
 }
 
 void COffscreenContext::copyFrom(CDrawContext* destination, const CRect& destRect,
                                  const CPoint& sourceOffset) {
-    if (!destination) {
-        return;
+    if (destination) {
+        destination->drawPicture(picture, scale, destRect, sourceOffset, kuvaro::BlitMode::copy);
     }
-    CRect clip;
-    destination->getClipRect(clip);
-    kuvaro::blit(destination->getSurface(), clip, destRect, picture, sourceOffset, kuvaro::BlitMode::copy);
-    destination->touched(destRect);
 }
 
 void COffscreenContext::copyTo(CDrawContext* source, const CRect& sourceRect, const CPoint& destOffset) {
-    if (!source) {
-        return;
+    if (source) {
+        drawPicture(source->getSurface(), source->getScale(),
+                    CRect(destOffset, sourceRect.width(), sourceRect.height()), sourceRect.topLeft(),
+                    kuvaro::BlitMode::copy);
     }
-    CRect dest(destOffset, sourceRect.width(), sourceRect.height());
-    kuvaro::blit(picture, clipRect, dest, source->getSurface(), sourceRect.topLeft(), kuvaro::BlitMode::copy);
 }

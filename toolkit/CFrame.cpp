@@ -22,12 +22,13 @@ void dimArea(kuvaro::Pixmap& screen, const CRect& area) {
 
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
-    : CFrame(size, kuvaro::createWindowBackend(parentWindow, size), editor) {}
+CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, kuvaro::DrawScale scale)
+    : CFrame(size, kuvaro::createWindowBackend(parentWindow, scale.toDevice(size)), editor, scale) {}
 
-CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowBackend, AEffGUIEditor* editor)
-    : CView(CRect(0, 0, rect.width(), rect.height())), editor(editor), backend(std::move(windowBackend)),
-      screen(rect.width(), rect.height()) {
+CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowBackend, AEffGUIEditor* editor,
+               kuvaro::DrawScale scale)
+    : CView(CRect(0, 0, rect.width(), rect.height())), editor(editor), scale(scale),
+      backend(std::move(windowBackend)), screen(scale.toDevice(rect.width()), scale.toDevice(rect.height())) {
     frame = this;
     pendingRedraw = size;
 }
@@ -114,14 +115,16 @@ bool CFrame::setSize(int width, int height) {
         return false;
     }
     if (width != size.width() || height != size.height()) {
-        kuvaro::Pixmap grown(width, height);
-        for (int y = 0; y < std::min(height, screen.height()); ++y) {
-            std::copy(screen.row(y), screen.row(y) + std::min(width, screen.width()), grown.row(y));
+        const int windowWidth = scale.toDevice(width);
+        const int windowHeight = scale.toDevice(height);
+        kuvaro::Pixmap grown(windowWidth, windowHeight);
+        for (int y = 0; y < std::min(windowHeight, screen.height()); ++y) {
+            std::copy(screen.row(y), screen.row(y) + std::min(windowWidth, screen.width()), grown.row(y));
         }
         screen = std::move(grown);
         size = mouseableArea = CRect(0, 0, width, height);
-        backend->resize(width, height);
-        hostResized = editor && editor->sizeWindow(width, height);
+        backend->resize(windowWidth, windowHeight);
+        hostResized = editor && editor->sizeWindow(windowWidth, windowHeight);
     }
     redraw();
     return true;
@@ -166,7 +169,7 @@ void CFrame::drawRect(const CRect& rect) {
         view->draw(&context);
         view->setDirty(false);
         if (!view->isActive()) {
-            dimArea(screen, clip);
+            dimArea(screen, toWindow(clip));
         }
     };
     for (CView* view : views) {
@@ -235,7 +238,7 @@ void CFrame::present() {
     area.bound(size);
     pendingScreen = {};
     if (!area.isEmpty()) {
-        backend->present(screen, area);
+        backend->present(screen, toWindow(area));
     }
 }
 
@@ -318,7 +321,8 @@ void CFrame::cancelGesture() {
     present();
 }
 
-void CFrame::onPress(const CPoint& where, int buttons) {
+void CFrame::onPress(const CPoint& windowPoint, int buttons) {
+    const CPoint where = fromWindow(windowPoint);
     mouseWhere = where;
     mouseBits = buttons;
     if (gesture) {
@@ -332,7 +336,8 @@ void CFrame::onPress(const CPoint& where, int buttons) {
     present();
 }
 
-void CFrame::onMove(const CPoint& where, int buttons) {
+void CFrame::onMove(const CPoint& windowPoint, int buttons) {
+    const CPoint where = fromWindow(windowPoint);
     mouseWhere = where;
     mouseBits = buttons;
     if (gesture) {
@@ -341,7 +346,8 @@ void CFrame::onMove(const CPoint& where, int buttons) {
     }
 }
 
-void CFrame::onRelease(const CPoint& where, int buttons) {
+void CFrame::onRelease(const CPoint& windowPoint, int buttons) {
+    const CPoint where = fromWindow(windowPoint);
     mouseWhere = where;
     mouseBits = buttons;
     if (gesture) {
@@ -365,7 +371,8 @@ void CFrame::mouse(CDrawContext* context, CPoint& where) {
     target->forget();
 }
 
-bool CFrame::onWheelEvent(const CPoint& where, float distance) {
+bool CFrame::onWheelEvent(const CPoint& windowPoint, float distance) {
+    const CPoint where = fromWindow(windowPoint);
     CView* target = mouseTarget(where);
     if (!target) {
         return false;
@@ -401,6 +408,6 @@ std::int32_t CFrame::onKeyUp(VstKeyCode& key) {
 }
 
 void CFrame::onExpose(const CRect& area) {
-    invalidScreen(area);
+    invalidScreen(scale.toLogicalCover(area));
     present();
 }

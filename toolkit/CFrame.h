@@ -7,6 +7,7 @@
 #include "toolkit/CView.h"
 #include "toolkit/MouseTracker.h"
 #include "toolkit/WindowBackend.h"
+#include "toolkit/draw/DrawScale.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,13 @@ class CDrawContext;
 class CFrame : public CView {
 public:
     // `parentWindow` is the host's window (an X11 window id on Linux); null gives an offscreen frame with a
-    // scripted input source (kuvaro::HeadlessBackend).
-    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
+    // scripted input source (kuvaro::HeadlessBackend). `size` is in editor pixels; the window is `scale`
+    // times as large, and its pixels, input and exposure are the window's (see toWindow / fromWindow).
+    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor,
+           kuvaro::DrawScale scale = kuvaro::kUnitScale);
     // A frame on a given backend.
-    CFrame(const CRect& size, std::unique_ptr<kuvaro::WindowBackend> backend, AEffGUIEditor* editor);
+    CFrame(const CRect& size, std::unique_ptr<kuvaro::WindowBackend> backend, AEffGUIEditor* editor,
+           kuvaro::DrawScale scale = kuvaro::kUnitScale);
     ~CFrame() override;
 
     // Views: the frame takes ownership of an added view. removeView(view, true) releases it; with false
@@ -68,9 +72,9 @@ public:
     std::uint32_t getDoubleClickTime() const;
     void wait(std::uint32_t milliseconds);
 
-    // Input from the backend, in the order it happened; `buttons` are the CButton bits after the event
-    // (a release gives the buttons still held). A press goes to the view under the pointer unless a gesture
-    // lasts; moves and releases go to the gesture.
+    // Input from the backend, in window pixels and in the order it happened; `buttons` are the CButton bits
+    // after the event (a release gives the buttons still held). A press goes to the view under the pointer
+    // unless a gesture lasts; moves and releases go to the gesture.
     void onPress(const CPoint& where, int buttons);
     void onMove(const CPoint& where, int buttons);
     void onRelease(const CPoint& where, int buttons);
@@ -86,6 +90,13 @@ public:
     MouseTracker* getGesture() const { return gesture.get(); }
     // Ends the gesture now with a cancelled released step (before a window closes).
     void cancelGesture();
+
+    // The scale the frame draws at, fixed for its life; a window at another scale is a new frame.
+    kuvaro::DrawScale getScale() const { return scale; }
+    // Between the window's pixels (what the backend speaks) and the editor's: a point in the window lies
+    // in the editor pixel it covers.
+    CPoint fromWindow(const CPoint& where) const { return scale.toLogical(where); }
+    CRect toWindow(const CRect& area) const { return scale.toDevice(area); }
 
     AEffGUIEditor* getEditor() const { return editor; }
     kuvaro::WindowBackend* getBackend() const { return backend.get(); }
@@ -103,8 +114,9 @@ private:
     void dropRetired();
 
     AEffGUIEditor* editor;
+    kuvaro::DrawScale scale;
     std::unique_ptr<kuvaro::WindowBackend> backend;
-    kuvaro::Pixmap screen;
+    kuvaro::Pixmap screen; // in window pixels
     CRect pendingScreen;
     CRect pendingRedraw;
     std::vector<CView*> views;

@@ -9,6 +9,7 @@
 #include "toolkit/draw/Raster.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -74,34 +75,51 @@ int rowAt(const Level& level, CPoint where) {
     return -1;
 }
 
-Pixmap render(const Level& level) {
+// The pop-up's picture at the frame's scale: the layout is in editor pixels, the picture in window pixels.
+Pixmap render(const Level& level, DrawScale scale) {
     const COptionMenu& menu = *level.menu;
-    Pixmap picture(level.rect.width(), level.rect.height(), kBack);
+    Pixmap picture(scale.toDevice(level.rect.width()), scale.toDevice(level.rect.height()), kBack);
     const CRect all = picture.bounds();
-    frameRect(picture, all, all, kBorderDark);
-    frameRect(picture, all, {1, 1, all.right - 1, all.bottom - 1}, kBorderLight);
-    const int w = all.width();
+    const auto box = [&](int left, int top, int right, int bottom, std::uint32_t colour) {
+        fillRect(picture, all, scale.toDevice(CRect(left, top, right, bottom)), colour);
+    };
+    const auto shape = [&](std::initializer_list<CPoint> points, std::uint32_t colour) {
+        std::vector<CPoint> device;
+        for (const CPoint& p : points) {
+            device.push_back(scale.toDevice(p));
+        }
+        fillPolygon(picture, all, device.data(), static_cast<int>(device.size()), colour);
+    };
+    const int w = level.rect.width();
+    const int h = level.rect.height();
+    for (int edge = 0; edge < scale.lineWidth(); ++edge) {
+        frameRect(picture, all, {edge, edge, all.right - edge, all.bottom - edge}, kBorderDark);
+    }
+    const CRect inner = scale.toDevice(CRect(1, 1, w - 1, h - 1));
+    for (int edge = 0; edge < scale.lineWidth(); ++edge) {
+        frameRect(picture, all,
+                  {inner.left + edge, inner.top + edge, inner.right - edge, inner.bottom - edge},
+                  kBorderLight);
+    }
     for (int i = 0; i < menu.getNbEntries(); ++i) {
         const int top = level.tops[static_cast<std::size_t>(i)];
         if (menu.isSeparator(i)) {
-            fillRect(picture, all, {6, top + 3, w - 6, top + 4}, kRule);
+            box(6, top + 3, w - 6, top + 4, kRule);
             continue;
         }
         const bool hover = i == level.hover;
         if (hover) {
-            fillRect(picture, all, {kMenuBorder, top, w - kMenuBorder, top + kMenuRowHeight}, kHover);
+            box(kMenuBorder, top, w - kMenuBorder, top + kMenuRowHeight, kHover);
         }
         const std::uint32_t ink = hover ? kHoverText : kText;
-        drawText(picture, all, FontWeight::regular, kTextSize, kTextLeft, top + 12, menu.getEntryText(i),
-                 ink);
+        drawText(picture, all, FontWeight::regular, scale.fontSize(kTextSize), scale.toDevice(kTextLeft),
+                 scale.toDevice(top + 12), menu.getEntryText(i), ink);
         if (menu.isCheckEntry(i)) {
-            const CPoint tick[] = {{5, top + 8},  {7, top + 6},  {8, top + 8},
-                                   {12, top + 3}, {14, top + 5}, {8, top + 12}};
-            fillPolygon(picture, all, tick, 6, hover ? kHoverText : kCheck);
+            shape({{5, top + 8}, {7, top + 6}, {8, top + 8}, {12, top + 3}, {14, top + 5}, {8, top + 12}},
+                  hover ? kHoverText : kCheck);
         }
         if (menu.getSubMenu(i)) {
-            const CPoint arrow[] = {{w - 12, top + 4}, {w - 7, top + 8}, {w - 12, top + 13}};
-            fillPolygon(picture, all, arrow, 3, ink);
+            shape({{w - 12, top + 4}, {w - 7, top + 8}, {w - 12, top + 13}}, ink);
         }
     }
     return picture;
@@ -114,8 +132,9 @@ struct MenuState {
     std::function<void(const MenuChoice&, CDrawContext*)> done;
 
     void show(std::size_t index) {
-        frame->getBackend()->showPopup(static_cast<int>(index) + 1, render(levels[index]),
-                                       levels[index].rect.topLeft());
+        const DrawScale scale = frame->getScale();
+        frame->getBackend()->showPopup(static_cast<int>(index) + 1, render(levels[index], scale),
+                                       scale.toDevice(levels[index].rect.topLeft()));
     }
     void closeFrom(std::size_t index) {
         while (levels.size() > index) {

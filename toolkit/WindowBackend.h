@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What a frame needs from the window system: show its pixels, deliver input as events, and show pop-up
-// pictures that may reach beyond the editor's rectangle. One backend per frame; every
+// pictures that may reach beyond the editor's rectangle. Every position and size here is in window pixels,
+// which are the editor's pixels times the frame's scale (CFrame::fromWindow). One backend per frame; every
 // operation runs on the thread that drives the editor (CT).
 #pragma once
 
@@ -24,7 +25,7 @@ public:
     virtual void resize(int width, int height) = 0;
     virtual void setCursor(int cursor) = 0;
     // Delivers pending input and exposure to the frame in the order it happened (CFrame::onPress,
-    // onMove, onRelease and friends, with the pointer in frame pixels, which may lie outside the frame
+    // onMove, onRelease and friends, with the pointer in window pixels, which may lie outside the window
     // while a button is held or a pop-up is open). It never waits for input.
     virtual void processEvents(CFrame& frame) = 0;
     // Milliseconds on the clock that input times use.
@@ -33,9 +34,9 @@ public:
     virtual std::uint32_t doubleClickTime() = 0;
     // Keyboard input goes to this window while a text field edits.
     virtual void setKeyboardFocus(bool focus) = 0;
-    // A pop-up picture at `position` (frame pixels) above everything; showing an id again replaces it.
+    // A pop-up picture at `position` (window pixels) above everything; showing an id again replaces it.
     // While a pop-up is shown the editor's window gets every pointer event and key (a click outside
-    // every window, Escape), in frame pixels.
+    // every window, Escape), in window pixels.
     virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
     virtual void hidePopup(int id) = 0;
 };
@@ -43,5 +44,9 @@ public:
 // The backend for a frame: the platform's window backend as a child of `parentWindow`, or the headless
 // backend when `parentWindow` is null or no window system is available.
 std::unique_ptr<WindowBackend> createWindowBackend(void* parentWindow, const CRect& size);
+
+// The window system's scale for a window in `parentWindow`, in percent (the screen's resolution against
+// 96 dots per inch); 0 when the system tells none (no window, no setting).
+int systemScalePercent(void* parentWindow);
 
 } // namespace kuvaro

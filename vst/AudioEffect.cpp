@@ -201,6 +201,8 @@ VstIntPtr AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, VstI
         return ptr ? getProductString(static_cast<char*>(ptr)) : 0;
     case effGetVendorVersion:
         return getVendorVersion();
+    case effGetParameterProperties:
+        return ptr ? getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) : 0;
     case effVendorSpecific:
         return vendorSpecific(index, value, ptr, opt);
     case effCanDo:

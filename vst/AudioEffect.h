@@ -114,6 +114,7 @@ public:
     virtual bool getVendorString(char*) { return false; }
     virtual bool getProductString(char*) { return false; }
     virtual std::int32_t getVendorVersion() { return 0; }
+    virtual bool getParameterProperties(std::int32_t, VstParameterProperties*) { return false; }
     virtual VstIntPtr vendorSpecific(std::int32_t, VstIntPtr, void*, float) { return 0; }
     virtual std::int32_t canDo(char*) { return 0; }
     virtual std::int32_t getVstVersion() { return 2300; }

@@ -103,6 +103,7 @@ enum AEffectOpcodes : std::int32_t {
     effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
+    effGetParameterProperties = 56,
     effGetVstVersion = 58,
     effEditKeyDown = 59,
     effEditKeyUp = 60,
@@ -123,7 +124,7 @@ enum AudioMasterOpcodes : std::int32_t {
     audioMasterSizeWindow = 15,
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
-    audioMasterGetCurrentProcessLevel = 23,
+    audioMasterGetCurrentProcessLevel = 23, // 4: the host renders offline
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
@@ -213,6 +214,9 @@ struct VstTimeInfo {
     std::int32_t flags;
 };
 
+// What audioMasterGetCurrentProcessLevel answers for a host that renders offline.
+constexpr VstIntPtr kVstProcessLevelOffline = 4;
+
 // VstTimeInfo::flags, and the filter of audioMasterGetTime: what the host's answer holds (samplePos and
 // sampleRate always).
 enum VstTimeInfoFlags : std::int32_t {
@@ -226,6 +230,37 @@ enum VstTimeInfoFlags : std::int32_t {
     kVstBarsValid = 1 << 11,
     kVstCyclePosValid = 1 << 12,
     kVstTimeSigValid = 1 << 13,
+};
+
+enum VstParameterFlags : std::int32_t {
+    kVstParameterIsSwitch = 1 << 0,
+    kVstParameterUsesIntegerMinMax = 1 << 1,
+    kVstParameterUsesFloatStep = 1 << 2,
+    kVstParameterUsesIntStep = 1 << 3,
+    kVstParameterSupportsDisplayIndex = 1 << 4,
+    kVstParameterSupportsDisplayCategory = 1 << 5,
+    kVstParameterCanRamp = 1 << 6,
+};
+
+// What effGetParameterProperties fills in beside the short name: the full name (label) and the group the
+// parameter belongs to (category from 1, with its label).
+struct VstParameterProperties {
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[64];
+    std::int32_t flags;
+    std::int32_t minInteger;
+    std::int32_t maxInteger;
+    std::int32_t stepInteger;
+    std::int32_t largeStepInteger;
+    char shortLabel[8];
+    std::int16_t displayIndex;
+    std::int16_t category;
+    std::int16_t numParametersInCategory;
+    std::int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
 };
 
 // Editor rectangle as the host reads it from effEditGetRect.
@@ -269,6 +304,13 @@ static_assert(sizeof(VstEvents) == 4 * kPointerSize);
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(offsetof(VstPinProperties, flags) == 64);
 static_assert(offsetof(VstPinProperties, shortLabel) == 72);
+static_assert(sizeof(VstParameterProperties) == 152);
+static_assert(offsetof(VstParameterProperties, label) == 12);
+static_assert(offsetof(VstParameterProperties, flags) == 76);
+static_assert(offsetof(VstParameterProperties, shortLabel) == 96);
+static_assert(offsetof(VstParameterProperties, displayIndex) == 104);
+static_assert(offsetof(VstParameterProperties, categoryLabel) == 112);
+static_assert(offsetof(VstParameterProperties, future) == 136);
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(offsetof(VstTimeInfo, timeSigNumerator) == 64);
 static_assert(offsetof(VstTimeInfo, flags) == 84);

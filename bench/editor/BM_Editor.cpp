@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the editor's window costs on the demo library: opening it expanded (every view built, the lists
 // filled, everything drawn once), a full redraw, the idle cycle with nothing changed and with a voice moving
-// the play position of the slot on show, and one step of a marker drag with the redraw it causes.
+// the play position of the slot on show, and one step of a marker drag with the redraw it causes. The full
+// redraw and the moving play position are measured at 100 % and at 200 % (the argument).
 #include "bench/editor/EditorBench.h"
 #include "editor/controls/LoopDisplay.h"
 
@@ -37,7 +38,7 @@ void BM_OpenExpandedEditor(benchmark::State& state) {
 BENCHMARK(BM_OpenExpandedEditor)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedraw(benchmark::State& state) {
-    EditorBench bench;
+    EditorBench bench(static_cast<int>(state.range(0)));
     if (!showBreak(bench, state)) {
         return;
     }
@@ -47,7 +48,7 @@ void BM_FullRedraw(benchmark::State& state) {
         frame->present();
     }
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_IdleNothingChanged(benchmark::State& state) {
     EditorBench bench;
@@ -63,7 +64,7 @@ BENCHMARK(BM_IdleNothingChanged)->Unit(benchmark::kMillisecond);
 // A note of the slot on show is held; between idles a block renders and 60 ms pass on the window's clock,
 // so that every idle moves the sweep.
 void BM_IdleMovingPlayPosition(benchmark::State& state) {
-    EditorBench bench;
+    EditorBench bench(static_cast<int>(state.range(0)));
     if (!showBreak(bench, state)) {
         return;
     }
@@ -80,7 +81,7 @@ void BM_IdleMovingPlayPosition(benchmark::State& state) {
     state.counters["sweep_redraws"] = benchmark::Counter(
         static_cast<double>(display->getStaticBuilds() - builds), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_IdleMovingPlayPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleMovingPlayPosition)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The end marker dragged back and forth by a few degrees: the new markers, the listener writing End to the
 // slot, and the display drawn again.

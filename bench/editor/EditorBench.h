@@ -35,7 +35,8 @@ struct EditorBench {
     // The demo library was found and read.
     bool ready = false;
 
-    EditorBench() {
+    // The window at `percent` (100, 150 or 200).
+    explicit EditorBench(int percent = 100) {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("KUVARO_CONTENT_PATH", KUVARO_DEMO_DIR "/", 1);
         ::setenv("DISPLAY", "", 1);
@@ -43,6 +44,7 @@ struct EditorBench {
         plugin->resume();
         ready = plugin->instrument().content().contentLoaded();
         editor = plugin->osEditor();
+        editor->setHostScale(percent / 100.0);
         open();
         click(centreOf(layout::kTagExpandBar));
     }
@@ -61,8 +63,10 @@ struct EditorBench {
         input->run(*editor->getFrame());
         editor->idle();
     }
+    // The window pixel of editor pixel `p`.
+    CPoint at(CPoint p) const { return editor->getFrame()->getScale().toDevice(p); }
     void click(CPoint where, int buttons = kLButton) {
-        input->click(where, buttons);
+        input->click(at(where), buttons);
         run();
     }
     // Double-clicks the content list's row named `name` (it must be in view).
@@ -72,8 +76,8 @@ struct EditorBench {
             if (std::strncmp(list->getItem(i)->name, name, kNameSize) == 0) {
                 const CRect& r = list->getViewSize();
                 const int k = i - list->getFirstVisible();
-                input->doubleClick({r.left + list->getColumnWidth() / 2,
-                                    r.top + k * list->getRowHeight() + list->getRowHeight() / 2});
+                input->doubleClick(at({r.left + list->getColumnWidth() / 2,
+                                       r.top + k * list->getRowHeight() + list->getRowHeight() / 2}));
                 run();
                 return true;
             }

@@ -5,6 +5,7 @@
 #include "formats/vst2/VstMidi.h"
 #include "instrument/ParameterText.h"
 #include "record/PluginIdentity.h"
+#include "record/SlotParameters.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace kuvaro {
 static_assert(kParameterTextLength == kVstMaxParamStrLen, "the parameter texts fit the host's buffers");
 
 OS::OS(audioMasterCallback audioMaster, InstrumentEditorFactory makeEditor)
-    : AudioEffectX(audioMaster, 1, kParameterCount), instrument_(this, makeEditor) {
+    : AudioEffectX(audioMaster, 1, kHostParameterCount), instrument_(this, makeEditor) {
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(kOutputCount);
@@ -58,6 +59,22 @@ void OS::getParameterLabel(std::int32_t index, char* label) {
 
 void OS::getParameterName(std::int32_t index, char* text) {
     instrument_.parameterName(index, text);
+}
+
+bool OS::getParameterProperties(std::int32_t index, VstParameterProperties* properties) {
+    if (index < 0 || index >= kParameterCount) {
+        return false;
+    }
+    const int slot = index / kParamsPerSlot;
+    const int param = index % kParamsPerSlot;
+    std::snprintf(properties->label, sizeof properties->label, "Slot %02d %s", slot + 1,
+                  kSlotParamFullNames[param]);
+    std::snprintf(properties->shortLabel, sizeof properties->shortLabel, "%s", kSlotParamNames[param]);
+    std::snprintf(properties->categoryLabel, sizeof properties->categoryLabel, "Slot %02d", slot + 1);
+    properties->category = static_cast<std::int16_t>(slot + 1);
+    properties->numParametersInCategory = kParamsPerSlot;
+    properties->flags = kVstParameterSupportsDisplayCategory;
+    return true;
 }
 
 // --- audio ---
@@ -176,11 +193,17 @@ VstIntPtr OS::vendorSpecific(std::int32_t a, VstIntPtr b, void*, float value) {
     if (editor && a == fourCharacters("stCA") && b == fourCharacters("Whee")) {
         return editor->onWheel(value) ? 1 : 0;
     }
+    // The host's scale for the editor: the factor comes in opt.
+    if (a == fourCharacters("PreS") && b == fourCharacters("AeCs")) {
+        instrument_.setEditorScale(value);
+        return 1;
+    }
     return 0;
 }
 
 std::int32_t OS::canDo(char* text) {
-    static constexpr const char* kCanDo[] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstMidiEvent"};
+    // It sends no MIDI: a yes to "sendVstMidiEvent" would make hosts give it a MIDI output.
+    static constexpr const char* kCanDo[] = {"receiveVstEvents", "receiveVstMidiEvent"};
     for (const char* known : kCanDo) {
         if (std::strcmp(text, known) == 0) {
             return 1;
@@ -221,6 +244,10 @@ HostTime OS::time() {
     if ((info->flags & kVstTempoValid) && info->tempo > 0.0) {
         time.tempo = info->tempo;
         time.flags |= HostTime::kTempoValid;
+        // Only a tempo to follow needs to know whether the block may wait for its conversion.
+        if (callHost(audioMasterGetCurrentProcessLevel) == kVstProcessLevelOffline) {
+            time.flags |= HostTime::kOffline;
+        }
     }
     return time;
 }

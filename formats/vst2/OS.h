@@ -13,6 +13,7 @@
 #pragma once
 
 #include "instrument/Instrument.h"
+#include "record/PluginIdentity.h"
 #include "record/InstrumentHost.h"
 #include "vst/AudioEffect.h"
 
@@ -35,6 +36,8 @@ public:
     void getParameterDisplay(std::int32_t index, char* text) override;
     void getParameterLabel(std::int32_t index, char* label) override;
     void getParameterName(std::int32_t index, char* text) override;
+    // The full name ("Slot 01 Attack") and the slot as the parameter's group; false outside 0..719.
+    bool getParameterProperties(std::int32_t index, VstParameterProperties* properties) override;
 
     // Audio (RT): the event list's MIDI events go to the instrument a batch at a time, from storage on the
     // stack.
@@ -65,6 +68,7 @@ public:
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
+    std::int32_t getVendorVersion() override { return kVendorVersion; }
     // The host's wheel steps (vendor-specific "stCA" "Whee") go to the editor.
     VstIntPtr vendorSpecific(std::int32_t a, VstIntPtr b, void* pointer, float value) override;
     std::int32_t canDo(char* text) override;

@@ -6,6 +6,7 @@
 #include "platform/posix/ChildProcess.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -154,6 +155,14 @@ int runNativeFileDialog(const FileChoice& choice) {
         return 0; // cancelled, or the dialog could not run
     }
     return storeSelectedPaths(choice, lines(output));
+}
+
+bool nativeFileDialogAvailable() {
+    return displayAvailable() && (!findProgram("zenity").empty() || !findProgram("kdialog").empty());
+}
+
+std::size_t maxPathLength() {
+    return PATH_MAX - 1;
 }
 
 } // namespace kuvaro

@@ -4,13 +4,14 @@
 // crash never leaves it half-written.
 #include "platform/Registry.h"
 
+#include "platform/RegularFile.h"
 #include "platform/UserFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -39,9 +40,18 @@ std::string settingsFolder() {
     return folder + "/KUVARO";
 }
 
+// A settings file that is not a regular file (a FIFO would block the open) reads as empty.
 std::vector<Entry> readEntries(const std::string& path) {
     std::vector<Entry> entries;
-    std::ifstream in(path);
+    std::string text;
+    if (std::FILE* file = openRegularFile(path.c_str())) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    std::istringstream in(text);
     std::string line, section;
     while (std::getline(in, line)) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -103,6 +113,11 @@ bool readRegistryString(const char* keyPath, const char* valueName, char* text) 
         }
     }
     return false;
+}
+
+int readRegistryStrings(const char* keyPath, const char* valueName,
+                        char (&texts)[kRegistryPlaces][kRegistryTextSize]) {
+    return readRegistryString(keyPath, valueName, texts[0]) ? 1 : 0;
 }
 
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text) {

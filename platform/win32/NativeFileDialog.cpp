@@ -103,4 +103,12 @@ int runNativeFileDialog(const FileChoice& choice) {
     return storeSelectedPaths(choice, chosenPaths(buffer.data(), multiple));
 }
 
+bool nativeFileDialogAvailable() {
+    return true;
+}
+
+std::size_t maxPathLength() {
+    return MAX_PATH - 1;
+}
+
 } // namespace kuvaro

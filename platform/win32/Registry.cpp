@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <windows.h>
 
 namespace kuvaro {
@@ -47,6 +48,15 @@ bool writeTo(HKEY root, const char* keyPath, const char* valueName, const char* 
 bool readRegistryString(const char* keyPath, const char* valueName, char* text) {
     return readFrom(HKEY_CURRENT_USER, keyPath, valueName, text) ||
            readFrom(HKEY_LOCAL_MACHINE, keyPath, valueName, text);
+}
+
+int readRegistryStrings(const char* keyPath, const char* valueName,
+                        char (&texts)[kRegistryPlaces][kRegistryTextSize]) {
+    int count = 0;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        count += readFrom(root, keyPath, valueName, texts[count]) ? 1 : 0;
+    }
+    return count;
 }
 
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text) {

@@ -166,17 +166,19 @@ TEST_F(ContentLocation, EnvironmentFolderTakesThePlaceOfTheStoredOne) {
     EXPECT_EQ(storedPath(), "/stored/elsewhere/");
 }
 
-TEST_F(ContentLocation, EmptyFolderMeansTheCurrentFolder) {
+// Without a setting the plug-in looks beside its own library (linked into this test program, the program's
+// folder), never in the current folder, which a host's dialogs change.
+TEST_F(ContentLocation, NoSettingMeansTheLibrarysOwnFolderNotTheCurrentOne) {
     writeLibrary();
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     ContentLibrary& content = makeLibrary(); // nothing stored, no override
-    EXPECT_STREQ(content.contentPath(), "");
-    EXPECT_TRUE(content.locateContent());
+    const std::string program = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_STREQ(content.contentPath(), program.c_str());
+    EXPECT_FALSE(content.locateContent()) << "read from the current folder";
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{kBox});
 }
-
 TEST_F(ContentLocation, TooLongFolderCountsAsMissing) {
     const std::string longFolder = "/" + std::string(250, 'x') + "/";
     ASSERT_TRUE(writeRegistryString(kSettingsKeyPath, kContentPathValue, longFolder.c_str()));

@@ -170,6 +170,43 @@ TEST_F(SampleCacheTest, FullCacheLetsTheLeastRecentlyUsedGo) {
     EXPECT_EQ(loadFresh(b, limit).hits, 0u);
 }
 
+// Another instance's temporary file (a conversion being written: "<key>.kvc.XXXXXX") counts toward the limit
+// while it may still become a file; one older than an hour belongs to a writer that died and goes at the next
+// eviction. Files that are not the cache's are neither counted nor removed.
+TEST_F(SampleCacheTest, OtherInstancesTemporaryFilesCountUntilTheyAreAbandoned) {
+    const SlotSelection a = selectionOf(0, 0, 0, 100.0f);
+    const SlotSelection b = selectionOf(0, 0, 0, 110.0f);
+    using std::chrono::minutes;
+    const struct {
+        const char* name;
+        minutes age;
+        bool removed; // by the eviction that keeping b makes
+        bool counted; // toward the limit: then a, the least recently used, makes room
+    } cases[] = {
+        {"0123456789abcdef.kvc.Ab12Cd", minutes(0), false, true},
+        {"0123456789abcdef.kvc.Ab12Cd", minutes(59), false, true},
+        {"0123456789abcdef.kvc.Ab12Cd", minutes(61), true, false},
+        {"0123456789abcdef.kvc.Ab12Cd", minutes(24 * 60), true, false},
+        {"notes.txt", minutes(24 * 60), false, false},
+        {"0123456789abcdef.kvc-old", minutes(24 * 60), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.age.count()) + " minutes old");
+        std::filesystem::remove_all(cacheFolder());
+        loadFresh(a);
+        ASSERT_EQ(keptFiles().size(), 1u);
+        const std::uint64_t oneFile = std::filesystem::file_size(keptFiles()[0]);
+        const std::filesystem::path other = cacheFolder() / c.name;
+        test::writeBytes(other, std::vector<char>(oneFile, 'x'));
+        std::filesystem::last_write_time(other, std::filesystem::file_time_type::clock::now() - c.age);
+
+        // Room for a and b, not for a third file as large.
+        loadFresh(b, oneFile * 2 + oneFile / 2);
+        EXPECT_EQ(!std::filesystem::exists(other), c.removed);
+        EXPECT_EQ(loadFresh(a).hits, c.counted ? 0u : 1u);
+    }
+}
+
 TEST_F(SampleCacheTest, NoFolderKeepsNothing) {
     CacheInstance uncached(std::filesystem::path(), 0);
     ASSERT_NE(uncached.library.acquireSample(kMonoSlower), nullptr);

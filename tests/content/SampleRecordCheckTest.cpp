@@ -110,6 +110,12 @@ TEST_F(SampleRecordCheck, RefusedRecordsKeepTheirPlaceButNeverTheirAudio) {
          {false, true, false},
          2,
          "overlaps the audio of \"A\" (record 0, bytes 248 to 273)"},
+        // A reaches to the end of the file: B lies inside it, and C begins where B ends, still inside A.
+        {"A's audio covers B's and C's",
+         [](auto& b) { put(b, 0, 32, std::int32_t{41}); },
+         {false, false, false},
+         2,
+         "overlaps the audio of \"A\""},
         {"A points into the middle of B",
          [](auto& b) { putOffset(b, 0, kOffsetB + 4); },
          {false, false, true},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PluginFixture.h"
+#include "record/PluginVersion.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -12,7 +13,7 @@ TEST_F(PluginTest, RecordFields) {
     EXPECT_EQ(effect->magic, kEffectMagic);
     EXPECT_EQ(effect->uniqueID, fourCharacters("KUV1"));
     EXPECT_EQ(effect->numPrograms, 1);
-    EXPECT_EQ(effect->numParams, 720);
+    EXPECT_EQ(effect->numParams, 721) << "the slots' 720, then Host tempo";
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 8);
     EXPECT_EQ(effect->version, 1);
@@ -22,7 +23,10 @@ TEST_F(PluginTest, RecordFields) {
     EXPECT_NE(effect->processReplacing, nullptr);
     EXPECT_EQ(plugin.dispatch(effGetPlugCategory), kPlugCategSynth);
     EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2300);
-    EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 0);
+    // The project's version, as VST 2 versions go: 1.0.0 is 1000, 1.2.3 would be 1203.
+    EXPECT_EQ(plugin.dispatch(effGetVendorVersion),
+              KUVARO_VERSION_MAJOR * 1000 + KUVARO_VERSION_MINOR * 100 + KUVARO_VERSION_PATCH);
+    EXPECT_GE(plugin.dispatch(effGetVendorVersion), 1000);
 }
 
 TEST_F(PluginTest, NamesAndLabels) {
@@ -37,8 +41,11 @@ TEST_F(PluginTest, NamesAndLabels) {
     for (const auto& [index, name] : names) {
         EXPECT_EQ(plugin.text(effGetParamName, index), name) << index;
     }
+    EXPECT_EQ(plugin.text(effGetParamName, 720), "HostTemp");
+    EXPECT_EQ(plugin.text(effGetParamDisplay, 720), "off");
+    EXPECT_EQ(plugin.text(effGetParamLabel, 720), "");
     // Value texts and labels: see PluginTextTest; outside the parameters every text is empty.
-    for (const int index : {720, -1}) {
+    for (const int index : {721, -1}) {
         EXPECT_EQ(plugin.text(effGetParamName, index), "");
         EXPECT_EQ(plugin.text(effGetParamDisplay, index), "");
         EXPECT_EQ(plugin.text(effGetParamLabel, index), "");
@@ -49,16 +56,49 @@ TEST_F(PluginTest, CanDoIsWholeStringAndCaseSensitive) {
     const struct {
         const char* text;
         int answer;
-    } cases[] = {{"receiveVstEvents", 1},
-                 {"receiveVstMidiEvent", 1},
-                 {"sendVstMidiEvent", 1},
-                 {"offline", -1},
-                 {"receiveVstEvent", -1},
-                 {"ReceiveVstEvents", -1},
-                 {"", -1}};
+    } cases[] = {
+        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", -1}, // it sends none: a
+                                                                                       // host must not give
+                                                                                       // it a MIDI output
+        {"offline", -1},         {"receiveVstEvent", -1},    {"ReceiveVstEvents", -1}, {"", -1}};
     for (const auto& [text, answer] : cases) {
         EXPECT_EQ(plugin.canDo(text), answer) << text;
     }
+}
+
+// Hosts that ask get the full name and the slot as its group; the 8-character names stay as they were.
+TEST_F(PluginTest, ParameterPropertiesGiveFullNamesGroupedBySlot) {
+    const struct {
+        int index;
+        const char* label;
+        const char* shortLabel;
+        const char* shortName;
+    } cases[] = {
+        {0, "Slot 01 Start", "Start", "01:Start"},
+        {2, "Slot 01 Attack", "Attac", "01:Attac"},
+        {14 + 15 * 9, "Slot 10 Output", "Outpu", "10:Outpu"},
+        {5 + 15 * 23, "Slot 24 Playback Mode", "PbMde", "24:PbMde"},
+        {9 + 15 * 47, "Slot 48 Filter Slope", "FltSl", "48:FltSl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        VstParameterProperties properties{};
+        ASSERT_EQ(plugin.dispatch(effGetParameterProperties, c.index, 0, &properties), 1);
+        EXPECT_STREQ(properties.label, c.label);
+        EXPECT_STREQ(properties.shortLabel, c.shortLabel);
+        EXPECT_EQ(properties.category, c.index / 15 + 1);
+        EXPECT_EQ(properties.numParametersInCategory, 15);
+        EXPECT_EQ(std::string(properties.categoryLabel), std::string(c.label).substr(0, 7));
+        EXPECT_EQ(properties.flags, kVstParameterSupportsDisplayCategory);
+        EXPECT_EQ(plugin.text(effGetParamName, c.index), c.shortName);
+    }
+    for (const int index : {720, -1}) {
+        VstParameterProperties properties{};
+        properties.label[0] = 'q';
+        EXPECT_EQ(plugin.dispatch(effGetParameterProperties, index, 0, &properties), 0);
+        EXPECT_EQ(properties.label[0], 'q');
+    }
+    EXPECT_EQ(plugin.dispatch(effGetParameterProperties, 0, 0, nullptr), 0);
 }
 
 TEST_F(PluginTest, OutputPins) {

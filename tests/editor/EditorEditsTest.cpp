@@ -120,6 +120,36 @@ TEST_F(EditorEdits, AFaderEditWritesTheEditSetWithOneHostGesturePerParameter) {
     EXPECT_TRUE(host.of(audioMasterAutomate).empty());
 }
 
+// The end of an edit closes the gestures only of the parameter that opened them: an end for another one (a
+// control's late or stray end) leaves them open, and the host hears each end once.
+TEST_F(EditorEdits, AnEndOfEditForAnotherParameterLeavesTheOpenGestureOpen) {
+    clickKey(6);
+    clickKey(2, kLButton | kControl);
+    clickKey(4, kLButton | kControl); // slots 26 and 28 marked, 28 selected, 30 unmarked by the first click
+    const std::set<std::int32_t> volume = {parameterIndex(26, Volum), parameterIndex(28, Volum)};
+    const auto ended = [&] {
+        const auto indices = host.indices(audioMasterEndEdit);
+        return std::multiset<std::int32_t>(indices.begin(), indices.end());
+    };
+    host.calls.clear();
+    editor->beginEdit(Volum);
+    const auto begun = host.indices(audioMasterBeginEdit);
+    ASSERT_EQ(std::set<std::int32_t>(begun.begin(), begun.end()), volume);
+    const struct {
+        const char* what;
+        std::int32_t tag;
+    } others[] = {{"another slot parameter", Attac}, {"the first parameter", Start}, {"the last", Outpu}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.what);
+        editor->endEdit(other.tag);
+        EXPECT_TRUE(ended().empty());
+    }
+    editor->endEdit(Volum);
+    EXPECT_EQ(ended(), std::multiset<std::int32_t>(volume.begin(), volume.end()));
+    editor->endEdit(Volum); // closed already: nothing more
+    EXPECT_EQ(ended().size(), volume.size());
+}
+
 TEST_F(EditorEdits, ControlClickOnAFaderPutsTheSlotDefault) {
     clickKey(6);
     volumeFaderClick(90);
@@ -208,23 +238,47 @@ TEST_F(EditorEdits, SwitchesWriteZeroOrOneAndLockAndReverseReachTheDisplay) {
 }
 
 TEST_F(EditorEdits, DraggingAMarkerWritesStartAndEndToTheEditSet) {
+    // Offsets from the display's centre at the rim (radius 125): twelve, three, six and nine o'clock, and the
+    // points half-way that a drag passes.
+    const struct {
+        const char* what;
+        CPoint press; // just beside the marker, on its handle's side
+        CPoint via;
+        CPoint to;
+        SlotParam moved;
+        float expected;
+    } cases[] = {
+        // The start marker at the top (its handle clockwise of it), dragged to three o'clock.
+        {"the start marker", {6, -125}, {90, -88}, {125, 0}, Start, 0.25f},
+        // The end marker at six o'clock (its handle some 17 pixels anticlockwise of it), dragged to nine.
+        {"the end marker", {17, 124}, {-88, 88}, {-125, 0}, End, 0.75f},
+    };
     CControl* display = view(layout::kTagDisplay);
-    clickKey(6);
-    clickKey(4, kLButton | kControl); // marks slot 28 and selects it
+    const auto* loop = dynamic_cast<LoopDisplay*>(display);
     const CRect r = display->getViewSize();
     const CPoint centrePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    // The start marker at the top: press on the rim just clockwise of it, drag to three o'clock.
-    input().press({centrePoint.x + 6, centrePoint.y - 125});
-    input().move({centrePoint.x + 90, centrePoint.y - 88});
-    input().move({centrePoint.x + 125, centrePoint.y});
-    input().release({centrePoint.x + 125, centrePoint.y});
-    run();
-    const auto* loop = dynamic_cast<LoopDisplay*>(display);
-    EXPECT_NEAR(loop->getStart(), 0.25f, 0.02f);
-    EXPECT_FLOAT_EQ(param(28, Start), loop->getStart());
-    EXPECT_FLOAT_EQ(param(28, End), loop->getEnd());
-    // Slot 30 lost its mark with the plain click that selected it first.
-    EXPECT_EQ(slotsChanged(*this, Start, 0.0f, &EditorTest::param), std::set<int>{28});
+    const auto at = [&](CPoint offset) { return CPoint(centrePoint.x + offset.x, centrePoint.y + offset.y); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int slot : {28, 30}) {
+            plugin->setParameter(parameterIndex(slot, Start), 0.0f);
+            plugin->setParameter(parameterIndex(slot, End), 0.5f);
+        }
+        clickKey(6);
+        clickKey(4, kLButton | kControl); // marks slot 28 and selects it
+        input().press(at(c.press));
+        input().move(at(c.via));
+        input().move(at(c.to));
+        input().release(at(c.to));
+        run();
+        const float dragged = c.moved == Start ? loop->getStart() : loop->getEnd();
+        EXPECT_NEAR(dragged, c.expected, 0.02f);
+        EXPECT_FLOAT_EQ(param(28, Start), loop->getStart());
+        EXPECT_FLOAT_EQ(param(28, End), loop->getEnd());
+        // The other marker stayed; slot 30 lost its mark with the plain click that selected it first.
+        EXPECT_FLOAT_EQ(c.moved == Start ? loop->getEnd() : loop->getStart(), c.moved == Start ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ(param(30, c.moved), c.moved == Start ? 0.0f : 0.5f);
+    }
 }
 
 TEST_F(EditorEdits, KeysPlayTheirNoteMarkRangesAndSelectTheirSlot) {

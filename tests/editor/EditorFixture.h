@@ -41,6 +41,8 @@ struct RecordingHost {
     };
     std::vector<Call> calls;
     bool acceptsResize = true;
+    // False: a host without a file selector of its own.
+    bool offersFileSelector = true;
     // The path the host's file selector "chooses"; empty: the user cancels.
     std::string chosenPath;
     int fileSelections = 0;
@@ -66,7 +68,10 @@ struct RecordingHost {
         case audioMasterSizeWindow:
             return host->acceptsResize ? 1 : 0;
         case audioMasterCanDo:
-            return ptr && std::strcmp(static_cast<const char*>(ptr), "openFileSelector") == 0 ? 1 : 0;
+            return host->offersFileSelector && ptr &&
+                           std::strcmp(static_cast<const char*>(ptr), "openFileSelector") == 0
+                       ? 1
+                       : 0;
         case audioMasterOpenFileSelector: {
             ++host->fileSelections;
             auto* select = static_cast<VstFileSelect*>(ptr);

@@ -5,6 +5,7 @@
 // cancelled, refused or failing included.
 #include "editor/EditorFixture.h"
 
+#include "editor/controls/FileChooser.h"
 #include "record/ProgramFile.h"
 #include "toolkit/CTextEdit.h"
 
@@ -169,7 +170,7 @@ TEST_F(EditorSettings, ProgramsSaveAndLoadThroughTheHostsFileSelector) {
     EXPECT_EQ(host.selectTypeName, "KUVARO programs");
     EXPECT_EQ(host.selectTypeExtension, "fxp");
     ASSERT_TRUE(std::filesystem::exists(folder.file("song.fxp")));
-    EXPECT_EQ(std::filesystem::file_size(folder.file("song.fxp")), 4124u);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("song.fxp")), 4140u);
     const std::vector<unsigned char> saved = programBytes();
 
     // Changed, then loaded back: every byte as saved, and the window shows it after the next idle.
@@ -192,7 +193,7 @@ TEST_F(EditorSettings, ForeignOrDamagedProgramFilesAreRefusedWithAMessage) {
     click(layout::kTagSaveProgram);
     std::ifstream in(folder.file("good.fxp"), std::ios::binary);
     const std::vector<unsigned char> good{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(good.size(), 4124u);
+    ASSERT_EQ(good.size(), 4140u);
     plugin->setParameter(parameterIndex(0, Volum), 0.1f);
     const std::vector<unsigned char> before = programBytes();
 
@@ -222,6 +223,52 @@ TEST_F(EditorSettings, ForeignOrDamagedProgramFilesAreRefusedWithAMessage) {
     click(layout::kTagSaveProgram);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("could not be written"), std::string::npos);
+}
+
+// A host without a file selector and no dialog program (the suite runs without a display): the editor's
+// own chooser opens in the window; typed paths save and load, a damaged file is refused with a message.
+TEST_F(EditorSettings, WithoutAnyFileDialogTheEditorsOwnChooserSavesAndLoads) {
+    host.offersFileSelector = false;
+    plugin->setParameter(parameterIndex(25, Cutof), 0.25f);
+    const auto typePath = [&](const std::string& path) {
+        auto* chooser = dynamic_cast<FileChooser*>(frame()->getModalView());
+        ASSERT_NE(chooser, nullptr) << "no chooser in the window";
+        for (std::size_t i = chooser->getTypedPath().size(); i > 0; --i) {
+            input().keyVirtual(VKEY_BACK);
+        }
+        input().type(path.c_str());
+        input().keyVirtual(VKEY_RETURN);
+        run();
+    };
+    click(layout::kTagSaveProgram);
+    EXPECT_EQ(view(layout::kTagSaveProgram)->getValue(), 0.0f);
+    typePath(folder.file("song"));
+    EXPECT_EQ(frame()->getModalView(), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(folder.file("song.fxp")));
+    const std::vector<unsigned char> saved = programBytes();
+
+    plugin->setParameter(parameterIndex(25, Cutof), 0.75f);
+    click(layout::kTagLoadProgram);
+    // The chooser opens where the last program went, and lists it.
+    auto* chooser = dynamic_cast<FileChooser*>(frame()->getModalView());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getFolder(), folder.path().string());
+    bool listed = false;
+    for (const FolderEntry& e : chooser->getEntries()) {
+        listed = listed || e.name == "song.fxp";
+    }
+    EXPECT_TRUE(listed);
+    typePath(folder.file("song.fxp"));
+    EXPECT_EQ(programBytes(), saved);
+    EXPECT_TRUE(messages.empty());
+
+    std::ofstream(folder.file("bad.fxp"), std::ios::binary) << "not a program";
+    click(layout::kTagLoadProgram);
+    typePath(folder.file("bad.fxp"));
+    EXPECT_EQ(programBytes(), saved);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("bad.fxp"), std::string::npos);
+    EXPECT_EQ(host.fileSelections, 0);
 }
 
 } // namespace kuvaro::test

@@ -187,31 +187,42 @@ TEST_F(RegistryHives, AReadOnlyMachineKeyDoesNotLoseTheSetting) {
     EXPECT_EQ(read(), "D:\\New\\") << "the next session finds the new folder";
 }
 
-// The plug-in itself, with its folder stored the way a user types it: no trailing backslash.
-TEST_F(RegistryHives, TheDllTakesAStoredFolderWithoutItsSeparatorAsThatFolder) {
+// A new folder of the test's own on drive Z: (wine's view of the test folder), as Windows writes it.
+std::string makeTestFolder(const std::string& name) {
     const char* base = std::getenv("KUVARO_TEST_TMP");
-    ASSERT_TRUE(base && *base) << "KUVARO_TEST_TMP names the test's folder";
-    const std::string unixFolder =
-        std::string(base) + "/registry-content-" + std::to_string(GetCurrentProcessId());
-    std::string folder = "Z:" + unixFolder;
+    EXPECT_TRUE(base && *base) << "KUVARO_TEST_TMP names the test's folder";
+    std::string folder =
+        "Z:" + std::string(base ? base : "") + "/" + name + "-" + std::to_string(GetCurrentProcessId());
     for (char& c : folder) {
         c = c == '/' ? '\\' : c;
     }
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(writeTestLibrary(folder));
-    store(user_, folder.c_str());
+    EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        << folder;
+    return folder;
+}
 
-    DialogCloser dialogs;
+void removeTestFolder(const std::string& folder) {
+    for (const char* name : {"\\KUVARO-DEMO.zbk", "\\KUVARO.dll"}) {
+        DeleteFileA((folder + name).c_str());
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The plug-in at path as a host drives it: a program restored (which finds the content first: the error box
+// and the locate dialog come up here when the content file is not where the plug-in looks), then a note of
+// the test sample. Returns the peak of what it played; `dialogs` counts what came up.
+float playTestProgram(const std::string& path, const DialogCloser& dialogs) {
     host::HostedPlugin plugin;
-    ASSERT_TRUE(plugin.create(KUVARO_PLUGIN_PATH, host::hostCallback)) << plugin.error();
+    EXPECT_TRUE(plugin.create(path, host::hostCallback)) << plugin.error();
+    if (!plugin.effect()) {
+        return 0.0f;
+    }
     plugin.open();
     plugin.setSampleRate(44100.0f);
     plugin.setBlockSize(512);
     std::vector<unsigned char> chunk = programBytes(testProgram());
-    // Restoring a program finds the content first; had the folder been read as "...\registry-content-NKUVARO-
-    // DEMO.zbk", the error box and the locate dialog would come up here.
-    ASSERT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 4064);
-    EXPECT_EQ(dialogs.closed(), 0) << "a box or dialog came up: the stored folder was not found";
+    EXPECT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 4064);
+    EXPECT_EQ(dialogs.closed(), 0) << "a box or dialog came up: the content file was not found";
     plugin.resume();
     sendNoteOn(plugin, 60, 100);
     OutputBlock block(512);
@@ -222,12 +233,57 @@ TEST_F(RegistryHives, TheDllTakesAStoredFolderWithoutItsSeparatorAsThatFolder) {
             peak = std::max(peak, std::abs(v));
         }
     }
-    EXPECT_GT(peak, 0.1f) << "the sample in the stored folder plays";
     plugin.destroy();
-    EXPECT_EQ(stored(user_), folder + "\\") << "written back as the folder it was taken for";
+    return peak;
+}
 
-    DeleteFileA((folder + "\\KUVARO-DEMO.zbk").c_str());
-    RemoveDirectoryA(folder.c_str());
+// The plug-in itself, with its folder stored the way a user types it: no trailing backslash.
+TEST_F(RegistryHives, TheDllTakesAStoredFolderWithoutItsSeparatorAsThatFolder) {
+    const std::string folder = makeTestFolder("registry-content");
+    ASSERT_TRUE(writeTestLibrary(folder));
+    store(user_, folder.c_str());
+    DialogCloser dialogs;
+    // Had the folder been read as "...\registry-content-NKUVARO-DEMO.zbk", the box would have come up.
+    EXPECT_GT(playTestProgram(KUVARO_PLUGIN_PATH, dialogs), 0.1f) << "the sample in the stored folder plays";
+    EXPECT_EQ(stored(user_), folder + "\\") << "written back as the folder it was taken for";
+    removeTestFolder(folder);
+}
+
+// A user's folder that no longer holds the library (moved, or set by an older install) does not hide the
+// machine's, where an installer put it: the machine's is used, and becomes the user's too.
+TEST_F(RegistryHives, AStaleUsersFolderFallsBackToTheMachines) {
+    const std::string stale = makeTestFolder("registry-stale");
+    const std::string installed = makeTestFolder("registry-installed");
+    ASSERT_TRUE(writeTestLibrary(installed));
+    store(user_, (stale + "\\").c_str());
+    store(machine_, (installed + "\\").c_str());
+    DialogCloser dialogs;
+    EXPECT_GT(playTestProgram(KUVARO_PLUGIN_PATH, dialogs), 0.1f) << "the machine's folder is used";
+    EXPECT_EQ(stored(user_), installed + "\\");
+    EXPECT_EQ(stored(machine_), installed + "\\");
+    removeTestFolder(stale);
+    removeTestFolder(installed);
+}
+
+// With nothing stored, the DLL looks beside itself, not in the host's current folder (which the host's file
+// dialogs move about): a copy of the DLL with the library beside it, run from a folder without one.
+TEST_F(RegistryHives, WithoutASettingTheDllLooksBesideItself) {
+    const std::string beside = makeTestFolder("beside-dll");
+    const std::string elsewhere = makeTestFolder("current-folder");
+    ASSERT_TRUE(writeTestLibrary(beside));
+    ASSERT_TRUE(CopyFileA(KUVARO_PLUGIN_PATH, (beside + "\\KUVARO.dll").c_str(), FALSE));
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
+    {
+        DialogCloser dialogs;
+        EXPECT_GT(playTestProgram(beside + "\\KUVARO.dll", dialogs), 0.1f)
+            << "the library beside the DLL plays";
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(stored(user_), beside + "\\") << "the folder it was found in becomes the setting";
+    removeTestFolder(beside);
+    removeTestFolder(elsewhere);
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <thread>
 
 extern char** environ;
@@ -112,6 +115,98 @@ TEST_F(ContentToolFiles, BuildReplacesOnlyALibraryUnlessForced) {
     for (const std::string& output : {library, library}) {
         const ToolRun run = runTool("build " + source.string() + " -o " + output, folder);
         EXPECT_EQ(run.status, 0) << run.output;
+    }
+}
+
+// What is in the output folder already stays: a recording of the user's, a file a link leads to, a folder
+// a link leads to. Refused, extract writes nothing at all; with --force it replaces and follows as build
+// does.
+TEST_F(ContentToolFiles, ExtractReplacesNothingAndFollowsNoLinkUnlessForced) {
+    writeLibrary(library, {100, 200});
+    const fs::path out = folder.path() / "out";
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    const fs::path first = out / "Cat" / "Sub0" / "S0.wav";
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        fs::path victim; // must keep its content, or stay absent when it had none
+        std::string reason;
+    } cases[] = {
+        {"a recording of the same name",
+         [&] {
+             fs::create_directories(first.parent_path());
+             std::ofstream(first) << "original 96 kHz take";
+         },
+         first, first.string() + " exists"},
+        {"a link to a recording elsewhere",
+         [&] {
+             fs::create_directories(first.parent_path());
+             std::ofstream(elsewhere / "take.wav") << "original 96 kHz take";
+             fs::create_symlink(elsewhere / "take.wav", first);
+         },
+         elsewhere / "take.wav", first.string() + " exists"},
+        {"a link that leads nowhere yet",
+         [&] {
+             fs::create_directories(first.parent_path());
+             fs::create_symlink(elsewhere / "new.wav", first);
+         },
+         elsewhere / "new.wav", first.string() + " exists"},
+        {"a category folder that is a link",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directories(elsewhere / "folder");
+             fs::create_directory_symlink(elsewhere / "folder", out / "Cat");
+         },
+         elsewhere / "folder" / "Sub1" / "S1.wav", (out / "Cat").string() + " is a symbolic link"},
+        {"a sub-category folder that is a link",
+         [&] {
+             fs::create_directories(out / "Cat");
+             fs::create_directories(elsewhere / "folder");
+             fs::create_directory_symlink(elsewhere / "folder", out / "Cat" / "Sub1");
+         },
+         elsewhere / "folder" / "S1.wav", (out / "Cat" / "Sub1").string() + " is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        c.arrange();
+        const bool existed = fs::exists(c.victim);
+        const std::string before = existed ? contents(c.victim) : "";
+
+        ToolRun run = runTool("extract " + library + " " + out.string(), folder);
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("pass --force"), std::string::npos) << run.output;
+        EXPECT_EQ(fs::exists(c.victim), existed);
+        if (existed) {
+            EXPECT_EQ(contents(c.victim), before);
+        }
+        // Nothing else was written either.
+        for (const fs::path& other : {out / "Cat" / "Sub1" / "S1.wav", elsewhere / "folder" / "S1.wav"}) {
+            EXPECT_FALSE(fs::exists(other) && other != c.victim) << other;
+        }
+
+        run = runTool("extract " + library + " " + out.string() + " --force", folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readAudio(c.victim).info.frames, c.victim.filename() == "S1.wav" ? 200 : 100);
+        EXPECT_TRUE(hiddenFiles(folder.path()).empty());
+    }
+}
+
+// A library is as readable as any file the user makes: 0666 less the umask, not mkstemp's private 0600.
+TEST_F(ContentToolFiles, BuiltLibraryHasTheUsersFileMode) {
+    for (const mode_t mask : {022, 077, 002, 0}) {
+        SCOPED_TRACE(mask);
+        fs::remove(library);
+        char setup[32];
+        std::snprintf(setup, sizeof setup, "umask %03o; ", static_cast<unsigned>(mask));
+        const ToolRun run = runTool("build " + source.string() + " -o " + library, folder, setup);
+        ASSERT_EQ(run.status, 0) << run.output;
+        struct stat status {};
+        ASSERT_EQ(::stat(library.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
     }
 }
 

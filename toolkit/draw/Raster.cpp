@@ -203,4 +203,42 @@ void blit(Pixmap& destination, const CRect& clip, const CRect& rect, const Pixma
     }
 }
 
+void blitResampled(Pixmap& destination, const CRect& clip, const CRect& rect, const Pixmap& source,
+                   CPoint sourceOffset, int sourceStep, int destinationStep, BlitMode mode, std::uint32_t key,
+                   int alpha, bool useKey) {
+    if (sourceStep <= 0 || destinationStep <= 0) {
+        return;
+    }
+    CRect area = rect;
+    area.bound(limit(destination, clip));
+    key |= 0xFF000000u;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int sy = sourceOffset.y +
+                       static_cast<int>(static_cast<long long>(y - rect.top) * sourceStep / destinationStep);
+        if (sy < 0 || sy >= source.height()) {
+            continue;
+        }
+        const std::uint32_t* from = source.row(sy);
+        std::uint32_t* to = destination.row(y);
+        for (int x = area.left; x < area.right; ++x) {
+            const int sx = sourceOffset.x + static_cast<int>(static_cast<long long>(x - rect.left) *
+                                                             sourceStep / destinationStep);
+            if (sx < 0 || sx >= source.width()) {
+                continue;
+            }
+            const std::uint32_t pixel = from[sx];
+            const bool isKey = (pixel | 0xFF000000u) == key;
+            if (mode == BlitMode::copy) {
+                to[x] = pixel;
+            } else if (mode == BlitMode::keyed) {
+                if (!isKey) {
+                    to[x] = pixel;
+                }
+            } else if (!useKey || !isKey) {
+                to[x] = blendPixel(to[x], pixel, alpha);
+            }
+        }
+    }
+}
+
 } // namespace kuvaro

@@ -33,5 +33,11 @@ enum class BlitMode {
 // Copies the part of `source` that starts at `sourceOffset` into `destination` at `rect`.
 void blit(Pixmap& destination, const CRect& clip, const CRect& rect, const Pixmap& source,
           CPoint sourceOffset, BlitMode mode, std::uint32_t key = 0, int alpha = 255, bool useKey = false);
+// The same with the source enlarged or reduced by nearest pixels: destination pixel d of `rect` takes the
+// source pixel sourceOffset + (d - rect's corner) × sourceStep / destinationStep. For a picture drawn at
+// another scale than the one it is shown at.
+void blitResampled(Pixmap& destination, const CRect& clip, const CRect& rect, const Pixmap& source,
+                   CPoint sourceOffset, int sourceStep, int destinationStep, BlitMode mode,
+                   std::uint32_t key = 0, int alpha = 255, bool useKey = false);
 
 } // namespace kuvaro

@@ -21,6 +21,9 @@ namespace {
 // The editor's own idle between the host's effEditIdle calls, which some hosts make rarely.
 constexpr UINT_PTR kIdleTimer = 1;
 constexpr UINT kIdleMilliseconds = 30;
+// Sent when a window's resolution changes: to top-level windows, and to child windows after their parent.
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
 HINSTANCE ownModule() {
     HMODULE module = nullptr;
@@ -476,6 +479,15 @@ LRESULT CALLBACK editorProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         break;
+    case kDpiChanged:
+    case kDpiChangedAfterParent:
+        // The window moved to a screen of another resolution: the editor rebuilds at its next idle.
+        if (self->frame && self->frame->getEditor()) {
+            const int percent = message == kDpiChanged ? static_cast<int>((LOWORD(wParam) * 100 + 48) / 96)
+                                                       : systemScalePercent(handle);
+            self->frame->getEditor()->systemScaleChanged(percent);
+        }
+        return 0;
     case WM_NCDESTROY:
         // Destroyed by the host with its own window, or by us: either way the handle is gone.
         self->window = nullptr;

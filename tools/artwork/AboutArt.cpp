@@ -9,9 +9,9 @@
 
 namespace kuvaro::art {
 
-Pixmap drawAbout() {
-    Pixmap picture(397, 322);
-    Canvas canvas(picture);
+Pixmap drawAbout(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 397, 322);
+    Canvas canvas(picture, scale);
     canvas.fill(roundRect(0, 0, 397, 322, 0), vertical(rgb(40, 41, 46), rgb(20, 21, 24), 0, 322));
     canvas.fill(roundRect(0, 0, 397, 2, 0), kAccent);
     canvas.fill(roundRect(0, 320, 397, 322, 0), kAccentDim);

@@ -1,28 +1,30 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// One drawing function per bitmap resource.
+// One drawing function per bitmap resource, each at a given scale: the shapes and text are drawn at that
+// size, not enlarged from the 100 % picture.
 #pragma once
 
+#include "toolkit/draw/DrawScale.h"
 #include "toolkit/draw/Pixmap.h"
 
 namespace kuvaro::art {
 
-Pixmap drawMarkerFilm(bool start);
-Pixmap drawWhiteKeys();
-Pixmap drawBlackKeys();
-Pixmap drawBackground();
-Pixmap drawSwitch();
-Pixmap drawGrid(int divisions);
-Pixmap drawProcessSwitch();
-Pixmap drawFaderHandle();
-Pixmap drawDragIcon();
-Pixmap drawBackSwitch();
-Pixmap drawRowIcon();
-Pixmap drawProgramSwitch();
-Pixmap drawExpandBar();
-Pixmap drawActivityLight();
-Pixmap drawAbout();
+Pixmap drawMarkerFilm(bool start, DrawScale scale);
+Pixmap drawWhiteKeys(DrawScale scale);
+Pixmap drawBlackKeys(DrawScale scale);
+Pixmap drawBackground(DrawScale scale);
+Pixmap drawSwitch(DrawScale scale);
+Pixmap drawGrid(int divisions, DrawScale scale);
+Pixmap drawProcessSwitch(DrawScale scale);
+Pixmap drawFaderHandle(DrawScale scale);
+Pixmap drawDragIcon(DrawScale scale);
+Pixmap drawBackSwitch(DrawScale scale);
+Pixmap drawRowIcon(DrawScale scale);
+Pixmap drawProgramSwitch(DrawScale scale);
+Pixmap drawExpandBar(DrawScale scale);
+Pixmap drawActivityLight(DrawScale scale);
+Pixmap drawAbout(DrawScale scale);
 
-// The bitmap of a resource id (128..148); an empty picture for any other id.
-Pixmap drawArtwork(int id);
+// The bitmap of a resource id (128..148) at `scale`; an empty picture for any other id.
+Pixmap drawArtwork(int id, DrawScale scale);
 
 } // namespace kuvaro::art

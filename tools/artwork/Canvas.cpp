@@ -96,29 +96,37 @@ Paint vertical(Rgb top, Rgb bottom, float y0, float y1) {
     return [=](float, float y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
 }
 
+Pixmap scaledPicture(DrawScale scale, int width, int height, std::uint32_t fill) {
+    return Pixmap(scale.toDeviceSize(width), scale.toDeviceSize(height), fill);
+}
+
 void Canvas::setBox(int left, int top, int right, int bottom) {
-    boxLeft = left;
-    boxTop = top;
-    boxRight = right;
-    boxBottom = bottom;
+    boxLeft = scale.toDevice(left);
+    boxTop = scale.toDevice(top);
+    boxRight = scale.toDevice(right);
+    boxBottom = scale.toDevice(bottom);
 }
 
 void Canvas::resetBox() {
-    setBox(0, 0, 1 << 20, 1 << 20);
+    boxLeft = boxTop = 0;
+    boxRight = boxBottom = 1 << 20;
 }
 
 void Canvas::fill(const Shape& shape, const Paint& paint, float opacity) {
-    const int right = std::min({boxRight, picture.width(), static_cast<int>(std::ceil(shape.right)) + 1});
-    const int bottom = std::min({boxBottom, picture.height(), static_cast<int>(std::ceil(shape.bottom)) + 1});
-    const int left = std::max({boxLeft, 0, static_cast<int>(std::floor(shape.left)) - 1});
-    const int top = std::max({boxTop, 0, static_cast<int>(std::floor(shape.top)) - 1});
+    // Pixel (x, y) of the picture covers 100 % coordinates (x / factor, y / factor) onwards.
+    const int right =
+        std::min({boxRight, picture.width(), static_cast<int>(std::ceil(shape.right * factor)) + 1});
+    const int bottom =
+        std::min({boxBottom, picture.height(), static_cast<int>(std::ceil(shape.bottom * factor)) + 1});
+    const int left = std::max({boxLeft, 0, static_cast<int>(std::floor(shape.left * factor)) - 1});
+    const int top = std::max({boxTop, 0, static_cast<int>(std::floor(shape.top * factor)) - 1});
     for (int y = top; y < bottom; ++y) {
         std::uint32_t* line = picture.row(y);
         for (int x = left; x < right; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
-                    if (shape.inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f)) {
+                    if (shape.inside((x + (sx + 0.5f) / 4.0f) / factor, (y + (sy + 0.5f) / 4.0f) / factor)) {
                         ++hits;
                     }
                 }
@@ -128,7 +136,7 @@ void Canvas::fill(const Shape& shape, const Paint& paint, float opacity) {
             }
             const float alpha = opacity * static_cast<float>(hits) / 16.0f;
             const Rgb under = rgbOf(line[x]);
-            line[x] = pixelOf(mix(under, paint(x + 0.5f, y + 0.5f), alpha));
+            line[x] = pixelOf(mix(under, paint((x + 0.5f) / factor, (y + 0.5f) / factor), alpha));
         }
     }
 }
@@ -138,15 +146,15 @@ void Canvas::text(float x, float baseline, const char* content, int size, bool b
     const FontWeight weight = bold ? FontWeight::bold : FontWeight::regular;
     // Drawn 4 times larger into a coverage picture and reduced, which also allows narrowing.
     constexpr int k = 4;
-    const int bigSize = size * k;
+    const int bigSize = static_cast<int>(std::lround(static_cast<float>(size * k) * factor));
     const TextMetrics m = fontMetrics(weight, bigSize);
     const int width = kuvaro::textWidth(weight, bigSize, content) + 2 * k;
     const int height = m.ascent + m.descent + 2 * k;
     Pixmap cover(width, height, 0xFF000000u);
     drawText(cover, cover.bounds(), weight, bigSize, k, k + m.ascent, content, 0xFFFFFFFFu);
     const float stepX = k / condense;
-    const float left = x;
-    const float top = baseline - static_cast<float>(k + m.ascent) / k;
+    const float left = x * factor;
+    const float top = baseline * factor - static_cast<float>(k + m.ascent) / k;
     const int outWidth = static_cast<int>(std::ceil(width / stepX)) + 1;
     const int outHeight = height / k + 1;
     for (int oy = 0; oy < outHeight; ++oy) {
@@ -186,7 +194,8 @@ void Canvas::text(float x, float baseline, const char* content, int size, bool b
 
 float Canvas::textWidth(const char* content, int size, bool bold, float condense) const {
     const FontWeight weight = bold ? FontWeight::bold : FontWeight::regular;
-    return static_cast<float>(kuvaro::textWidth(weight, size * 4, content)) / 4.0f * condense;
+    const int bigSize = static_cast<int>(std::lround(static_cast<float>(size * 4) * factor));
+    return static_cast<float>(kuvaro::textWidth(weight, bigSize, content)) / 4.0f / factor * condense;
 }
 
 void Canvas::centredText(float cx, float baseline, const char* content, int size, bool bold, Rgb colour,

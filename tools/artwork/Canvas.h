@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Anti-aliased drawing for the artwork: shapes are inside-tests on real coordinates, sampled 4 × 4 per
-// pixel and blended with their coverage.
+// pixel and blended with their coverage. Coordinates are the bitmap's 100 % pixels; a canvas at another scale
+// samples the same shapes on its finer pixels.
 #pragma once
 
+#include "toolkit/draw/DrawScale.h"
 #include "toolkit/draw/FontRaster.h"
 #include "toolkit/draw/Pixmap.h"
 
@@ -48,14 +50,17 @@ Paint solid(Rgb colour);
 // Vertical gradient from `top` colour at y0 to `bottom` at y1.
 Paint vertical(Rgb top, Rgb bottom, float y0, float y1);
 
+// A picture of `width` × `height` 100 % pixels at `scale`, filled with `fill`.
+Pixmap scaledPicture(DrawScale scale, int width, int height, std::uint32_t fill = 0xFF000000u);
+
 class Canvas {
 public:
-    explicit Canvas(Pixmap& picture) : picture(picture) {}
+    Canvas(Pixmap& picture, DrawScale scale) : picture(picture), scale(scale), factor(scale.factor()) {}
 
     // Blends `paint` over every pixel of the box by the shape's coverage.
     void fill(const Shape& shape, const Paint& paint, float opacity = 1.0f);
     void fill(const Shape& shape, Rgb colour, float opacity = 1.0f) { fill(shape, solid(colour), opacity); }
-    // Restricts fills to a box (pixels); the default is the whole picture.
+    // Restricts fills to a box (100 % pixels); the default is the whole picture.
     void setBox(int left, int top, int right, int bottom);
     void resetBox();
 
@@ -67,9 +72,12 @@ public:
     float textWidth(const char* text, int size, bool bold, float condense = 1.0f) const;
 
     Pixmap& pixels() { return picture; }
+    DrawScale getScale() const { return scale; }
 
 private:
     Pixmap& picture;
+    DrawScale scale;
+    float factor;
     int boxLeft = 0;
     int boxTop = 0;
     int boxRight = 1 << 20;

@@ -33,23 +33,23 @@ void ledBar(Canvas& canvas, float l, float t, float r, float b, bool on) {
 
 } // namespace
 
-Pixmap drawSwitch() {
-    Pixmap picture(28, 32, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+Pixmap drawSwitch(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 28, 32, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int on = 0; on < 2; ++on) {
         const float y = on * 16.0f;
         canvas.setBox(0, static_cast<int>(y), 28, static_cast<int>(y) + 16);
         button(canvas, 0, y, 28, y + 16, 3.5f, on);
         ledBar(canvas, 6, y + 6, 22, y + 10, on);
-        cutOut(picture, roundRect(0, y, 28, y + 16, 3.5f), 0, static_cast<int>(y), 28,
+        cutOut(picture, scale, roundRect(0, y, 28, y + 16, 3.5f), 0, static_cast<int>(y), 28,
                static_cast<int>(y) + 16);
     }
     return picture;
 }
 
-Pixmap drawProcessSwitch() {
-    Pixmap picture(27, 30, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+Pixmap drawProcessSwitch(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 27, 30, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int on = 0; on < 2; ++on) {
         const float y = on * 15.0f;
         canvas.setBox(0, static_cast<int>(y), 27, static_cast<int>(y) + 15);
@@ -62,16 +62,16 @@ Pixmap drawProcessSwitch() {
         const Rgb ink = on ? rgb(40, 20, 4) : rgb(250, 214, 160);
         canvas.fill(polygon({{9.5f, y + 4}, {16, y + 7.5f}, {9.5f, y + 11}}), ink);
         canvas.fill(roundRect(17, y + 4, 18.8f, y + 11, 0.5f), ink);
-        cutOut(picture, roundRect(0, y, 27, y + 15, 3.5f), 0, static_cast<int>(y), 27,
+        cutOut(picture, scale, roundRect(0, y, 27, y + 15, 3.5f), 0, static_cast<int>(y), 27,
                static_cast<int>(y) + 15);
     }
     return picture;
 }
 
-Pixmap drawFaderHandle() {
+Pixmap drawFaderHandle(DrawScale scale) {
     // Released handle in the upper ten rows, pressed below: the fader shows one or the other half.
-    Pixmap picture(23, 20, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+    Pixmap picture = scaledPicture(scale, 23, 20, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int pressed = 0; pressed < 2; ++pressed) {
         const float y = pressed * 10.0f;
         canvas.setBox(0, static_cast<int>(y), 23, static_cast<int>(y) + 10);
@@ -81,15 +81,16 @@ Pixmap drawFaderHandle() {
         canvas.fill(roundRect(1, y + 4.5f, 22, y + 5.5f, 0), rgb(30, 30, 34));
         canvas.fill(roundRect(4, y + 4.2f, 19, y + 5.8f, 0.6f), pressed ? kLed : rgb(250, 250, 250),
                     pressed ? 1.0f : 0.85f);
-        cutOut(picture, roundRect(0, y, 23, y + 10, 2), 0, static_cast<int>(y), 23, static_cast<int>(y) + 10);
+        cutOut(picture, scale, roundRect(0, y, 23, y + 10, 2), 0, static_cast<int>(y), 23,
+               static_cast<int>(y) + 10);
     }
     return picture;
 }
 
-Pixmap drawDragIcon() {
+Pixmap drawDragIcon(DrawScale scale) {
     // A small sample card: accepted (with a plus) above refused (crossed out).
-    Pixmap picture(15, 30, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+    Pixmap picture = scaledPicture(scale, 15, 30, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int refused = 0; refused < 2; ++refused) {
         const float y = refused * 15.0f;
         canvas.setBox(0, static_cast<int>(y), 15, static_cast<int>(y) + 15);
@@ -105,30 +106,31 @@ Pixmap drawDragIcon() {
             canvas.fill(polygon({{2, y + 3.5f}, {3.5f, y + 2}, {13, y + 11.5f}, {11.5f, y + 13}}),
                         rgb(230, 60, 50));
         }
-        cutOut(picture, roundRect(0.5f, y + 0.5f, 14.5f, y + 14.5f, 2.5f), 0, static_cast<int>(y), 15,
+        cutOut(picture, scale, roundRect(0.5f, y + 0.5f, 14.5f, y + 14.5f, 2.5f), 0, static_cast<int>(y), 15,
                static_cast<int>(y) + 15);
     }
     return picture;
 }
 
-Pixmap drawBackSwitch() {
-    Pixmap picture(13, 26, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+Pixmap drawBackSwitch(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 13, 26, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int on = 0; on < 2; ++on) {
         const float y = on * 13.0f;
         canvas.setBox(0, static_cast<int>(y), 13, static_cast<int>(y) + 13);
         button(canvas, 0, y, 13, y + 13, 3, on);
         canvas.fill(polygon({{3.2f, y + 6.5f}, {8.6f, y + 3}, {8.6f, y + 10}}),
                     on ? kLed : rgb(220, 222, 228));
-        cutOut(picture, roundRect(0, y, 13, y + 13, 3), 0, static_cast<int>(y), 13, static_cast<int>(y) + 13);
+        cutOut(picture, scale, roundRect(0, y, 13, y + 13, 3), 0, static_cast<int>(y), 13,
+               static_cast<int>(y) + 13);
     }
     return picture;
 }
 
-Pixmap drawRowIcon() {
+Pixmap drawRowIcon(DrawScale scale) {
     // Drawn on the list's screen colour, so the kept edges match the rows.
-    Pixmap picture(9, 18, pixelOf(kScreen));
-    Canvas canvas(picture);
+    Pixmap picture = scaledPicture(scale, 9, 18, pixelOf(kScreen));
+    Canvas canvas(picture, scale);
     for (int playing = 0; playing < 2; ++playing) {
         const float y = playing * 9.0f;
         canvas.setBox(0, static_cast<int>(y), 9, static_cast<int>(y) + 9);
@@ -139,30 +141,31 @@ Pixmap drawRowIcon() {
             canvas.fill(arrow, rgb(150, 152, 160));
             canvas.fill(polygon({{2.6f, y + 3.0f}, {5.8f, y + 4.5f}, {2.6f, y + 6.0f}}), kScreen);
         }
-        cutOut(picture, arrow, 0, static_cast<int>(y), 9, static_cast<int>(y) + 9);
+        cutOut(picture, scale, arrow, 0, static_cast<int>(y), 9, static_cast<int>(y) + 9);
     }
     return picture;
 }
 
-Pixmap drawProgramSwitch() {
-    Pixmap picture(18, 26, pixelOf(kPanelMid));
-    Canvas canvas(picture);
+Pixmap drawProgramSwitch(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 18, 26, pixelOf(kPanelMid));
+    Canvas canvas(picture, scale);
     for (int on = 0; on < 2; ++on) {
         const float y = on * 13.0f;
         canvas.setBox(0, static_cast<int>(y), 18, static_cast<int>(y) + 13);
         button(canvas, 0, y, 18, y + 13, 3, on);
         ledBar(canvas, 4, y + 5, 14, y + 8, on);
-        cutOut(picture, roundRect(0, y, 18, y + 13, 3), 0, static_cast<int>(y), 18, static_cast<int>(y) + 13);
+        cutOut(picture, scale, roundRect(0, y, 18, y + 13, 3), 0, static_cast<int>(y), 18,
+               static_cast<int>(y) + 13);
     }
     return picture;
 }
 
-Pixmap drawActivityLight() {
-    Pixmap picture(24, 48);
+Pixmap drawActivityLight(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 24, 48);
     for (int on = 0; on < 2; ++on) {
-        Pixmap frame(24, 24);
-        paintPanel(frame, 21, 17);
-        Canvas canvas(frame);
+        Pixmap frame = scaledPicture(scale, 24, 24);
+        paintPanel(frame, 21, 17, scale);
+        Canvas canvas(frame, scale);
         canvas.fill(circle(12, 12.6f, 10.5f), rgb(84, 86, 92));
         canvas.fill(circle(12, 12, 10.5f), rgb(10, 10, 12));
         canvas.fill(circle(12, 12, 9.5f), vertical(rgb(120, 122, 130), rgb(40, 41, 46), 2, 22));
@@ -176,8 +179,9 @@ Pixmap drawActivityLight() {
             canvas.fill(circle(12, 12, 6.8f), vertical(rgb(30, 56, 34), rgb(16, 34, 20), 5, 19));
         }
         canvas.fill(circle(10, 9.5f, 2.2f), rgb(255, 255, 255), on ? 0.65f : 0.18f);
-        for (int y = 0; y < 24; ++y) {
-            std::copy(frame.row(y), frame.row(y) + 24, picture.row(on * 24 + y));
+        const int top = scale.toDevice(on * 24);
+        for (int y = 0; y < frame.height() && top + y < picture.height(); ++y) {
+            std::copy(frame.row(y), frame.row(y) + frame.width(), picture.row(top + y));
         }
     }
     return picture;

@@ -43,10 +43,10 @@ Shape arc(float cx, float cy, float a0, float a1, float r0, float r1) {
 
 } // namespace
 
-Pixmap drawGrid(int divisions) {
-    Pixmap picture(280, 280);
-    paintPanel(picture, 243, 40);
-    Canvas canvas(picture);
+Pixmap drawGrid(int divisions, DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 280, 280);
+    paintPanel(picture, 243, 40, scale);
+    Canvas canvas(picture, scale);
     const float c = kCentre;
     // Bezel, marker track and the glass of the disc.
     canvas.fill(circle(c, c + 1, 140), rgb(78, 80, 88));
@@ -79,8 +79,8 @@ Pixmap drawGrid(int divisions) {
     return picture;
 }
 
-Pixmap drawMarkerFilm(bool start) {
-    Pixmap picture(520, 624, kMagenta);
+Pixmap drawMarkerFilm(bool start, DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 520, 624, kMagenta);
     const Rgb body = start ? rgb(255, 206, 70) : rgb(238, 86, 58);
     const Rgb edge = start ? rgb(120, 84, 10) : rgb(100, 24, 14);
     for (int frame = 0; frame < 120; ++frame) {
@@ -90,8 +90,8 @@ Pixmap drawMarkerFilm(bool start) {
         const float a = kTau * static_cast<float>(frame) / 120.0f;
         const float cx = cellX + 26.0f - 130.0f * std::sin(a);
         const float cy = cellY + 26.0f + 130.0f * std::cos(a);
-        Pixmap cell(52, 52, pixelOf(kMarkerTrack));
-        Canvas canvas(cell);
+        Pixmap cell = scaledPicture(scale, 52, 52, pixelOf(kMarkerTrack));
+        Canvas canvas(cell, scale);
         const float ox = cx - cellX;
         const float oy = cy - cellY;
         // Needle along the radius, tip towards the centre, and a flag that shows which end this is:
@@ -113,13 +113,15 @@ Pixmap drawMarkerFilm(bool start) {
                     body);
         canvas.fill(spoke(ox, oy, a, 121.0f, 138.0f, 0.45f), rgb(255, 250, 230), 0.8f);
         // Pixels the shape barely touches become transparent; the rest keep their blend with the track.
-        Pixmap coverage(52, 52, 0xFF000000u);
-        Canvas mask(coverage);
+        Pixmap coverage = scaledPicture(scale, 52, 52, 0xFF000000u);
+        Canvas mask(coverage, scale);
         mask.fill(whole, rgb(255, 255, 255));
-        for (int y = 0; y < 52; ++y) {
-            for (int x = 0; x < 52; ++x) {
+        const int left = scale.toDevice(cellX);
+        const int top = scale.toDevice(cellY);
+        for (int y = 0; y < cell.height() && top + y < picture.height(); ++y) {
+            for (int x = 0; x < cell.width() && left + x < picture.width(); ++x) {
                 const bool covered = (coverage.row(y)[x] & 0xFF) >= 80;
-                picture.row(cellY + y)[cellX + x] = covered ? cell.row(y)[x] : kMagenta;
+                picture.row(top + y)[left + x] = covered ? cell.row(y)[x] : kMagenta;
             }
         }
     }

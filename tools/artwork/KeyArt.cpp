@@ -40,9 +40,9 @@ KeyColours blackColours(int state) {
 
 } // namespace
 
-Pixmap drawWhiteKeys() {
-    Pixmap picture(80, 216, pixelOf(rgb(20, 20, 22)));
-    Canvas canvas(picture);
+Pixmap drawWhiteKeys(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 80, 216, pixelOf(rgb(20, 20, 22)));
+    Canvas canvas(picture, scale);
     for (int shape = 0; shape < 4; ++shape) {
         const float x0 = shape * 20.0f;
         const bool notchLeft = shape == 1 || shape == 2;
@@ -65,8 +65,8 @@ Pixmap drawWhiteKeys() {
                 canvas.fill(face, k.lip);
                 canvas.setBox(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0) + 20,
                               static_cast<int>(y0 + 36 - lip));
-                canvas.fill(face, vertical(pressed ? scale(k.top, 0.9f) : k.top,
-                                           pressed ? scale(k.bottom, 0.88f) : k.bottom, y0, y0 + 36));
+                canvas.fill(face, vertical(pressed ? art::scale(k.top, 0.9f) : k.top,
+                                           pressed ? art::scale(k.bottom, 0.88f) : k.bottom, y0, y0 + 36));
                 canvas.setBox(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0) + 20,
                               static_cast<int>(y0) + 36);
                 // Shade along the left edge, deeper for the first key and while pressed.
@@ -76,7 +76,7 @@ Pixmap drawWhiteKeys() {
                     // The pressed key sinks under its neighbours: a shadow at its far end.
                     canvas.setBox(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0) + 20,
                                   static_cast<int>(y0) + 5);
-                    canvas.fill(face, vertical(rgb(0, 0, 0), scale(k.top, 0.9f), y0, y0 + 5), 0.35f);
+                    canvas.fill(face, vertical(rgb(0, 0, 0), art::scale(k.top, 0.9f), y0, y0 + 5), 0.35f);
                     canvas.setBox(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0) + 20,
                                   static_cast<int>(y0) + 36);
                 }
@@ -88,8 +88,8 @@ Pixmap drawWhiteKeys() {
                     canvas.fill(roundRect(x0 + 5, y0 + 27 - lip, x0 + 14, y0 + 29.5f - lip, 1),
                                 rgb(120, 60, 0));
                 }
-                cutOut(picture, face, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0) + 20,
-                       static_cast<int>(y0) + 36);
+                cutOut(picture, scale, face, static_cast<int>(x0), static_cast<int>(y0),
+                       static_cast<int>(x0) + 20, static_cast<int>(y0) + 36);
             }
         }
     }
@@ -97,9 +97,9 @@ Pixmap drawWhiteKeys() {
     return picture;
 }
 
-Pixmap drawBlackKeys() {
-    Pixmap picture(14, 120, pixelOf(rgb(20, 20, 22)));
-    Canvas canvas(picture);
+Pixmap drawBlackKeys(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 14, 120, pixelOf(rgb(20, 20, 22)));
+    Canvas canvas(picture, scale);
     for (int state = 0; state < 3; ++state) {
         const KeyColours k = blackColours(state);
         for (int pressed = 0; pressed < 2; ++pressed) {
@@ -116,7 +116,7 @@ Pixmap drawBlackKeys() {
             if (state == 1) {
                 canvas.fill(circle(7, y0 + 12 - front + (pressed ? 1 : 0), 1.3f), rgb(120, 120, 126));
             }
-            cutOut(picture, body, 0, static_cast<int>(y0), 14, static_cast<int>(y0) + 20);
+            cutOut(picture, scale, body, 0, static_cast<int>(y0), 14, static_cast<int>(y0) + 20);
         }
     }
     canvas.resetBox();

@@ -62,10 +62,10 @@ void listRules(Canvas& canvas, int left, int top, int right, int bottom, int row
 
 } // namespace
 
-Pixmap drawBackground() {
-    Pixmap picture(535, 579);
-    paintPanel(picture, 0, 0);
-    Canvas canvas(picture);
+Pixmap drawBackground(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 535, 579);
+    paintPanel(picture, 0, 0, scale);
+    Canvas canvas(picture, scale);
 
     // Edges of the casing and the seam between the upper and the lower panel.
     canvas.fill(roundRect(0, 0, 535, 1, 0), rgb(92, 94, 102));
@@ -91,8 +91,9 @@ Pixmap drawBackground() {
     canvas.text(520 - modelWidth, 25, "48-SLOT  STRETCH  SAMPLER", 9, true, kLabelDim);
 
     // The display (the view draws its own grid backgrounds over this), its legend and the about badge.
-    const Pixmap display = drawGrid(8);
-    blit(picture, picture.bounds(), CRect(243, 40, 523, 320), display, {0, 0}, BlitMode::copy);
+    const Pixmap display = drawGrid(8, scale);
+    blit(picture, picture.bounds(), scale.toDevice(CRect(243, 40, 523, 320)), display, {0, 0},
+         BlitMode::copy);
     canvas.fill(polygon({{252, 336}, {258, 336}, {255, 329}}), rgb(255, 206, 70));
     canvas.text(262, 336, "START", 8, true, kLabelDim);
     canvas.fill(polygon({{294, 336}, {300, 336}, {297, 329}}), rgb(238, 86, 58));
@@ -173,12 +174,12 @@ Pixmap drawBackground() {
     return picture;
 }
 
-Pixmap drawExpandBar() {
-    Pixmap picture(535, 64);
+Pixmap drawExpandBar(DrawScale scale) {
+    Pixmap picture = scaledPicture(scale, 535, 64);
     for (int pressed = 0; pressed < 2; ++pressed) {
         const int y0 = pressed * 32;
-        Pixmap bar(535, 32);
-        Canvas canvas(bar);
+        Pixmap bar = scaledPicture(scale, 535, 32);
+        Canvas canvas(bar, scale);
         canvas.fill(roundRect(0, 0, 535, 32, 0), vertical(rgb(66, 67, 74), rgb(40, 41, 46), 0, 32));
         canvas.fill(roundRect(0, 0, 535, 1, 0), rgb(104, 106, 114));
         canvas.fill(roundRect(0, 31, 535, 32, 0), rgb(10, 10, 12));
@@ -197,57 +198,58 @@ Pixmap drawExpandBar() {
             canvas.fill(polygon({{cx - 4, 11}, {cx + 4, 11}, {cx, 15}}), ink);
             canvas.fill(polygon({{cx - 4, 21}, {cx + 4, 21}, {cx, 17}}), ink);
         }
-        for (int y = 0; y < 32; ++y) {
-            std::copy(bar.row(y), bar.row(y) + 535, picture.row(y0 + y));
+        const int top = scale.toDevice(y0);
+        for (int y = 0; y < bar.height() && top + y < picture.height(); ++y) {
+            std::copy(bar.row(y), bar.row(y) + bar.width(), picture.row(top + y));
         }
     }
     return picture;
 }
 
-Pixmap drawArtwork(int id) {
+Pixmap drawArtwork(int id, DrawScale scale) {
     switch (id) {
     case 128:
-        return drawMarkerFilm(true);
+        return drawMarkerFilm(true, scale);
     case 129:
-        return drawMarkerFilm(false);
+        return drawMarkerFilm(false, scale);
     case 130:
-        return drawWhiteKeys();
+        return drawWhiteKeys(scale);
     case 131:
-        return drawBlackKeys();
+        return drawBlackKeys(scale);
     case 132:
-        return drawBackground();
+        return drawBackground(scale);
     case 133:
-        return drawSwitch();
+        return drawSwitch(scale);
     case 134:
-        return drawGrid(32);
+        return drawGrid(32, scale);
     case 135:
-        return drawGrid(16);
+        return drawGrid(16, scale);
     case 136:
-        return drawGrid(8);
+        return drawGrid(8, scale);
     case 137:
-        return drawGrid(4);
+        return drawGrid(4, scale);
     case 138:
-        return drawGrid(2);
+        return drawGrid(2, scale);
     case 139:
-        return drawGrid(1);
+        return drawGrid(1, scale);
     case 140:
-        return drawProcessSwitch();
+        return drawProcessSwitch(scale);
     case 141:
-        return drawFaderHandle();
+        return drawFaderHandle(scale);
     case 142:
-        return drawDragIcon();
+        return drawDragIcon(scale);
     case 143:
-        return drawBackSwitch();
+        return drawBackSwitch(scale);
     case 144:
-        return drawRowIcon();
+        return drawRowIcon(scale);
     case 145:
-        return drawProgramSwitch();
+        return drawProgramSwitch(scale);
     case 146:
-        return drawExpandBar();
+        return drawExpandBar(scale);
     case 147:
-        return drawActivityLight();
+        return drawActivityLight(scale);
     case 148:
-        return drawAbout();
+        return drawAbout(scale);
     default:
         return {};
     }

@@ -15,11 +15,16 @@ Rgb panelSurface(int, int y) {
     return {base.r + brush * 0.7f, base.g + brush * 0.7f, base.b + brush * 0.8f};
 }
 
-void paintPanel(Pixmap& picture, int originX, int originY) {
+void paintPanel(Pixmap& picture, int originX, int originY, DrawScale scale) {
+    // Each picture pixel takes the surface of the window pixel it lies in, so that a bitmap painted at its
+    // place in the window matches the background under it at every scale.
+    const int left = scale.toDevice(originX);
+    const int top = scale.toDevice(originY);
     for (int y = 0; y < picture.height(); ++y) {
         std::uint32_t* line = picture.row(y);
+        const int windowY = scale.toLogical(top + y);
         for (int x = 0; x < picture.width(); ++x) {
-            line[x] = pixelOf(panelSurface(originX + x, originY + y));
+            line[x] = pixelOf(panelSurface(scale.toLogical(left + x), windowY));
         }
     }
 }
@@ -55,13 +60,15 @@ void header(Canvas& canvas, float x, float baseline, const char* text, float rul
     }
 }
 
-void cutOut(Pixmap& picture, const Shape& outline, int left, int top, int right, int bottom) {
+void cutOut(Pixmap& picture, DrawScale scale, const Shape& outline, int left, int top, int right,
+            int bottom) {
     Pixmap coverage(picture.width(), picture.height(), 0xFF000000u);
-    Canvas mask(coverage);
+    Canvas mask(coverage, scale);
     mask.setBox(left, top, right, bottom);
     mask.fill(outline, rgb(255, 255, 255));
-    for (int y = std::max(top, 0); y < std::min(bottom, picture.height()); ++y) {
-        for (int x = std::max(left, 0); x < std::min(right, picture.width()); ++x) {
+    const CRect box = scale.toDevice(CRect(left, top, right, bottom));
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, picture.height()); ++y) {
+        for (int x = std::max(box.left, 0); x < std::min(box.right, picture.width()); ++x) {
             if ((coverage.row(y)[x] & 0xFF) < 128) {
                 picture.row(y)[x] = kMagenta;
             }

@@ -24,8 +24,9 @@ constexpr Rgb kLed = rgb(255, 176, 52);
 
 // The window background's base surface at window pixel (x, y): a vertical gradient with faint brushing.
 Rgb panelSurface(int x, int y);
-// Paints the base surface over `picture`, whose top-left lies at window pixel (originX, originY).
-void paintPanel(Pixmap& picture, int originX, int originY);
+// Paints the base surface over `picture` (drawn at `scale`), whose top-left lies at window pixel
+// (originX, originY).
+void paintPanel(Pixmap& picture, int originX, int originY, DrawScale scale);
 
 // A recessed area (a section or a screen) with a lighter lower edge.
 void recess(Canvas& canvas, float left, float top, float right, float bottom, float radius, Rgb fill);
@@ -39,8 +40,8 @@ void header(Canvas& canvas, float x, float baseline, const char* text, float rul
 // Transparent bitmaps are drawn on this colour (close to the panel) and then cut out, so that the
 // edges they keep blend towards the panel rather than towards magenta.
 constexpr Rgb kPanelMid = rgb(44, 45, 49);
-// Makes every pixel of the box that `outline` covers less than half of magenta.
-void cutOut(Pixmap& picture, const Shape& outline, int left, int top, int right, int bottom);
+// Makes every pixel of the box (100 % pixels) that `outline` covers less than half of magenta.
+void cutOut(Pixmap& picture, DrawScale scale, const Shape& outline, int left, int top, int right, int bottom);
 // A screw head.
 void screw(Canvas& canvas, float cx, float cy);
 

@@ -29,7 +29,7 @@ VstIntPtr VSTCALLBACK sceneHost(AEffect*, std::int32_t opcode, std::int32_t, Vst
 // The plug-in and its open window, with clicks the way a user makes them.
 class Session {
 public:
-    explicit Session(const std::string& contentFolder) {
+    Session(const std::string& contentFolder, int percent) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kuvaro-pictures-XXXXXX").string();
         if (::mkdtemp(pattern.data())) {
             settings = pattern;
@@ -41,6 +41,7 @@ public:
         plugin = std::make_unique<PlayerPlugin>(&sceneHost);
         plugin->resume();
         editor = plugin->osEditor();
+        editor->setHostScale(percent / 100.0);
         editor->open(nullptr);
         input = headlessBackendOf(editor->getFrame());
         run();
@@ -60,7 +61,7 @@ public:
     CControl* view(int tag) const { return findControl(*editor->getFrame(), tag); }
     void click(int tag) {
         const CRect& r = view(tag)->getViewSize();
-        input->click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        input->click(at({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
         run();
     }
     // Double-clicks the row named `name` of a list, or the row `index` when no name is given.
@@ -68,7 +69,7 @@ public:
         auto* list = dynamic_cast<BrowserList*>(view(listTag));
         for (int i = 0; list && i < list->getItemCount(); ++i) {
             if (name ? std::strncmp(list->getItem(i)->name, name, kNameSize) == 0 : i == index) {
-                input->doubleClick(cell(*list, i));
+                input->doubleClick(at(cell(*list, i)));
                 run();
                 return true;
             }
@@ -80,7 +81,7 @@ public:
         if (!list || index >= list->getItemCount()) {
             return false;
         }
-        input->click(cell(*list, index));
+        input->click(at(cell(*list, index)));
         run();
         return true;
     }
@@ -94,10 +95,10 @@ public:
             return CPoint(centre.x + static_cast<int>(std::lround(125.0 * std::sin(a))),
                           centre.y - static_cast<int>(std::lround(125.0 * std::cos(a))));
         };
-        input->press(rim(side * 0.02));
-        input->move(rim((side * 0.02 + to) / 2));
-        input->move(rim(to));
-        input->release(rim(to));
+        input->press(at(rim(side * 0.02)));
+        input->move(at(rim((side * 0.02 + to) / 2)));
+        input->move(at(rim(to)));
+        input->release(at(rim(to)));
         run();
     }
 
@@ -106,6 +107,8 @@ public:
     HeadlessBackend* input = nullptr;
 
 private:
+    // The window pixel of editor pixel `p`: clicks land where the user sees the view.
+    CPoint at(const CPoint& p) const { return editor->getFrame()->getScale().toDevice(p); }
     static CPoint cell(const BrowserList& list, int index) {
         const CRect& r = list.getViewSize();
         const int k = index - list.getFirstVisible();
@@ -119,8 +122,8 @@ private:
 } // namespace
 
 bool renderEditorScene(EditorScene scene, const std::string& contentFolder, Pixmap& picture,
-                       std::string& error) {
-    Session session(contentFolder);
+                       std::string& error, int percent) {
+    Session session(contentFolder, percent);
     if (!session.contentRead()) {
         error = "no content file in " + contentFolder;
         return false;

@@ -20,18 +20,19 @@ enum class EditorScene {
 struct SceneFile {
     EditorScene scene;
     const char* fileName;
+    int percent = 100; // the window's scale
 };
 
 inline constexpr SceneFile kEditorScenes[] = {
-    {EditorScene::collapsed, "editor-collapsed.png"},
-    {EditorScene::expanded, "editor-expanded.png"},
-    {EditorScene::slotLoop, "editor-slot-loop.png"},
-    {EditorScene::about, "editor-about.png"},
+    {EditorScene::collapsed, "editor-collapsed.png"},        {EditorScene::expanded, "editor-expanded.png"},
+    {EditorScene::slotLoop, "editor-slot-loop.png"},         {EditorScene::about, "editor-about.png"},
+    {EditorScene::expanded, "editor-expanded-200.png", 200},
 };
 
-// Renders `scene` with the content file of `contentFolder` (the demo library). False, with the reason in
-// `error`, when the content cannot be read or the scene's rows are not in it.
+// Renders `scene` at `percent` with the content file of `contentFolder` (the demo library); the clicks that
+// make it are the same at every scale. False, with the reason in `error`, when the content cannot be read or
+// the scene's rows are not in it.
 bool renderEditorScene(EditorScene scene, const std::string& contentFolder, Pixmap& picture,
-                       std::string& error);
+                       std::string& error, int percent = 100);
 
 } // namespace kuvaro::pictures

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     for (const kuvaro::pictures::SceneFile& scene : kuvaro::pictures::kEditorScenes) {
         kuvaro::Pixmap picture;
         std::string error;
-        if (!kuvaro::pictures::renderEditorScene(scene.scene, argv[1], picture, error)) {
+        if (!kuvaro::pictures::renderEditorScene(scene.scene, argv[1], picture, error, scene.percent)) {
             std::fprintf(stderr, "kuvaro-editor-pictures: %s: %s\n", scene.fileName, error.c_str());
             return 1;
         }

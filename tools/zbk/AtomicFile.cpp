@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,13 +80,31 @@ fs::path followLinks(fs::path path) {
     return path;
 }
 
+// Gives the temporary file the target's name only while that name is free, in one step, so that nothing
+// that appears there meanwhile is replaced either. A file system without the kernel's no-replace rename
+// takes a hard link, which refuses an existing name as well.
+bool moveWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    if (::link(from, to) != 0) {
+        return false;
+    }
+    ::unlink(from);
+    return true;
+}
+
 std::string reason(const char* what, const fs::path& path) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
 } // namespace
 
-AtomicFile::AtomicFile(const fs::path& target) : target_(followLinks(target)) {}
+AtomicFile::AtomicFile(const fs::path& target, Existing existing)
+    : target_(existing == Existing::keep ? target : followLinks(target)), existing_(existing) {}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -132,8 +151,10 @@ bool AtomicFile::commit(std::string& error) {
     }
     ::close(descriptor_);
     descriptor_ = -1;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = reason("cannot replace", target_);
+    const bool moved = existing_ == Existing::keep ? moveWithoutReplacing(temporary_.c_str(), target_.c_str())
+                                                   : ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!moved) {
+        error = errno == EEXIST ? target_.string() + " exists" : reason("cannot replace", target_);
         discard();
         return false;
     }

@@ -14,13 +14,17 @@ namespace kuvaro::zbk {
 
 class AtomicFile {
 public:
-    // target may be a symbolic link: the file it leads to is replaced and the link stays.
-    explicit AtomicFile(const std::filesystem::path& target);
+    enum class Existing {
+        replace, // target may be a symbolic link: the file it leads to is replaced and the link stays
+        keep,    // whatever is at target (a file, a link, anything) stays, and commit fails
+    };
+
+    explicit AtomicFile(const std::filesystem::path& target, Existing existing = Existing::replace);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // The file that will be replaced, with symbolic links followed.
+    // The file that will be replaced, with symbolic links followed unless Existing::keep.
     const std::filesystem::path& target() const { return target_; }
 
     // Creates the temporary file, as readable as any new file of the user's; false with error set when the
@@ -28,14 +32,16 @@ public:
     bool open(std::string& error);
     // Where the content is to be written, by path (the writer opens and closes it itself).
     const std::string& temporaryPath() const { return temporary_; }
-    // Flushes the temporary file to the disk, renames it over the target and flushes the folder. On failure
-    // the temporary file is removed, the target is as it was and error says why.
+    // Flushes the temporary file to the disk, renames it over the target (with Existing::keep, to the target
+    // only while nothing is there, in one step) and flushes the folder. On failure the temporary file is
+    // removed, the target is as it was and error says why.
     bool commit(std::string& error);
     // Removes the temporary file, if any; the target is as it was.
     void discard();
 
 private:
     std::filesystem::path target_;
+    Existing existing_;
     std::string temporary_;
     int descriptor_ = -1;
     int slot_ = -1; // in the list of files the signal handler removes

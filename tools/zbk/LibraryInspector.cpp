@@ -23,6 +23,37 @@ std::string recordName(const char (&name)[kNameSize]) {
     return std::string(name, strnlen(name, kNameSize));
 }
 
+// A record name as it is printed.
+std::string shownName(const char (&name)[kNameSize]) {
+    return printableText(recordName(name));
+}
+
+// The length of the UTF-8 sequence at text[i] for a character that is not a control character, else 0.
+std::size_t printableSequence(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead >= 0x20 && lead < 0x7F) {
+        return 1;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) {
+        return 0;
+    }
+    std::uint32_t code = lead & (0xFFu >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = code >= shortest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return valid && code >= 0xA0 ? length : 0; // 0x80..0x9F: the C1 controls
+}
+
 bool openCatalogue(const std::string& file, Catalogue& catalogue, std::ostream& err) {
     if (!fs::is_regular_file(file)) {
         err << "kuvaro-zbk: " << file << " does not exist\n";
@@ -89,6 +120,24 @@ std::string safeFileName(const std::string& name) {
     return safe;
 }
 
+std::string printableText(const std::string& text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            shown += "\\\\";
+            ++i;
+        } else if (const std::size_t length = printableSequence(text, i); length > 0) {
+            shown.append(text, i, length);
+            i += length;
+        } else {
+            const auto byte = static_cast<unsigned char>(text[i++]);
+            shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+        }
+    }
+    return shown;
+}
+
 int listLibrary(const std::string& file, std::ostream& out, std::ostream& err) {
     Catalogue catalogue;
     if (!openCatalogue(file, catalogue, err)) {
@@ -97,14 +146,14 @@ int listLibrary(const std::string& file, std::ostream& out, std::ostream& err) {
     out << file << ": " << catalogue.categoryCount() << " categories\n";
     for (int c = 0; c < catalogue.categoryCount(); ++c) {
         const CategoryRecord* category = catalogue.category(c);
-        out << std::setw(2) << c << " " << recordName(category->name) << "\n";
+        out << std::setw(2) << c << " " << shownName(category->name) << "\n";
         for (int s = 0; s < category->subCategoryCount; ++s) {
             const SubCategoryRecord* sub = catalogue.subCategory(c, s);
-            out << "   " << std::setw(2) << s << " " << recordName(sub->name) << "\n";
+            out << "   " << std::setw(2) << s << " " << shownName(sub->name) << "\n";
             for (int i = 0; i < sub->sampleCount; ++i) {
                 const SampleRecord& sample = *catalogue.sample(c, s, i);
                 out << "      " << std::setw(2) << i << " " << std::left << std::setw(24)
-                    << recordName(sample.name) << std::right << std::fixed << std::setprecision(1)
+                    << shownName(sample.name) << std::right << std::fixed << std::setprecision(1)
                     << std::setw(6) << sample.tempo << " bpm " << std::setw(6) << sample.sampleRate << " Hz "
                     << std::setw(8) << sample.length << " frames " << (sample.stereo() ? "stereo" : "mono  ")
                     << (sample.scrambled() ? " scrambled" : "") << "\n";
@@ -127,8 +176,8 @@ int verifyLibrary(const std::string& file, std::ostream& out, std::ostream& err)
     forEachSample(catalogue, [&](int c, int s, int i, const CategoryRecord& category,
                                  const SubCategoryRecord& sub, const SampleRecord& record) {
         ++samples;
-        const std::string where = recordName(category.name) + " / " + recordName(sub.name) + " / " +
-                                  recordName(record.name) + " (" + std::to_string(c) + "." +
+        const std::string where = shownName(category.name) + " / " + shownName(sub.name) + " / " +
+                                  shownName(record.name) + " (" + std::to_string(c) + "." +
                                   std::to_string(s) + "." + std::to_string(i) + ")";
         const auto problem = [&](const std::string& what) {
             err << "kuvaro-zbk: " << where << ": " << what << "\n";
@@ -156,40 +205,93 @@ int verifyLibrary(const std::string& file, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-int extractLibrary(const std::string& file, const std::string& outDir, std::ostream& out, std::ostream& err) {
-    Catalogue catalogue;
-    if (!openCatalogue(file, catalogue, err)) {
-        return 1;
-    }
-    ContentFile content(file.c_str());
-    int written = 0, failed = 0;
+namespace {
+
+struct ExtractedFile {
+    fs::path path;
+    const SampleRecord* record;
+};
+
+// Where each sample goes; two samples of one name in one sub-category get numbered names.
+std::vector<ExtractedFile> extractionPlan(const Catalogue& catalogue, const fs::path& outDir) {
+    std::vector<ExtractedFile> plan;
     std::set<fs::path> used;
     forEachSample(catalogue, [&](int, int, int, const CategoryRecord& category, const SubCategoryRecord& sub,
                                  const SampleRecord& record) {
         const fs::path folder =
-            fs::path(outDir) / safeFileName(recordName(category.name)) / safeFileName(recordName(sub.name));
-        std::error_code code;
-        fs::create_directories(folder, code);
-        fs::path path = folder / (safeFileName(recordName(record.name)) + ".wav");
+            outDir / safeFileName(recordName(category.name)) / safeFileName(recordName(sub.name));
+        const std::string name = safeFileName(recordName(record.name));
+        fs::path path = folder / (name + ".wav");
         for (int n = 2; used.count(path); ++n) {
-            path = folder / (safeFileName(recordName(record.name)) + " (" + std::to_string(n) + ").wav");
+            path = folder / (name + " (" + std::to_string(n) + ").wav");
         }
         used.insert(path);
+        plan.push_back({path, &record});
+    });
+    return plan;
+}
+
+// What would make writing path (OUT_DIR/category/sub-category/name) replace something or write through a
+// link: the file exists (as anything, a link that leads nowhere too), or its category or sub-category folder
+// is a link. OUT_DIR itself, which the user named, may be one.
+std::string conflictAt(const fs::path& path) {
+    std::error_code code;
+    if (fs::exists(fs::symlink_status(path, code))) {
+        return printableText(path.string()) + " exists";
+    }
+    for (const fs::path& folder : {path.parent_path().parent_path(), path.parent_path()}) {
+        if (fs::is_symlink(fs::symlink_status(folder, code))) {
+            return printableText(folder.string()) + " is a symbolic link";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int extractLibrary(const std::string& file, const std::string& outDir, bool force, std::ostream& out,
+                   std::ostream& err) {
+    Catalogue catalogue;
+    if (!openCatalogue(file, catalogue, err)) {
+        return 1;
+    }
+    const std::vector<ExtractedFile> plan = extractionPlan(catalogue, outDir);
+    if (!force) {
+        // All or nothing: refused, the tool writes no file at all.
+        std::set<std::string> conflicts;
+        for (const ExtractedFile& extracted : plan) {
+            if (std::string conflict = conflictAt(extracted.path); !conflict.empty()) {
+                if (conflicts.insert(conflict).second) {
+                    err << "kuvaro-zbk: " << conflict << "\n";
+                }
+            }
+        }
+        if (!conflicts.empty()) {
+            err << "kuvaro-zbk: nothing extracted; pass --force to replace what is there\n";
+            return 1;
+        }
+    }
+    ContentFile content(file.c_str());
+    int written = 0, failed = 0;
+    for (const ExtractedFile& extracted : plan) {
+        std::error_code code;
+        fs::create_directories(extracted.path.parent_path(), code);
         LoadedSample entry{};
-        entry.header = record;
+        entry.header = *extracted.record;
         readSampleAudio(content, entry);
-        // Whole or not at all: a full disk leaves no truncated or empty file behind.
-        AtomicFile wav(path);
+        // Whole or not at all: a full disk leaves no truncated or empty file behind. Without force, a file
+        // that appeared since the check above is still not replaced.
+        AtomicFile wav(extracted.path, force ? AtomicFile::Existing::replace : AtomicFile::Existing::keep);
         std::string error;
         if (!entry.data || !wav.open(error) || !writeWav(wav.temporaryPath(), entry) || !wav.commit(error)) {
-            err << "kuvaro-zbk: cannot extract " << path.string() << (error.empty() ? "" : ": " + error)
-                << "\n";
+            err << "kuvaro-zbk: cannot extract " << printableText(extracted.path.string())
+                << (error.empty() ? "" : ": " + printableText(error)) << "\n";
             ++failed;
         } else {
             ++written;
         }
         freeSampleAudio(entry);
-    });
+    }
     out << "extracted " << written << " samples into " << outDir << "\n";
     return failed ? 1 : 0;
 }

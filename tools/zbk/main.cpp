@@ -25,7 +25,7 @@ int usage(std::ostream& out, int status) {
     out << "usage: kuvaro-zbk build SOURCE_DIR -o FILE [--scramble] [--tempo BPM] [--force]\n"
            "       kuvaro-zbk list FILE\n"
            "       kuvaro-zbk verify FILE\n"
-           "       kuvaro-zbk extract FILE OUT_DIR\n"
+           "       kuvaro-zbk extract FILE OUT_DIR [--force]\n"
            "       kuvaro-zbk install FILE FOLDER\n"
            "  build    categories are the folders of SOURCE_DIR, sub-categories their folders, samples the\n"
            "           audio files in those (WAV, AIFF, FLAC, Ogg), in case-insensitive name order; a "
@@ -35,7 +35,8 @@ int usage(std::ostream& out, int status) {
            "           a content library, is read-only or lies in SOURCE_DIR is replaced only with --force\n"
            "  list     the library's tree with tempo, rate, length and channels\n"
            "  verify   every check the plug-in's reader makes, and that every sample's audio reads back\n"
-           "  extract  every sample back as a 16-bit WAV file in the same folder tree\n"
+           "  extract  every sample back as a 16-bit WAV file in the same folder tree; nothing is written\n"
+           "           when a file is there already or a folder in OUT_DIR is a link, unless --force\n"
            "  install  copies FILE into FOLDER as "
         << kuvaro::kContentFileName << " and makes FOLDER the plug-in's content folder\n";
     return status;
@@ -166,8 +167,8 @@ int main(int argc, char** argv) {
     if (command == "verify" && args.size() == 1) {
         return verifyLibrary(args[0], std::cout, std::cerr);
     }
-    if (command == "extract" && args.size() == 2) {
-        return extractLibrary(args[0], args[1], std::cout, std::cerr);
+    if (command == "extract" && (args.size() == 2 || (args.size() == 3 && args[2] == "--force"))) {
+        return extractLibrary(args[0], args[1], args.size() == 3, std::cout, std::cerr);
     }
     if (command == "install" && args.size() == 2) {
         return install(args[0], args[1]);

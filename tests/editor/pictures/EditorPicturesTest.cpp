@@ -54,12 +54,12 @@ TEST(EditorPictures, EachWrittenPictureIsTheHeadlessRenderingOfItsState) {
         ASSERT_GT(written.width(), 0) << "the build did not write it";
         Pixmap rendered;
         std::string error;
-        ASSERT_TRUE(renderEditorScene(scene.scene, KUVARO_DEMO_DIR, rendered, error)) << error;
+        ASSERT_TRUE(renderEditorScene(scene.scene, KUVARO_DEMO_DIR, rendered, error, scene.percent)) << error;
         ASSERT_EQ(written.width(), rendered.width());
         ASSERT_EQ(written.height(), rendered.height());
         EXPECT_EQ(differing(written, rendered), 0);
-        EXPECT_EQ(written.width(), 535);
-        EXPECT_EQ(written.height(), scene.scene == EditorScene::expanded ? 579 : 394);
+        EXPECT_EQ(written.width(), 535 * scene.percent / 100);
+        EXPECT_EQ(written.height(), (scene.scene == EditorScene::expanded ? 579 : 394) * scene.percent / 100);
     }
 }
 

@@ -7,10 +7,14 @@
 // value the host sets moves the fader at the next idle, and a fresh window's first drag is stored. The
 // window then opens and closes again and again while another thread renders audio, with no X error.
 #include "editor/EditorFixture.h"
+#include "record/ProgramExtension.h"
 #include "support/X11HostFixture.h"
 
 #include "editor/controls/BrowserList.h"
 #include "toolkit/MenuPopup.h"
+#include "toolkit/x11/X11SystemScale.h"
+
+#include <X11/Xatom.h>
 
 #include <atomic>
 #include <cmath>
@@ -324,7 +328,7 @@ TEST_F(EditorInX11, AFreshWindowsFirstFaderDragIsStoredInTheChunk) {
         return param(0, Volum) != before && editor().getFrame()->getGesture() == nullptr;
     }));
     void* chunk = nullptr;
-    ASSERT_EQ(plugin->dispatcher(effGetChunk, 0, 0, &chunk, 0.0f), static_cast<VstIntPtr>(sizeof(Program)));
+    ASSERT_EQ(plugin->dispatcher(effGetChunk, 0, 0, &chunk, 0.0f), static_cast<VstIntPtr>(kChunkSize));
     Program saved;
     std::memcpy(&saved, chunk, sizeof saved);
     EXPECT_NE(saved.value(parameterIndex(0, Volum)), before);
@@ -399,6 +403,86 @@ TEST_F(EditorInX11, TheWindowOpensAndClosesAgainAndAgainWhileAudioRenders) {
     audio.join();
     EXPECT_GT(blocks.load(), 0);
     EXPECT_EQ(X11Backend::ignoredErrors(), errorsBefore);
+}
+
+} // namespace kuvaro::test
+
+namespace kuvaro::test {
+
+// The host tells the scale through its vendor-specific call; the window, the host's rectangle and a click at
+// twice the 100 % point follow.
+TEST_F(EditorInX11, At200PercentTheWindowIsTwiceAsLargeAndClicksLandAtTwiceTheirPoints) {
+    XResizeWindow(display, host, 1070, 1158);
+    XSync(display, False);
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("PreS"), fourCharacters("AeCs"), nullptr, 2.0f),
+        1);
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, &rect);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 1070);
+    EXPECT_EQ(rect->bottom - rect->top, 788);
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    const auto size = [&] {
+        XSync(display, False);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, child, &attributes);
+        return std::pair{attributes.width, attributes.height};
+    };
+    EXPECT_EQ(size(), (std::pair{1070, 788}));
+    pump(editor(), 100);
+    const CRect bar = layout::kExpandBarCollapsed;
+    const CPoint doubled((bar.left + bar.right), (bar.top + bar.bottom));
+    std::thread user = xdotool(moveTo(onScreen(child, doubled)) + " click 1");
+    EXPECT_TRUE(pump(editor(), 5000, [&] { return editor().isExpanded(); }));
+    user.join();
+    EXPECT_EQ(size(), (std::pair{1070, 1158}));
+    dispatch(effEditGetRect, &rect);
+    EXPECT_EQ(rect->bottom - rect->top, 1158);
+    dispatch(effEditClose);
+}
+
+// Without a scale from the host the desktop's Xft.dpi gives it.
+TEST_F(EditorInX11, TheDesktopsXftDpiGivesTheScaleWhereTheHostTellsNone) {
+    const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", False);
+    const char text[] = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+    XChangeProperty(display, DefaultRootWindow(display), resources, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(sizeof text - 1));
+    XSync(display, False);
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    XDeleteProperty(display, DefaultRootWindow(display), resources);
+    XSync(display, False);
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, &rect);
+    EXPECT_EQ(rect->right - rect->left, 802);
+    EXPECT_EQ(editor().getScale().percent, 150);
+    dispatch(effEditClose);
+}
+
+TEST(XftDpi, TheResourceLineGivesThePercentage) {
+    struct Case {
+        const char* resources;
+        int percent;
+    };
+    const Case cases[] = {
+        {"Xft.dpi:\t96\n", 100},
+        {"Xcursor.size:\t24\nXft.dpi:\t192\nXft.hinting:\t1\n", 200},
+        {"Xft.dpi: 144", 150},
+        {"Xft.dpi:\t120.5\n", 126},
+        {"", 0},
+        {nullptr, 0},
+        {"Xft.dpi:\n", 0},
+        {"Xft.dpi:\tlarge\n", 0},
+        {"Xft.dpi:\t-96\n", 0},
+        {"Xft.dpi:\t1e30\n", 0},
+        {"XXft.dpi:\t192\n", 0},
+        {"Xft.dpix:\t192\n", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(xftDpiPercent(c.resources), c.percent) << (c.resources ? c.resources : "(null)");
+    }
 }
 
 } // namespace kuvaro::test
