@@ -256,16 +256,47 @@ void ContentLibrary::retuneSlots(std::span<const int> slots, float tempo, int tr
         valid.push_back(slot);
         retuned.push_back(selection);
     }
+    changeSelections(valid, previous, retuned);
+}
+
+void ContentLibrary::changeSelections(std::span<const int> slots, std::span<const SlotSelection> previous,
+                                      std::span<const SlotSelection> changed) {
     // Every slot's new sample is converted before the guard is taken; under it they are swapped in, slot by
     // slot in the order given.
-    prepareThenChange(previous, retuned, [&] {
-        for (std::size_t i = 0; i < valid.size(); ++i) {
-            SlotSelection& selection = program_.selections[valid[i]];
+    prepareThenChange(previous, changed, [&] {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            SlotSelection& selection = program_.selections[slots[i]];
             releaseSample(selection);
-            selection = retuned[i];
+            selection = changed[i];
             acquirePrepared(selection);
         }
     });
+}
+
+int ContentLibrary::followTempo(float tempo) {
+    const auto hold = exclusive();
+    // Without content nothing converts: the slots keep the tempos they name.
+    if (!contentLoaded()) {
+        return 0;
+    }
+    std::vector<int> slots;
+    std::vector<SlotSelection> previous;
+    std::vector<SlotSelection> followed;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const SlotSelection& selection = program_.selections[slot];
+        if (!selection.isLoadable() || selection.tempo == tempo) {
+            continue;
+        }
+        slots.push_back(slot);
+        previous.push_back(selection);
+        followed.push_back(selection);
+        followed.back().tempo = tempo;
+    }
+    if (slots.empty()) {
+        return 0;
+    }
+    changeSelections(slots, previous, followed);
+    return static_cast<int>(slots.size());
 }
 
 void ContentLibrary::restoreProgram(const void* data, std::size_t size) {

@@ -73,6 +73,10 @@ public:
     // one hold of the guard, in the order of the list.
     void retuneSlots(std::span<const int> slots, float tempo, int transpose, int fineTune, int stretchMode,
                      bool inversePitch);
+    // Following the host's tempo: every slot with a sample and another tempo gets `tempo`, keeping its pitch
+    // and engine; the new samples are prepared before the guard is taken and swapped in under one hold.
+    // Returns how many slots changed.
+    int followTempo(float tempo);
     // Restoring a state: locates the content when it is not read yet, releases every slot's sample, copies
     // min(size, 4064) bytes over the program and acquires every slot's sample again. A tempo the bytes give a
     // slot is bounded to what the editor accepts, unless it is the sample's own (which assigning the sample
@@ -196,6 +200,10 @@ private:
     struct AwaitedJob;
     static void convertAwaited(void* context, std::size_t run);
     std::size_t nextAwaited(AwaitedJob& job);
+    // Prepares the changed selections, then under one hold of the guard releases each slot's previous
+    // sample and acquires its changed one.
+    void changeSelections(std::span<const int> slots, std::span<const SlotSelection> previous,
+                          std::span<const SlotSelection> changed);
     // Under the guard: acquireSample with the audio prepared for the selection.
     LoadedSample* acquirePrepared(const SlotSelection& selection);
     // The selection setSlotSample writes over current (whose unused bytes stay).

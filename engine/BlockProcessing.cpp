@@ -3,6 +3,7 @@
 #include "engine/BlockFloatMode.h"
 #include "engine/ParameterRange.h"
 #include "engine/SoundEngine.h"
+#include "engine/TickGrid.h"
 
 namespace kuvaro {
 
@@ -67,7 +68,7 @@ void SoundEngine::processMidi(const MidiMessage* messages, int count) {
     }
 }
 
-void SoundEngine::process(float* const* outputs, std::int32_t frames) {
+void SoundEngine::process(float* const* outputs, std::int32_t frames, const HostTime& time) {
     if (!guard_.beginBlock()) {
         return;
     }
@@ -77,41 +78,98 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames) {
     {
         BlockFloatMode floatMode;
         drainKeyboardNotes();
+        // The block's place on the grid: the song's position, or without one the frames processed so far, so
+        // that a song rendered from its start ticks alike with a transport and without one.
+        const std::int64_t songFrame = frames > 0 ? songFrameOf(time) : -1;
+        if (frames > 0) {
+            const std::int64_t at = songFrame >= 0 ? songFrame : processedFrames_;
+            tickCountdown_ = gridCountdown(at);
+            processedFrames_ = at + frames <= kLastSongFrame ? at + frames : 0;
+        }
         std::int32_t remaining = frames > 0 ? frames : 0;
         std::int32_t offset = 0;
         while (remaining > 0) {
             const std::int32_t t = static_cast<std::int32_t>(tickCountdown_);
+            // The tick's exact time, up to a frame before its frame.
+            const float fraction = -songTickLead(gridTick_, gridRate_);
             // A tick that falls on the block's end runs at the next block's first frame, after that block's
             // events have arrived: the grid is the same whatever the block size.
             if (t >= remaining) {
                 tickCountdown_ -= static_cast<float>(remaining);
-                renderVoices(outputs, offset, remaining);
+                renderUpTo(outputs, offset, offset + remaining, offset + t, fraction);
                 break;
             }
             remaining -= t;
-            if (t > 0) {
-                renderVoices(outputs, offset, t);
-                offset += t;
+            offset = renderUpTo(outputs, offset, offset + t, offset + t, fraction);
+            const std::int64_t here = songTickFrame(gridTick_, gridRate_);
+            ++gridTick_;
+            const std::int64_t next = songTickFrame(gridTick_, gridRate_);
+            tickCountdown_ = static_cast<float>(next - here);
+            // The events due at the tick: those of its own frame and any held back behind an earlier one. A
+            // tick whose exact time lies before its frame comes before them; one exactly on it, after.
+            const bool tickFirst = fraction < 0.0f;
+            if (tickFirst) {
+                tickAt(fraction);
             }
-            const float step = sampleRate_ * 0.001f;
-            tickCountdown_ = tickCountdown_ - static_cast<float>(t) + step;
-            // An event takes effect at the first tick at or after its frame, never before it: a tick cannot
-            // see events of a later block, so looking ahead would make the timing depend on the block size.
+            const float toTick =
+                tickFirst ? static_cast<float>(next - here) - songTickLead(gridTick_, gridRate_) : 0.0f;
             for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr && event->time <= offset;
                  event = queue_.frontEvent()) {
-                dispatchEvent(*event);
+                applyEvent(*event, toTick);
                 queue_.popEvent();
             }
-            tickVoices();
+            if (!tickFirst) {
+                tickAt(0.0f);
+            }
         }
         if (frames > 0) {
-            // Every pending event's frame lies in this block or before it, so it is due at the next tick,
-            // which is the next block's first: every pending time becomes -1, before that block's frames.
+            // Every pending event's frame lies beyond this block (or behind one that does), so it is due at
+            // the next block's first frame: every pending time becomes -1, before that block's frames.
             queue_.limitPendingTimes(-1);
         }
     }
     publishVoiceViews();
     guard_.endBlock();
+}
+
+std::int32_t SoundEngine::renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end,
+                                     std::int32_t tickFrame, float fraction) {
+    // Events in arrival order, each at its own frame or, when an earlier one held it back, at once.
+    for (const QueuedEvent* event = queue_.frontEvent(); event != nullptr; event = queue_.frontEvent()) {
+        const std::int32_t at = event->time > offset ? event->time : offset;
+        if (at >= end) {
+            break;
+        }
+        if (at > offset) {
+            renderVoices(outputs, offset, at - offset);
+            offset = at;
+        }
+        applyEvent(*event, static_cast<float>(tickFrame - at) + fraction);
+        queue_.popEvent();
+    }
+    if (end > offset) {
+        renderVoices(outputs, offset, end - offset);
+    }
+    return end;
+}
+
+void SoundEngine::applyEvent(const QueuedEvent& event, float framesToTick) {
+    const bool noteOn = (event.kind & (kEventNoteOn | kEventProgramChange)) == kEventNoteOn;
+    if (Voice* voice = dispatchEvent(event)) {
+        stepAtEvent(*voice, noteOn, framesToTick);
+    }
+}
+
+void SoundEngine::tickAt(float fraction) {
+    stepTime_ = fraction;
+    tickVoices();
+    stepTime_ = 0.0f;
+}
+
+float SoundEngine::gridCountdown(std::int64_t songFrame) {
+    gridRate_ = gridRate(sampleRate_);
+    gridTick_ = firstSongTickFrom(songFrame, gridRate_);
+    return static_cast<float>(songTickFrame(gridTick_, gridRate_) - songFrame);
 }
 
 void SoundEngine::drainKeyboardNotes() {
@@ -127,6 +185,35 @@ void SoundEngine::drainKeyboardNotes() {
 }
 
 void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames) {
+    while (frames > 0) {
+        // Up to the first release that ends in the window.
+        std::int32_t span = frames;
+        for (int i = 0; i < kVoiceCount; ++i) {
+            const Voice& voice = voices_[i];
+            if (voice.state != VoiceState::Idle && voice.framesToEnd > 0 && voice.framesToEnd < span) {
+                span = voice.framesToEnd;
+            }
+        }
+        renderSounding(outputs, offset, span);
+        for (int i = 0; i < kVoiceCount; ++i) {
+            Voice& voice = voices_[i];
+            if (voice.framesToEnd <= 0) {
+                continue;
+            }
+            voice.framesToEnd -= span;
+            if (voice.framesToEnd <= 0 && voice.state == VoiceState::Release) {
+                voice.state = VoiceState::Idle;
+                voice.held = 0;
+                voice.sample = nullptr;
+                voice.level = 0.0f;
+            }
+        }
+        offset += span;
+        frames -= span;
+    }
+}
+
+void SoundEngine::renderSounding(float* const* outputs, std::int32_t offset, std::int32_t frames) {
     if (outputs == nullptr) {
         return;
     }
@@ -146,20 +233,18 @@ void SoundEngine::renderVoices(float* const* outputs, std::int32_t offset, std::
     lanes_.render(sounding, count, outputs, offset, frames, rateFactor_);
 }
 
-void SoundEngine::dispatchEvent(const QueuedEvent& event) {
+Voice* SoundEngine::dispatchEvent(const QueuedEvent& event) {
     if (event.kind & kEventProgramChange) {
         if (programChangeHandler_ != nullptr) {
             programChangeHandler_(programChangeOwner_, event.rawValue);
         }
-        return;
+        return nullptr;
     }
     if (event.kind & kEventNoteOn) {
-        noteOn(event.channel, event.note, event.value);
-        return;
+        return noteOn(event.channel, event.note, event.value);
     }
     if (event.kind & kEventNoteOff) {
-        noteOff(event.note);
-        return;
+        return noteOff(event.note);
     }
     const int ch = event.channel & (kControllerChannels - 1);
     switch (event.controller) {
@@ -187,6 +272,7 @@ void SoundEngine::dispatchEvent(const QueuedEvent& event) {
         }
         break;
     }
+    return nullptr;
 }
 
 // Controllers 16..63 move Start (even) or End (odd) of keyboard slots 24..47, keeping End - Start when a

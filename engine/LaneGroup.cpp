@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/LaneGroup.h"
+#include "engine/GainGlide.h"
 
 namespace kuvaro {
 
 namespace {
-
-constexpr float kGainFloor = 1e-18f;
 
 // What a parked lane reads: zeros, with room for the four taps around frame 0.
 constexpr std::int16_t kSilence[4] = {};
@@ -31,8 +30,8 @@ void LaneGroup::setUpLane(int l, Voice& v, std::int32_t frames, float rateFactor
     channel0[l] = sample.data;
     channel1[l] = sample.data + static_cast<std::ptrdiff_t>(length) + 3;
     gain[l] = v.gain;
-    target[l] = v.targetGain > kGainFloor ? v.targetGain : kGainFloor;
-    glide = 0.005f * rateFactor;
+    target[l] = glideTarget(v.targetGain);
+    glide = glideRate(rateFactor);
 
     if (v.filterOn) {
         const VoiceFilter& filter = v.filter;

@@ -3,6 +3,7 @@
 // per-frame loops test none of them; boundaries are handled per chunk. RT.
 #pragma once
 
+#include "engine/GainGlide.h"
 #include "engine/RenderKernels.h"
 #include "engine/VoiceBoundaries.h"
 
@@ -18,7 +19,6 @@
 namespace kuvaro::kernel {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
-constexpr float kGainFloor = 1e-18f;
 
 // Catmull-Rom through four neighbouring values around frame i, at fraction t.
 inline float interpolate(const std::int16_t* at, float t) {
@@ -97,7 +97,7 @@ template <bool Reverse, bool Stereo, bool Resampled, bool Glide>
     v0 = y0 * g;
     v1 = y1 * g;
     if constexpr (Glide) {
-        g = g + k * (target - g);
+        g = glideStep(g, k, target);
     }
 }
 
@@ -158,8 +158,8 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
     const std::int32_t lastIndex = length - 1;
     const VoiceBounds bounds = boundsOf(voice);
     const double c = bounds.step;
-    const float k = 0.005f * rateFactor;
-    const float target = voice.targetGain > kGainFloor ? voice.targetGain : kGainFloor;
+    const float k = glideRate(rateFactor);
+    const float target = glideTarget(voice.targetGain);
     float gain = voice.gain;
     double pos = voice.position;
     VoiceFilter filter = voice.filter;
@@ -174,7 +174,7 @@ void renderVoiceInMode(Voice& voice, float* const* pair, std::int32_t offset, st
 
         // An unfiltered loop is short enough for the glide's own latency to bound it; once the gain has
         // settled it runs without the glide.
-        if (Mode == kUnfiltered && gain + k * (target - gain) == gain) {
+        if (Mode == kUnfiltered && glideStep(gain, k, target) == gain) {
             renderFrames<Reverse, Stereo, Resampled, Mode, false>(ch0, ch1, lastIndex, left, right, m, gain,
                                                                   pos, c, k, target, filter, seed);
         } else {

@@ -31,6 +31,7 @@ void SoundEngine::reset() {
     voices_.zeroAll();
     controllers_.resetAll();
     tickCountdown_ = 0.0f;
+    processedFrames_ = 0;
     publishVoiceViews();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/VoiceBank.h"
 #include "engine/VoiceLanes.h"
 #include "record/AudioGuard.h"
+#include "record/InstrumentHost.h"
 #include "record/LoadedSampleTable.h"
 #include "record/MidiMessage.h"
 #include "record/Program.h"
@@ -55,8 +56,13 @@ public:
     // RT: queues the count messages in their order: notes, controllers, pitch bend and program change 0;
     // other messages are ignored. Then does a voice reset that is due (see above). Null does nothing.
     void processMidi(const MidiMessage* messages, int count);
-    void process(float* const* outputs, std::int32_t frames); // RT, adds into the eight outputs
-    void keyboardNote(int note, float velocity);              // CT, the editor's keys (one thread)
+    // RT: adds `frames` frames into the eight outputs. A note-on starts its voice and a note-off begins its
+    // release at the event's own frame; controllers, program changes and the envelopes take effect at the
+    // 1 ms control ticks. With a playing transport and a sample position in `time` the ticks lie on the
+    // song's grid (engine/TickGrid.h); otherwise on the same grid counted from the first frame processed
+    // since the reset.
+    void process(float* const* outputs, std::int32_t frames, const HostTime& time = HostTime{});
+    void keyboardNote(int note, float velocity); // CT, the editor's keys (one thread)
 
     void stopHeldSlotVoices(int slot);                 // OFF
     void stopSampleVoices(const LoadedSample& sample); // OFF
@@ -75,10 +81,12 @@ public:
     VoiceView voiceView(int index) const;
 
     // The steps of block processing, for block processing itself and for tests. RT.
-    void noteOn(int channel, int note, float velocity);
-    void noteOff(int note);
+    // noteOn gives the voice it started and noteOff the one it released, or null.
+    Voice* noteOn(int channel, int note, float velocity);
+    Voice* noteOff(int note);
     void tickVoices();
-    void dispatchEvent(const QueuedEvent& event);
+    // The voice a note event started or released, or null.
+    Voice* dispatchEvent(const QueuedEvent& event);
 
     // OFF: how many voices render side by side: 1 (each through its own kernel), 4 or 8 (SIMD lanes, at
     // most what the processor runs). The widest the processor runs after construction; the results are the
@@ -96,7 +104,28 @@ private:
     void applySlotMarkerController(int controller, float value);
     void applyVoiceReset(); // RT, inside the block bracket
     void drainKeyboardNotes();
+    // Renders the sounding voices for `frames` frames from offset, ending each release that ends meanwhile
+    // at its frame.
     void renderVoices(float* const* outputs, std::int32_t offset, std::int32_t frames);
+    void renderSounding(float* const* outputs, std::int32_t offset, std::int32_t frames);
+    // Renders from offset up to `end`, applying on the way the queued events whose frames fall before it,
+    // each at its own frame; the next tick is at tickFrame, its exact time `fraction` after it. Gives end.
+    std::int32_t renderUpTo(float* const* outputs, std::int32_t offset, std::int32_t end,
+                            std::int32_t tickFrame, float fraction);
+    // Dispatches a queued event at its frame, framesToTick (exact) before the next tick.
+    void applyEvent(const QueuedEvent& event, float framesToTick);
+    // A voice's control step at the frame its note event took effect, framesToTick before the next tick,
+    // which then takes the share of a step that the time to it makes; a started voice also takes its first
+    // gain step, so that it sounds from that very frame.
+    void stepAtEvent(Voice& voice, bool started, float framesToTick);
+    void tickVoice(Voice& voice);
+    // tickVoices for a tick whose exact time is `fraction` after the frame it runs at.
+    void tickAt(float fraction);
+    void startGain(Voice& voice) const;
+    // The length of a control tick, 1 ms of the block's rate, in frames.
+    float tickFrames() const { return sampleRate_ * 0.001f; }
+    // The frames from the block's first to the song grid's next tick.
+    float gridCountdown(std::int64_t songFrame);
     void publishVoiceViews();
 
     Program& program_;
@@ -114,6 +143,14 @@ private:
     VoiceBank voices_;
     VoiceLanes lanes_;
     float tickCountdown_ = 0.0f;
+    // The next tick on the grid, while a block runs; the frames processed since the reset, the grid's
+    // position for blocks without the song's.
+    std::int64_t gridTick_ = 0;
+    std::int64_t processedFrames_ = 0;
+    std::int64_t gridRate_ = 0;
+    // The exact time of the control step being taken, in frames after the frame it is taken at: a tick's
+    // fraction, 0 at a note event's frame.
+    float stepTime_ = 0.0f;
     EventQueue queue_;
     KeyboardNoteQueue keyboardNotes_;
 

@@ -3,8 +3,8 @@
 // (OFF); the editor reads a published copy (VoiceView), never the record.
 #pragma once
 
-#include "record/LoadedSample.h"
 #include "engine/VoiceFilter.h"
+#include "record/LoadedSample.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +51,12 @@ struct Voice {
     float step;
     // The number 1..16 of `render` (see kernelNumber), from which the lane kernels take the same axes.
     std::int32_t kernel;
+    // The part of the next control tick's envelope step already covered: a note event between two ticks
+    // takes a whole step at its frame and the share of the tick still to come at the next, so that the
+    // envelope follows the time since the event wherever the ticks fall.
+    float stepCovered;
+    // Above 0 when the release ends before the next tick: the frames it still sounds.
+    std::int32_t framesToEnd;
 };
 
 static_assert(offsetof(Voice, state) == 40);

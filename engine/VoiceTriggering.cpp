@@ -34,22 +34,22 @@ void setUpPositions(Voice& voice, float len, float start, float end, bool revers
 
 } // namespace
 
-void SoundEngine::noteOn(int channel, int note, float velocity) {
+Voice* SoundEngine::noteOn(int channel, int note, float velocity) {
     if (editorOpen_.load(std::memory_order_relaxed)) {
         lastPlayedNote_.store(note, std::memory_order_relaxed);
     }
     const int slot = note - kFirstSlotNote;
     if (slot < 0 || slot >= kSlotCount) {
-        return;
+        return nullptr;
     }
     const SlotSelection& selection = program_.selections[slot];
     if (selection.sample == -1) {
-        return;
+        return nullptr;
     }
     const LoadedSample* sample = samples_.findLoadedSample(selection);
     // An entry without audio, or with no frames, has nothing to play.
     if (sample == nullptr || sample->data == nullptr || sample->header.length < 1) {
-        return;
+        return nullptr;
     }
 
     Voice& voice = voices_.allocateVoice();
@@ -90,21 +90,23 @@ void SoundEngine::noteOn(int channel, int note, float velocity) {
     const KernelChoice choice{reverse, stereo, !direct, voice.filterOn != 0};
     voice.render = chooseKernel(choice);
     voice.kernel = kernelNumber(choice);
+    return &voice;
 }
 
-void SoundEngine::noteOff(int note) {
+Voice* SoundEngine::noteOff(int note) {
     const int slot = note - kFirstSlotNote;
     if (slot < 0 || slot >= kSlotCount) {
-        return;
+        return nullptr;
     }
     Voice* voice = voices_.findHeldNote(note);
     if (voice == nullptr) {
-        return;
+        return nullptr;
     }
     voice->releaseLevel = voice->level;
     voice->held = 0;
     voice->state = VoiceState::Release;
     voice->phase = 0.0f;
+    return voice;
 }
 
 } // namespace kuvaro

@@ -14,7 +14,12 @@
 namespace kuvaro::fuzz {
 namespace {
 
+const VstTimeInfo* hostTime = nullptr;
+
 VstIntPtr VSTCALLBACK fuzzHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    if (opcode == audioMasterGetTime) {
+        return reinterpret_cast<VstIntPtr>(hostTime);
+    }
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
@@ -67,6 +72,10 @@ float* outputs[8] = {buffers[0], buffers[1], buffers[2], buffers[3],
 const std::string& fuzzFolder() {
     static const std::string folder = makeFolder();
     return folder;
+}
+
+void setHostTime(const VstTimeInfo* time) {
+    hostTime = time;
 }
 
 AEffect* createEffect() {

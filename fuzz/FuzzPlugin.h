@@ -21,6 +21,10 @@ void closeEffect(AEffect* effect);
 // infinity or a value above +40 dBFS in any output, so that the fuzzer reports the input.
 void renderChecked(AEffect* effect, VstEvents* events, std::int32_t frames);
 
+// What the fuzz host answers audioMasterGetTime with from the next block on: the record, or null (the
+// default) for a host without time information. The record must outlive the blocks.
+void setHostTime(const VstTimeInfo* time);
+
 // Note-ons for every slot note, then a block: what a state or file has set up gets played.
 void playAllSlots(AEffect* effect);
 

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     kuvaro::fuzz::playAllSlots(effect);
     void* state = nullptr;
-    if (effect->dispatcher(effect, effGetChunk, 0, 0, &state, 0.0f) != 4064 || !state) {
+    // The program and the extension after it.
+    if (effect->dispatcher(effect, effGetChunk, 0, 0, &state, 0.0f) != 4064 + 16 || !state) {
         std::abort();
     }
     kuvaro::fuzz::closeEffect(effect);

@@ -107,6 +107,14 @@ std::vector<std::pair<std::string, Bytes>> chunkSeeds() {
     seeds.emplace_back("prepared", bytesOf(prepared));
     const Bytes all = bytesOf(plain);
     seeds.emplace_back("prefix-100", Bytes(all.begin(), all.begin() + 100));
+    // With the extension after the program: whole with Host tempo on, truncated, of another plug-in.
+    Bytes extended = all;
+    extended.insert(extended.end(), {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0});
+    seeds.emplace_back("extension", extended);
+    seeds.emplace_back("extension-truncated", Bytes(extended.begin(), extended.end() - 3));
+    Bytes foreign = extended;
+    foreign[all.size()] = 'Q';
+    seeds.emplace_back("extension-foreign", foreign);
     return seeds;
 }
 
@@ -156,6 +164,41 @@ void midiEventSeeds() {
     write("midi_events", "resets",
           block(128, {{0x90, 38, 100}, {0xB0, 121, 0}, {0xB0, 123, 0}, {0xC0, 0, 0}}, 5));
     write("midi_events", "bend-and-late", block(64, {{0xE0, 0x7F, 0x7F}, {0x90, 36, 1}}, 5000));
+}
+
+// Blocks for host_time: frames (2 bytes), the answer's kind (1), a note (1) and its frame (2), the flags (4),
+// the sample position and the tempo (8 each).
+void hostTimeSeeds() {
+    const auto block = [](std::uint16_t frames, unsigned char answer, unsigned char note, std::uint16_t at,
+                          std::int32_t flags, double position, double tempo) {
+        Bytes bytes = {
+            static_cast<unsigned char>(frames & 0xFF), static_cast<unsigned char>(frames >> 8), answer, note,
+            static_cast<unsigned char>(at & 0xFF),     static_cast<unsigned char>(at >> 8)};
+        const auto append = [&](const void* value, std::size_t size) {
+            const auto* raw = static_cast<const unsigned char*>(value);
+            bytes.insert(bytes.end(), raw, raw + size);
+        };
+        append(&flags, sizeof flags);
+        append(&position, sizeof position);
+        append(&tempo, sizeof tempo);
+        return bytes;
+    };
+    const std::int32_t playing = kVstTransportPlaying | kVstTempoValid;
+    Bytes song;
+    for (int b = 0; b < 8; ++b) {
+        const Bytes next = block(512, 1, static_cast<unsigned char>(b), static_cast<std::uint16_t>(b * 37),
+                                 playing, 512.0 * b, 120.0);
+        song.insert(song.end(), next.begin(), next.end());
+    }
+    write("host_time", "playing", song);
+    Bytes bad;
+    for (const double position : {-1.0, std::nan(""), 1e300, -1e300, 4.5e15}) {
+        const Bytes next = block(100, 1, 60, 99, playing, position, std::nan(""));
+        bad.insert(bad.end(), next.begin(), next.end());
+    }
+    const Bytes none = block(64, 0, 61, 0, 0, 0.0, 0.0);
+    bad.insert(bad.end(), none.begin(), none.end());
+    write("host_time", "bad-positions", bad);
 }
 
 void midiFileSeeds() {
@@ -264,6 +307,7 @@ int main(int argc, char** argv) {
     zbkSeeds();
     programSeeds();
     midiEventSeeds();
+    hostTimeSeeds();
     midiFileSeeds();
     builderSeeds();
     scannerSeeds();

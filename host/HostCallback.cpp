@@ -27,12 +27,16 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, std::int32_t opcode, std::int32_t i
     case audioMasterUpdateDisplay:
         state.displayUpdates.fetch_add(1, std::memory_order_relaxed);
         return 1;
+    case audioMasterGetTime:
+        return state.transport.load(std::memory_order_acquire) ? reinterpret_cast<VstIntPtr>(&state.timeInfo)
+                                                               : 0;
     case audioMasterGetSampleRate:
         return static_cast<VstIntPtr>(state.sampleRate);
     case audioMasterGetBlockSize:
         return state.blockSize;
     case audioMasterGetCurrentProcessLevel:
-        return 0;
+        // The render command renders offline, faster than real time.
+        return state.transport.load(std::memory_order_acquire) ? kVstProcessLevelOffline : 0;
     case audioMasterGetVendorString:
         if (ptr) {
             std::snprintf(static_cast<char*>(ptr), 64, "KUVARO developers");

@@ -18,6 +18,10 @@ struct HostState {
     std::atomic<std::int32_t> lastAutomatedIndex{-1};
     std::atomic<std::int32_t> displayUpdates{0};
     std::atomic<std::int32_t> wantMidi{0};
+    // While transport is set, audioMasterGetTime answers with timeInfo (the render command's playing song,
+    // written before each block on the thread that renders); otherwise it answers null.
+    std::atomic<bool> transport{false};
+    VstTimeInfo timeInfo{};
 };
 
 // The one host state that hostCallback answers from.

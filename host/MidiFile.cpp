@@ -268,8 +268,10 @@ bool readMidiFile(const std::string& path, MidiSong& song, std::string& error) {
     return true;
 }
 
-std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
-    // The tempo map: tick -> microseconds per quarter, the last event at a tick winning.
+namespace {
+
+// The tempo map: tick -> microseconds per quarter, the last event at a tick winning.
+std::map<std::uint64_t, std::uint32_t> tickTempoMap(const MidiSong& song) {
     std::map<std::uint64_t, std::uint32_t> tempoMap{{0, kDefaultTempo}};
     for (const MidiTrack& track : song.tracks) {
         for (const MidiEvent& event : track.events) {
@@ -278,6 +280,37 @@ std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
             }
         }
     }
+    return tempoMap;
+}
+
+} // namespace
+
+std::vector<TempoChange> songTempoMap(const MidiSong& song) {
+    const std::map<std::uint64_t, std::uint32_t> tempoMap = tickTempoMap(song);
+    std::vector<TempoChange> map;
+    double seconds = 0.0;
+    std::uint64_t tick = 0;
+    std::uint32_t tempo = kDefaultTempo;
+    for (const auto& [at, microseconds] : tempoMap) {
+        seconds += song.smpteTicksPerSecond > 0.0
+                       ? static_cast<double>(at - tick) / song.smpteTicksPerSecond
+                       : static_cast<double>(at - tick) * tempo * 1e-6 / song.ticksPerQuarter;
+        tick = at;
+        tempo = microseconds;
+        map.push_back({seconds, 60e6 / microseconds});
+    }
+    return map;
+}
+
+double tempoAt(const std::vector<TempoChange>& map, double seconds) {
+    const auto after =
+        std::upper_bound(map.begin(), map.end(), seconds,
+                         [](double t, const TempoChange& change) { return t < change.seconds; });
+    return after == map.begin() ? 120.0 : std::prev(after)->bpm;
+}
+
+std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
+    const std::map<std::uint64_t, std::uint32_t> tempoMap = tickTempoMap(song);
     struct Placed {
         std::uint64_t tick;
         int track;

@@ -48,6 +48,19 @@ inline constexpr std::size_t kMaxMidiEvents = std::size_t{1} << 20;
 bool readMidiFile(const std::vector<unsigned char>& bytes, MidiSong& song, std::string& error);
 bool readMidiFile(const std::string& path, MidiSong& song, std::string& error);
 
+// A tempo from `seconds` on, in quarter notes per minute.
+struct TempoChange {
+    double seconds = 0.0;
+    double bpm = 120.0;
+};
+
+// The song's tempo map from the Set Tempo events of all its tracks, in time order and starting at 0 s: 120
+// BPM until a file's first tempo event, and throughout a file without one.
+std::vector<TempoChange> songTempoMap(const MidiSong& song);
+
+// The tempo of a map from songTempoMap at a time in seconds.
+double tempoAt(const std::vector<TempoChange>& map, double seconds);
+
 // All channel messages of all tracks, merged in time order (ties keep track order), with tempo changes from
 // any track applied from their tick on. A file without tempo events runs at 120 BPM.
 std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/ProgramFileReader.h"
 
-#include "record/ProgramFile.h"
 #include "host/FileBytes.h"
+#include "record/ProgramFile.h"
 
 #include <cstring>
 

@@ -67,6 +67,32 @@ double decibels(float peak) {
     return peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
 }
 
+// What audioMasterGetTime answers while the song renders: a playing transport at the block's position, with
+// its tempo. The answers stop when it goes.
+class SongTransport {
+public:
+    SongTransport(HostState& state, double sampleRate) : state_(state) {
+        state_.timeInfo = VstTimeInfo{};
+        state_.timeInfo.sampleRate = sampleRate;
+        state_.timeInfo.timeSigNumerator = 4;
+        state_.timeInfo.timeSigDenominator = 4;
+        state_.transport.store(true, std::memory_order_release);
+    }
+    ~SongTransport() { state_.transport.store(false, std::memory_order_release); }
+    SongTransport(const SongTransport&) = delete;
+    SongTransport& operator=(const SongTransport&) = delete;
+
+    void at(std::int64_t frame, double bpm) {
+        VstTimeInfo& info = state_.timeInfo;
+        info.flags = kVstTransportPlaying | kVstTempoValid | (frame == 0 ? kVstTransportChanged : 0);
+        info.samplePos = static_cast<double>(frame);
+        info.tempo = bpm;
+    }
+
+private:
+    HostState& state_;
+};
+
 // The host's event list for one block: VstEvents with room for every event pointer.
 class BlockEvents {
 public:
@@ -143,6 +169,12 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
                 return false;
             }
             options.maxSeconds = number;
+        } else if (arg == "--tempo") {
+            if (!value(text) || !parseNumber(text, 10, 1000, number)) {
+                error = error.empty() ? "--tempo takes a tempo of 10 to 1000 BPM" : error;
+                return false;
+            }
+            options.tempo = number;
         } else if (arg == "--tail") {
             if (!value(text) || !parseNumber(text, 0, 600, number)) {
                 error = error.empty() ? "--tail takes 0 to 600 seconds" : error;
@@ -194,6 +226,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return fail(error);
     }
     const std::vector<TimedMidiMessage> messages = scheduleMidiSong(song);
+    const std::vector<TempoChange> tempoMap = songTempoMap(song);
     std::int64_t totalFrames = 0;
     if (!songFrames(messages, options.tailSeconds, options.sampleRate, options.maxSeconds, totalFrames,
                     error)) {
@@ -255,6 +288,8 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     }
     plugin.resume();
     plugin.dispatch(effStartProcess);
+    // The song plays from its start: the plug-in sees a running transport at each block's position.
+    SongTransport playing(state, options.sampleRate);
 
     const int fileChannels = options.mixdown ? 2 : outputs;
 
@@ -311,6 +346,9 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         if (!blockEvents.empty()) {
             plugin.dispatch(effProcessEvents, 0, 0, blockEvents.list());
         }
+        playing.at(frame, options.tempo > 0.0
+                              ? options.tempo
+                              : tempoAt(tempoMap, static_cast<double>(frame) / options.sampleRate));
         if (effect->flags & effFlagsCanReplacing) {
             effect->processReplacing(effect, nullptr, outputPointers, frames);
         } else {

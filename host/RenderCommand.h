@@ -22,7 +22,8 @@ struct RenderOptions {
     bool mixdown = false;     // a stereo mixdown of the four pairs instead of the eight outputs
     double tailSeconds = 2.0; // rendered after the last MIDI event
     double maxSeconds = kDefaultMaxSongSeconds; // longer songs are refused
-    std::ostream* progress = nullptr;           // a progress line for long renders (a terminal)
+    double tempo = 0.0; // the tempo the transport reports, in BPM; 0 for the song's own tempo map
+    std::ostream* progress = nullptr; // a progress line for long renders (a terminal)
 };
 
 // Parses the command line after "render"; on failure error says what is wrong.

@@ -87,6 +87,12 @@ void Instrument::onProgramChange(void* owner, int program) {
 void Instrument::setParameter(std::int32_t index, float value) {
     if (index >= 0 && index < kParameterCount) {
         currentProgram_->setValue(index, value);
+    } else if (index == kHostTempoParameter) {
+        const bool wasOn = hostTempo_.on();
+        hostTempo_.setSwitch(value);
+        if (hostTempo_.on() && !wasOn) {
+            worker_.wake();
+        }
     }
     if (editor_) {
         editor_->parameterChanged(index, value);
@@ -94,6 +100,9 @@ void Instrument::setParameter(std::int32_t index, float value) {
 }
 
 float Instrument::parameter(std::int32_t index) const {
+    if (index == kHostTempoParameter) {
+        return hostTempo_.switchValue();
+    }
     return index >= 0 && index < kParameterCount ? currentProgram_->value(index) : 0.0f;
 }
 
@@ -105,6 +114,10 @@ void Instrument::automate(std::int32_t index, float value) {
 }
 
 void Instrument::parameterDisplay(std::int32_t index, char* text) const {
+    if (index == kHostTempoParameter) {
+        std::snprintf(text, kParameterTextLength + 1, "%s", hostTempo_.on() ? "on" : "off");
+        return;
+    }
     kuvaro::parameterDisplay(index, parameter(index), text);
 }
 
@@ -113,6 +126,10 @@ void Instrument::parameterLabel(std::int32_t index, char* text) const {
 }
 
 void Instrument::parameterName(std::int32_t index, char* text) const {
+    if (index == kHostTempoParameter) {
+        std::snprintf(text, kParameterTextLength + 1, "HostTemp");
+        return;
+    }
     if (index < 0 || index >= kParameterCount) {
         text[0] = 0;
         return;
@@ -140,7 +157,17 @@ void Instrument::processAdding(float* const* outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) {
         return;
     }
-    soundEngine_.process(outputs, frames);
+    // The host is asked for its time once a block; the audio thread only publishes its tempo, for the worker
+    // to convert. Offline the block waits for the conversion instead, so that a render is the same each time.
+    const HostTime time = host_ != nullptr ? host_->time() : HostTime{};
+    if (hostTempo_.publish(time, frames, soundEngine_.sampleRate()) && hostTempo_.on()) {
+        if (time.offline()) {
+            followHostTempo();
+        } else {
+            worker_.wake();
+        }
+    }
+    soundEngine_.process(outputs, frames, time);
 }
 
 void Instrument::process(float* const* outputs, std::int32_t frames) {
@@ -183,13 +210,15 @@ std::size_t Instrument::getChunk(const void** data) {
     // The host reads the chunk on its own time, while MIDI controllers and program changes go on writing
     // values and other threads may change slots: it gets a copy taken with every value read whole.
     const auto hold = contentLibrary_.exclusive();
-    std::memcpy(chunkImage_.name, currentProgram_->name, sizeof chunkImage_.name);
+    Program& image = chunkImage_.program;
+    std::memcpy(image.name, currentProgram_->name, sizeof image.name);
     for (std::int32_t index = 0; index < kParameterCount; ++index) {
-        chunkImage_.values[index] = currentProgram_->value(index);
+        image.values[index] = currentProgram_->value(index);
     }
-    std::memcpy(chunkImage_.selections, currentProgram_->selections, sizeof chunkImage_.selections);
+    std::memcpy(image.selections, currentProgram_->selections, sizeof image.selections);
+    chunkImage_.extension = makeProgramExtension(hostTempo_.on());
     *data = &chunkImage_;
-    return kProgramSize;
+    return sizeof chunkImage_;
 }
 
 void Instrument::setChunk(const void* data, std::size_t size) {
@@ -199,22 +228,62 @@ void Instrument::setChunk(const void* data, std::size_t size) {
         before = parameterValues();
         contentLibrary_.restoreProgram(data, size);
         stateRestored_.store(true);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        restoreExtension(bytes != nullptr && size > kProgramSize ? bytes + kProgramSize : nullptr,
+                         size > kProgramSize ? size - kProgramSize : 0);
     }
     if (editorOpen()) {
         programRevision_.fetch_add(1, std::memory_order_relaxed);
     }
     if (host_) {
         const ParameterValues after = parameterValues();
-        host_->stateRestored(before.data(), after.data(), kParameterCount);
+        host_->stateRestored(before.data(), after.data(), kHostParameterCount);
     }
 }
 
 Instrument::ParameterValues Instrument::parameterValues() const {
     ParameterValues values;
-    for (std::int32_t index = 0; index < kParameterCount; ++index) {
-        values[static_cast<std::size_t>(index)] = currentProgram_->value(index);
+    for (std::int32_t index = 0; index < kHostParameterCount; ++index) {
+        values[static_cast<std::size_t>(index)] = parameter(index);
     }
     return values;
+}
+
+void Instrument::restoreExtension(const unsigned char* bytes, std::size_t size) {
+    std::uint32_t flags = 0;
+    switch (readProgramExtension(bytes, size, flags)) {
+    case ExtensionRead::read:
+    case ExtensionRead::absent:
+        break;
+    case ExtensionRead::truncated:
+        traceMessage("OS::setChunk ignored a truncated extension of %u bytes\n", static_cast<unsigned>(size));
+        break;
+    case ExtensionRead::foreign:
+        traceMessage("OS::setChunk ignored an extension that is not ours\n");
+        break;
+    case ExtensionRead::newer:
+        traceMessage("OS::setChunk ignored an extension of a newer version\n");
+        break;
+    }
+    // The restored slots keep the tempos they were stored with until the worker converts them again.
+    hostTempo_.setFollowed(0.0f);
+    setParameter(kHostTempoParameter, (flags & kFollowHostTempoFlag) != 0 ? 1.0f : 0.0f);
+}
+
+void Instrument::followHostTempo() {
+    const float tempo = hostTempo_.steadyTempo();
+    if (!hostTempo_.on() || !(tempo > 0.0f)) {
+        return;
+    }
+    if (hostTempo_.followed() != tempo && hostTempo_.steadyWasBounded()) {
+        traceMessage("OS: the host's tempo is outside %g..%g BPM; the slots follow %g\n",
+                     static_cast<double>(kLowestSlotTempo), static_cast<double>(kHighestSlotTempo),
+                     static_cast<double>(tempo));
+    }
+    // Slots that already have the tempo are left alone, so the audio is swapped only where it changes; one
+    // whose sample came later (a browse-bank change) is converted at the next wake.
+    contentLibrary_.followTempo(tempo);
+    hostTempo_.setFollowed(tempo);
 }
 
 // --- life cycle ---
@@ -299,8 +368,10 @@ void Instrument::settleResumes(bool mayAskUser, bool evenIfSettled) {
 }
 
 void Instrument::resumeInBackground(void* owner) {
-    static_cast<Instrument*>(owner)->settleResumes(false, false);
-    static_cast<Instrument*>(owner)->contentLibrary_.convertAwaiting();
+    auto* self = static_cast<Instrument*>(owner);
+    self->settleResumes(false, false);
+    self->contentLibrary_.convertAwaiting();
+    self->followHostTempo();
 }
 
 void Instrument::completeDeferredResume() {

@@ -21,6 +21,7 @@
 #include "content/ContentLibrary.h"
 #include "content/FileDialog.h"
 #include "engine/SoundEngine.h"
+#include "instrument/HostTempo.h"
 #include "instrument/InstrumentEditor.h"
 #include "instrument/WorkerThread.h"
 #include "platform/ThreadIdentity.h"
@@ -28,6 +29,7 @@
 #include "record/InstrumentHost.h"
 #include "record/MidiMessage.h"
 #include "record/Program.h"
+#include "record/ProgramExtension.h"
 
 #include <array>
 #include <atomic>
@@ -53,14 +55,17 @@ public:
     InstrumentHost* host() const { return host_; }
 
     // ---- parameters (setParameter and parameter RT, the texts CT)
-    // Stores the value (indexes outside 0..719 are ignored) and tells the editor.
+    // Stores the value (indexes outside 0..kHostParameterCount - 1 are ignored) and tells the editor: 0..719
+    // the slots' values in the program, kHostTempoParameter the "Host tempo" switch (on from 0.5), which
+    // converts every slot with a sample to the host's tempo once that has held for a quarter of a second.
     void setParameter(std::int32_t index, float value);
     float parameter(std::int32_t index) const;
     // CT: the user's edit from the editor: stores the value, tells the editor, and has the host record it
     // (InstrumentHost::automate).
     void automate(std::int32_t index, float value);
-    // The value's text, its unit and the parameter's name ("01:Start"), each at most kParameterTextLength
-    // characters and the NUL (instrument/ParameterText.h); the empty text outside 0..719.
+    // The value's text, its unit and the parameter's name ("01:Start", "HostTemp"), each at most
+    // kParameterTextLength characters and the NUL (instrument/ParameterText.h); the empty text outside
+    // 0..kHostParameterCount - 1.
     void parameterDisplay(std::int32_t index, char* text) const;
     void parameterLabel(std::int32_t index, char* text) const;
     void parameterName(std::int32_t index, char* text) const;
@@ -102,8 +107,9 @@ public:
     void setProgramName(const char* name);
     // The program's name as hosts see it (':' shown as '-'), cut to fit size bytes with its NUL.
     void programName(char* text, std::size_t size) const;
-    // The program as its kProgramSize bytes (the VST 2 chunk and the program file's), a copy taken with every
-    // value read whole, valid until the next getChunk. Returns the size.
+    // The program as its kProgramSize bytes followed by the ProgramExtension record (the VST 2 chunk and the
+    // program file's), a copy taken with every value read whole, valid until the next getChunk. Returns the
+    // size.
     std::size_t getChunk(const void** data);
     // Restores the program from `size` bytes, as ContentLibrary::restoreProgram does (the first
     // min(size, kProgramSize) bytes, every slot's sample acquired again); then tells the host of every value
@@ -140,6 +146,10 @@ public:
     SoundEngine& engine() { return soundEngine_; }
     AudioGuard& audioGuard() { return guard_; }
 
+    // ---- following the host's tempo (Any thread): the tempo the slots were last converted to while the
+    // "Host tempo" switch was on, 0 for none since the last restored state.
+    float followedHostTempo() const { return hostTempo_.followed(); }
+
     // ---- what the editor keeps here between windows (CT)
     std::int32_t programRevision() const { return programRevision_.load(std::memory_order_relaxed); }
     bool editorOpen() const { return soundEngine_.editorOpen(); }
@@ -148,12 +158,23 @@ public:
     std::int32_t savedSelectedSlot = -1;
 
 private:
-    using ParameterValues = std::array<float, kParameterCount>;
+    using ParameterValues = std::array<float, kHostParameterCount>;
+    // What getChunk hands out: the program and the record after it, in one piece.
+    struct ChunkImage {
+        Program program;
+        ProgramExtension extension;
+    };
+    static_assert(offsetof(ChunkImage, extension) == kProgramSize);
+    static_assert(sizeof(ChunkImage) == kChunkSize);
 
     static ContentHooks contentHooks(Instrument* self);
     static void onProgramChange(void* owner, int program);
     ParameterValues parameterValues() const;
     static void resumeInBackground(void* owner);
+    // On the worker: converts the slots to the host's tempo when the switch is on and a tempo has held.
+    void followHostTempo();
+    // The extension's switch from a restored chunk's bytes after the program; a fault leaves it off.
+    void restoreExtension(const unsigned char* bytes, std::size_t size);
     // The content part of a resume, under the library's lock. Without the user (the worker), a missing
     // content file is left to completeDeferredResume.
     void resumeContent(bool mayAskUser);
@@ -174,7 +195,8 @@ private:
     std::atomic<std::int32_t> programRevision_{0};
     std::atomic<std::int32_t> programNumber_{0};
     std::atomic<bool> stateRestored_{false}; // setChunk has run: resume leaves the browse bank alone
-    Program chunkImage_{};                   // what getChunk handed out last
+    ChunkImage chunkImage_{};                // what getChunk handed out last
+    HostTempo hostTempo_;
     const ThreadId creatingThread_ = currentThreadId();
     // Resumes on other threads asked for their content work; resumesSettled_ is the count done (written
     // under the library's lock), and locateNeedsUser_ says the worker found no content file.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Saving and loading the plug-in's program as a program file.
 #include "instrument/Instrument.h"
+#include "platform/RegularFile.h"
 #include "record/PluginIdentity.h"
 #include "record/ProgramFile.h"
 
@@ -24,7 +25,8 @@ bool Instrument::saveProgramFile(const char* fileName) {
     AudioGuardScope scope(guard_);
     soundEngine_.stopAllVoices();
     const std::string path = programFileName(fileName);
-    File file(std::fopen(path.c_str(), "wb"));
+    // The user's choice may name a FIFO or a device, where a write would wait forever: refused as a failure.
+    File file(createRegularFile(path.c_str()));
     if (!file) {
         return false;
     }
@@ -40,7 +42,8 @@ bool Instrument::saveProgramFile(const char* fileName) {
 }
 
 bool Instrument::loadProgramFile(const char* fileName) {
-    File file(std::fopen(fileName, "rb"));
+    // A FIFO or a device chosen by the user is refused at once, as a file that is not ours is.
+    File file(openRegularFile(fileName));
     if (!file) {
         return false;
     }

@@ -22,6 +22,7 @@ struct HostTime {
         kPlaying = 1u << 0,             // the transport runs
         kSamplePositionValid = 1u << 1, // samplePosition is known
         kTempoValid = 1u << 2,          // tempo is known
+        kOffline = 1u << 3,             // the host renders offline: a block may wait for work it needs
     };
     std::uint32_t flags = 0;
     double samplePosition = 0.0; // frames since the song's start, at the block's first frame
@@ -30,6 +31,7 @@ struct HostTime {
     bool playing() const { return (flags & kPlaying) != 0; }
     bool hasSamplePosition() const { return (flags & kSamplePositionValid) != 0; }
     bool hasTempo() const { return (flags & kTempoValid) != 0; }
+    bool offline() const { return (flags & kOffline) != 0; }
 };
 
 class InstrumentHost {

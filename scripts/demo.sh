@@ -16,6 +16,10 @@ demo="$build/demo"
 echo "== rendering the demo song through the plug-in"
 "$build/host/kuvaro-host" render "$build/KUVARO.so" --midi "$demo/demo-song.mid" \
     --program "$demo/demo-song.fxp" --content "$demo" --outputs mix --out "$demo/demo-song.wav"
+echo "== rendering it again with the loops at their own tempos and Host tempo on: the song's tempo converts them"
+"$build/host/kuvaro-host" render "$build/KUVARO.so" --midi "$demo/demo-song.mid" \
+    --program "$demo/demo-song-follow.fxp" --content "$demo" --outputs mix --out "$demo/demo-song-follow.wav"
 echo
-echo "The demo song is at $(realpath "$demo/demo-song.wav")"
+echo "The demo song is at $(realpath "$demo/demo-song.wav"), following the host's tempo at"
+echo "$(realpath "$demo/demo-song-follow.wav")"
 echo "To use the plug-in in a Linux host: bash scripts/install-user.sh (puts KUVARO.so into ~/.vst and ~/.lxvst)."

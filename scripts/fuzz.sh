@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 jobs=${KUVARO_JOBS:-$(nproc)}
 seconds=${KUVARO_FUZZ_SECONDS:-30}
 parallel=${KUVARO_FUZZ_JOBS:-2}
-targets=(zbk_reader set_chunk program_file midi_events midi_file source_scanner zbk_builder song_length)
+targets=(zbk_reader set_chunk program_file midi_events host_time midi_file source_scanner zbk_builder song_length)
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -124,7 +124,7 @@ enum AudioMasterOpcodes : std::int32_t {
     audioMasterSizeWindow = 15,
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
-    audioMasterGetCurrentProcessLevel = 23,
+    audioMasterGetCurrentProcessLevel = 23, // 4: the host renders offline
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
@@ -213,6 +213,9 @@ struct VstTimeInfo {
     std::int32_t samplesToNextClock;
     std::int32_t flags;
 };
+
+// What audioMasterGetCurrentProcessLevel answers for a host that renders offline.
+constexpr VstIntPtr kVstProcessLevelOffline = 4;
 
 // VstTimeInfo::flags, and the filter of audioMasterGetTime: what the host's answer holds (samplePos and
 // sampleRate always).

@@ -11,8 +11,10 @@
 //   case 2: tempo 60 and 24 semitones up.
 // BM_RestoreUserBank: a chunk whose 24 user slots hold the 24 loops at 120 BPM (24 conversions).
 // BM_BrowseBankChange: selectSubCategory to the 24 loops, at their own tempo (read, not converted).
+// BM_FollowHostTempo: below.
 #include "content/ZbkWriter.h"
 #include "formats/vst2/PlayerPlugin.h"
+#include "instrument/HostTempo.h"
 #include "support/QuietHost.h"
 #include "support/TempFolder.h"
 
@@ -79,7 +81,7 @@ private:
 };
 
 // Renders blocks at their real pace until stopped and keeps the longest run of blocks that rendered nothing:
-// a rendered block always moves the control-tick countdown, a skipped one leaves it as it was.
+// a skipped block leaves the control-tick countdown as it was and the guard's skipped flag set.
 class AudioThread {
 public:
     explicit AudioThread(OS& plugin) : plugin_(plugin), thread_([this] { run(); }) {}
@@ -109,7 +111,10 @@ private:
             const float before = plugin_.instrument().engine().tickCountdown();
             plugin_.process(nullptr, outputs, kBlockFrames);
             ++blocks_;
-            if (plugin_.instrument().engine().tickCountdown() == before) {
+            // The countdown to the next tick can come back to its value after a rendered block (the ticks lie
+            // on a grid of whole frames); a block the guard kept out also leaves the guard's skipped flag.
+            if (plugin_.instrument().engine().tickCountdown() == before &&
+                plugin_.instrument().audioGuard().skipped()) {
                 ++skipped_;
                 longestRun_ = std::max(longestRun_, ++run);
             } else {
@@ -140,12 +145,13 @@ SlotSelection* selectionsOf(std::vector<unsigned char>& chunk) {
 }
 
 // One timed operation beside the audio thread, on a plug-in resumed with its browse bank filled.
-void measure(benchmark::State& state, const std::function<void(PlayerPlugin&)>& operation) {
+void measure(benchmark::State& state, const std::function<void(PlayerPlugin&)>& operation,
+             audioMasterCallback host = test::quietHost) {
     ContentFolder folder;
     double gap = 0.0, skipped = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto plugin = std::make_unique<PlayerPlugin>(test::quietHost);
+        auto plugin = std::make_unique<PlayerPlugin>(host);
         plugin->resume();
         AudioThread audio(*plugin);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -207,6 +213,73 @@ void BM_BrowseBankChange(benchmark::State& state) {
     measure(state, [](PlayerPlugin& plugin) { plugin.instrument().content().selectSubCategory(0, 1); });
 }
 
+// The tempo the host below reports (0: none), set by the benchmark, read by the audio thread.
+std::atomic<double> hostTempo{0.0};
+
+VstIntPtr VSTCALLBACK tempoHost(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
+                                void* ptr, float opt) {
+    if (opcode != audioMasterGetTime) {
+        return test::quietHost(effect, opcode, index, value, ptr, opt);
+    }
+    // Only the audio thread asks.
+    static VstTimeInfo info{};
+    const double tempo = hostTempo.load();
+    info.sampleRate = 44100.0;
+    info.tempo = tempo;
+    info.flags = kVstTransportPlaying | (tempo > 0.0 ? kVstTempoValid : 0);
+    return reinterpret_cast<VstIntPtr>(&info);
+}
+
+// BM_FollowHostTempo/mode/warm: 48 stereo slots (the 24 loops in the browse bank, at 100..123 BPM, and the
+// same a semitone up in the user bank, each with stretch mode `mode`) follow the host's tempo from the switch
+// on: the time until all 48 are converted to 100 BPM (the 250 ms the tempo must hold included), beside the
+// audio thread's longest gap. warm 1: the conversions are in the converted-audio cache already (the slots
+// went to 100 and to 110 BPM before the timed change back to 100).
+void BM_FollowHostTempo(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const bool warm = state.range(1) != 0;
+    const auto followTo = [](PlayerPlugin& plugin, double tempo) {
+        hostTempo.store(tempo);
+        while (plugin.instrument().followedHostTempo() != static_cast<float>(tempo)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    test::TempFolder cache;
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    ::setenv("KUVARO_CACHE", "on", 1);
+    measure(
+        state,
+        [&](PlayerPlugin& plugin) {
+            state.PauseTiming();
+            hostTempo.store(0.0);
+            ContentLibrary& content = plugin.instrument().content();
+            content.selectSubCategory(0, 1);
+            for (int i = 0; i < kBankSize; ++i) {
+                const float own = plugin.instrument().program().selections[i].tempo;
+                content.retuneSlot(i, own, 0, 0, mode, false);
+                content.placeSlotCopy(kUserBankFirst + i, i);
+                content.retuneSlot(kUserBankFirst + i, own, 1, 0, mode, false);
+            }
+            plugin.setParameter(kHostTempoParameter, 1.0f);
+            if (warm) {
+                followTo(plugin, 100.0);
+                followTo(plugin, 110.0);
+            }
+            state.ResumeTiming();
+            followTo(plugin, 100.0);
+        },
+        tempoHost);
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("KUVARO_CACHE");
+    hostTempo.store(0.0);
+    state.SetLabel(std::string(mode == 1 ? "one band" : "several bands") + (warm ? ", warm cache" : ""));
+}
+
+BENCHMARK(BM_FollowHostTempo)
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_HostileChunk)
     ->ArgsProduct({{4, 48}, {0, 1, 2}})
     ->Unit(benchmark::kSecond)

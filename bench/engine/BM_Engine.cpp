@@ -133,6 +133,43 @@ void processCases(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Process)->Apply(processCases)->Unit(benchmark::kMicrosecond);
 
+// 48 filtered stereo voices through lanes while every block of 512 frames brings range(0) note-ons and as
+// many note-offs at frames of their own: each note event splits the block for every voice, and each release
+// ends at its own frame. 0 is the block without events to compare with.
+void BM_ProcessNoteEvents(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    constexpr std::int32_t kBlock = 512;
+    EngineFixture fx;
+    fx.engine->setSampleRate(48000.0f);
+    MidiList notes;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        fx.loadSlot(slot, SampleShape{kSampleFrames, true, 44100, static_cast<std::uint32_t>(slot)});
+        fx.setParam(slot, FltAc, 1.0f);
+        fx.setParam(slot, Cutof, 0.5f);
+        fx.setParam(slot, Outpu, static_cast<float>(slot % 4));
+        notes.add(0, 0x90, kFirstSlotNote + slot, 100);
+    }
+    fx.engine->processMidi(notes.messages(), notes.count());
+    fx.clearOutputs(kBlock);
+    fx.engine->process(fx.outputs(), kBlock);
+    // Each block restarts `events` slots at spread frames and releases as many others.
+    MidiList block;
+    for (int e = 0; e < events; ++e) {
+        const std::int32_t frame = static_cast<std::int32_t>(e * kBlock / events);
+        block.add(frame, 0x80, kFirstSlotNote + (e + events) % kSlotCount, 0);
+        block.add(frame + 1, 0x90, kFirstSlotNote + e % kSlotCount, 100);
+    }
+    for (auto _ : state) {
+        fx.engine->processMidi(block.messages(), block.count());
+        fx.engine->process(fx.outputs(), kBlock);
+        benchmark::ClobberMemory();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    setCounters(state, frames * kSlotCount, frames);
+    state.SetLabel(std::to_string(2 * events) + " note events a block");
+}
+BENCHMARK(BM_ProcessNoteEvents)->Arg(0)->Arg(4)->Arg(16)->Arg(48)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace kuvaro::test
 

@@ -15,7 +15,7 @@ namespace kuvaro {
 static_assert(kParameterTextLength == kVstMaxParamStrLen, "the parameter texts fit the host's buffers");
 
 OS::OS(audioMasterCallback audioMaster, InstrumentEditorFactory makeEditor)
-    : AudioEffectX(audioMaster, 1, kParameterCount), instrument_(this, makeEditor) {
+    : AudioEffectX(audioMaster, 1, kHostParameterCount), instrument_(this, makeEditor) {
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(kOutputCount);
@@ -244,6 +244,10 @@ HostTime OS::time() {
     if ((info->flags & kVstTempoValid) && info->tempo > 0.0) {
         time.tempo = info->tempo;
         time.flags |= HostTime::kTempoValid;
+        // Only a tempo to follow needs to know whether the block may wait for its conversion.
+        if (callHost(audioMasterGetCurrentProcessLevel) == kVstProcessLevelOffline) {
+            time.flags |= HostTime::kOffline;
+        }
     }
     return time;
 }

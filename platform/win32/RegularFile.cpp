@@ -16,8 +16,8 @@ bool lookLikeAFile(DWORD attributes) {
 }
 
 // What was opened must be a file on a disk (not a pipe, console or other character device) and not a
-// folder; it is then handed to the C library for reading.
-std::FILE* asRegularFile(HANDLE handle) {
+// folder; it is then handed to the C library.
+std::FILE* asRegularFile(HANDLE handle, int access, const char* mode) {
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
@@ -27,12 +27,12 @@ std::FILE* asRegularFile(HANDLE handle) {
         CloseHandle(handle);
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* file = _fdopen(fd, "rb");
+    std::FILE* file = _fdopen(fd, mode);
     if (!file) {
         _close(fd);
     }
@@ -48,7 +48,8 @@ std::FILE* openRegularFile(const char* path) {
         return nullptr;
     }
     return asRegularFile(
-        CreateFileA(path, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileA(path, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        _O_RDONLY, "rb");
 }
 
 std::FILE* openRegularFile(const std::filesystem::path& path) {
@@ -56,7 +57,19 @@ std::FILE* openRegularFile(const std::filesystem::path& path) {
         return nullptr;
     }
     return asRegularFile(CreateFileW(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+                                     FILE_ATTRIBUTE_NORMAL, nullptr),
+                         _O_RDONLY, "rb");
+}
+
+std::FILE* createRegularFile(const char* path) {
+    // A missing name is made; one that is there must look like a file.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !lookLikeAFile(attributes)) {
+        return nullptr;
+    }
+    return asRegularFile(
+        CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+        _O_WRONLY, "wb");
 }
 
 } // namespace kuvaro

@@ -4,35 +4,15 @@
 #include "CacheFixture.h"
 #include "content/Catalogue.h"
 #include "platform/Registry.h"
+#include "support/FifoWait.h"
 
-#include <chrono>
-#include <fcntl.h>
 #include <functional>
-#include <future>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kuvaro {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Runs action on another thread and says whether it returned within a few seconds. One that waits on the
-// FIFO is let go by writers opening it (as often as it opens it again), so that the test ends either way.
-bool returnsWithoutWaiting(const fs::path& fifo, const std::function<void()>& action) {
-    auto done = std::async(std::launch::async, action);
-    if (done.wait_for(5s) == std::future_status::ready) {
-        return true;
-    }
-    while (done.wait_for(50ms) != std::future_status::ready) {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) {
-            ::close(writer);
-        }
-    }
-    return false;
-}
 
 class NonRegularFile : public test::CacheFixture {
 protected:
@@ -86,7 +66,7 @@ TEST_F(NonRegularFile, FifoInPlaceOfAFileOfOursIsRefusedAtOnce) {
         const fs::path fifo = c.fifoPath();
         fs::remove(fifo);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
-        EXPECT_TRUE(returnsWithoutWaiting(fifo, c.check)) << "waited on the FIFO " << fifo;
+        EXPECT_TRUE(test::returnsWithoutWaiting(fifo, c.check)) << "waited on the FIFO " << fifo;
         fs::remove(fifo);
     }
 }

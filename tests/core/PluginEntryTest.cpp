@@ -13,7 +13,7 @@ TEST_F(PluginTest, RecordFields) {
     EXPECT_EQ(effect->magic, kEffectMagic);
     EXPECT_EQ(effect->uniqueID, fourCharacters("KUV1"));
     EXPECT_EQ(effect->numPrograms, 1);
-    EXPECT_EQ(effect->numParams, 720);
+    EXPECT_EQ(effect->numParams, 721) << "the slots' 720, then Host tempo";
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 8);
     EXPECT_EQ(effect->version, 1);
@@ -41,8 +41,11 @@ TEST_F(PluginTest, NamesAndLabels) {
     for (const auto& [index, name] : names) {
         EXPECT_EQ(plugin.text(effGetParamName, index), name) << index;
     }
+    EXPECT_EQ(plugin.text(effGetParamName, 720), "HostTemp");
+    EXPECT_EQ(plugin.text(effGetParamDisplay, 720), "off");
+    EXPECT_EQ(plugin.text(effGetParamLabel, 720), "");
     // Value texts and labels: see PluginTextTest; outside the parameters every text is empty.
-    for (const int index : {720, -1}) {
+    for (const int index : {721, -1}) {
         EXPECT_EQ(plugin.text(effGetParamName, index), "");
         EXPECT_EQ(plugin.text(effGetParamDisplay, index), "");
         EXPECT_EQ(plugin.text(effGetParamLabel, index), "");

@@ -46,13 +46,15 @@ TEST_F(PluginNotificationTest, RestoredChunkIsReportedOnTheRestoringThread) {
     setValue(state, 14, 2.0f);   // 01:Outpu
     setValue(state, 700, 0.25f); // 47:Cutof
     setValue(state, 3, 0.8f);    // unchanged
+    ASSERT_EQ(state.size(), 4064u + 16u);
+    state[4064 + 12] = 1; // the extension's flags: Host tempo on
     host.clear();
 
     // A host restores sessions on a thread of its own.
     std::thread::id restorer;
     std::thread loader([&] {
         restorer = std::this_thread::get_id();
-        EXPECT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()), 4064);
+        EXPECT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()), 4080);
     });
     loader.join();
 
@@ -63,7 +65,7 @@ TEST_F(PluginNotificationTest, RestoredChunkIsReportedOnTheRestoringThread) {
     const struct {
         int index;
         float value;
-    } changed[] = {{5, 1.0f}, {14, 2.0f}, {700, 0.25f}};
+    } changed[] = {{5, 1.0f}, {14, 2.0f}, {700, 0.25f}, {720, 1.0f}};
     ASSERT_EQ(automated.size(), std::size(changed));
     for (std::size_t i = 0; i < automated.size(); ++i) {
         EXPECT_EQ(automated[i].index, changed[i].index);
@@ -74,7 +76,7 @@ TEST_F(PluginNotificationTest, RestoredChunkIsReportedOnTheRestoringThread) {
 
     // The same state again changes no value: the display is updated, nothing is reported as automation.
     host.clear();
-    EXPECT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()), 4064);
+    EXPECT_EQ(plugin.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()), 4080);
     EXPECT_EQ(host.calls(audioMasterUpdateDisplay).size(), 1u);
     EXPECT_TRUE(host.calls(audioMasterAutomate).empty());
 }
@@ -98,7 +100,10 @@ TEST_F(PluginNotificationTest, MidiProgramChangeMakesNoHostCallFromTheAudioThrea
     });
     audio.join();
 
-    EXPECT_TRUE(host.all().empty());
+    // The block's one question for the host's time is the only call.
+    const std::vector<HostCall> calls = host.all();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].opcode, audioMasterGetTime);
     EXPECT_EQ(effect->getParameter(effect, 30), 0.125f); // the program came back as it was
 }
 

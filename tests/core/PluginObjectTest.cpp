@@ -148,7 +148,7 @@ TEST_F(PluginChunkTest, ChunkBeforeTheFirstResumeLocatesTheContentAndKeepsItsSlo
     // Restoring the same program again releases and reloads: still one holder, audio present.
     std::vector<unsigned char> copy(sizeof program);
     void* data = nullptr;
-    ASSERT_EQ(plugin.getChunk(&data, false), 4064);
+    ASSERT_EQ(plugin.getChunk(&data, false), 4064 + 16) << "the program and its extension";
     std::memcpy(copy.data(), data, copy.size());
     EXPECT_EQ(plugin.setChunk(copy.data(), 4064, false), 4064);
     sample = plugin.instrument().content().samples().findLoadedSample(program.selections[kUserBankFirst]);

@@ -53,10 +53,9 @@ protected:
 TEST_F(PluginSoundTest, NoteSixtySoundsOnTheFirstPairAndOutputThreeMovesIt) {
     sendNote(0x90, 60, 127, 100);
     render();
-    // Applied at the first control tick at or after frame 100, the one at 132; the gain glides up from 0.
+    // The note sounds from its own frame.
     const int first = onset(0);
-    EXPECT_GE(first, 132);
-    EXPECT_LE(first, 134);
+    EXPECT_EQ(first, 100);
     EXPECT_EQ(onset(1), first);
     for (int output = 2; output < 8; ++output) {
         EXPECT_EQ(onset(output), -1) << output;

@@ -19,7 +19,7 @@ float floatAt(const unsigned char* bytes, std::size_t offset) {
 TEST_F(PluginTest, NewPluginChunkIsTheDefaultProgram) {
     std::int32_t size = 0;
     const unsigned char* data = chunk(size);
-    ASSERT_EQ(size, 4064);
+    ASSERT_EQ(size, 4064 + 16);
     ASSERT_NE(data, nullptr);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(data[i], 0) << i;
@@ -54,7 +54,7 @@ TEST_F(PluginTest, ParametersStoreAnyValueUnclamped) {
     // Out of range: nothing stored anywhere, reads answer 0.
     std::int32_t size = 0;
     const std::vector<unsigned char> before(chunk(size), chunk(size) + 4064);
-    for (const int index : {720, 721, -1, -720, 1 << 30}) {
+    for (const int index : {721, 722, -1, -720, 1 << 30}) {
         setParameter(index, 0.5f);
         EXPECT_EQ(getParameter(index), 0.0f);
     }

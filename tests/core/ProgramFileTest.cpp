@@ -2,14 +2,19 @@
 #include "record/ProgramFile.h"
 #include "PluginObjectFixture.h"
 #include "RecordingHost.h"
+#include "support/FifoWait.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kuvaro {
@@ -44,19 +49,22 @@ TEST_F(ProgramFileTest, SavedFileHasTheHeaderAndTheChunk) {
     plugin.setParameter(20, 0.5f);
     ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("song").c_str()));
     const std::vector<unsigned char> bytes = readFile(folder.file("song.fxp"));
-    ASSERT_EQ(bytes.size(), 4124u);
+    ASSERT_EQ(bytes.size(), 4140u);
 
-    // magic, byte size 4116, type, format version 1, plug-in ID, plug-in version 1, parameter count field 1,
-    // the name as the host sees it (zero-padded to 28 bytes), chunk size 4064
-    const unsigned char fields[28] = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x14, 'F', 'P', 'C', 'h', 0, 0,
+    // magic, byte size 4132, type, format version 1, plug-in ID, plug-in version 1, parameter count field 1,
+    // the name as the host sees it (zero-padded to 28 bytes), chunk size 4080: the program, then its
+    // extension
+    const unsigned char fields[28] = {'C', 'c', 'n', 'K', 0,   0,   0x10, 0x24, 'F', 'P', 'C', 'h', 0, 0,
                                       0,   1,   'K', 'U', 'V', '1', 0,    0,    0,   1,   0,   0,   0, 1};
     std::array<unsigned char, 60> expected{};
     std::copy_n(fields, 28, expected.begin());
     std::copy_n("Verse-A", 7, expected.begin() + 28);
     expected[58] = 0x0F;
-    expected[59] = 0xE0;
+    expected[59] = 0xF0;
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
     EXPECT_EQ(std::memcmp(bytes.data() + 60, &plugin.instrument().program(), 4064), 0);
+    const unsigned char extension[16] = {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes.data() + 60 + 4064, extension, 16), 0) << "version 1, Host tempo off";
 
     // Loading it back into a changed program restores every byte.
     plugin.setParameter(20, 0.9f);
@@ -97,6 +105,42 @@ TEST_F(ProgramFileTest, ForeignDamagedOrAbsurdFilesChangeNothing) {
     }
     EXPECT_FALSE(plugin.instrument().loadProgramFile(folder.file("missing.fxp").c_str()));
     EXPECT_FALSE(plugin.instrument().saveProgramFile(folder.file("no/such/folder/x").c_str()));
+}
+
+TEST_F(ProgramFileTest, FifoChosenForALoadOrASaveIsRefusedAtOnce) {
+    // An ordinary open of a FIFO waits for its other end, and a save waits with the audio held.
+    const std::string fifo = folder.file("pipe.fxp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    plugin.setParameter(7, 0.3f);
+    const struct {
+        const char* what;
+        std::function<bool()> action;
+    } cases[] = {
+        {"a load", [&] { return plugin.instrument().loadProgramFile(fifo.c_str()); }},
+        {"a save", [&] { return plugin.instrument().saveProgramFile(fifo.c_str()); }},
+        {"a save while a reader has it open",
+         [&] {
+             const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+             EXPECT_GE(reader, 0);
+             const bool saved = plugin.instrument().saveProgramFile(fifo.c_str());
+             ::close(reader);
+             return saved;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool succeeded = false;
+        EXPECT_TRUE(test::returnsWithoutWaiting(fifo, [&] { succeeded = c.action(); }))
+            << "waited on the FIFO";
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(plugin.instrument().program().value(7), 0.3f);
+        struct stat status {};
+        EXPECT_EQ(::stat(fifo.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays in place";
+    }
+    // The plug-in still saves and loads a file beside it.
+    ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("beside").c_str()));
+    EXPECT_TRUE(plugin.instrument().loadProgramFile(folder.file("beside.fxp").c_str()));
 }
 
 TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "record/Program.h"
+#include "record/ProgramExtension.h"
 #include "record/SlotParameters.h"
 
 #include <algorithm>
@@ -100,6 +101,50 @@ TEST(SlotTempo, BoundedToTheEditorsRange) {
     for (const auto& c : cases) {
         EXPECT_EQ(boundedSlotTempo(c.tempo), c.bounded) << c.tempo;
     }
+}
+
+// The record after the program: what a build writes reads back, and every fault is told apart so that it
+// can be ignored with a trace line: nothing there, too few bytes, another tag or version 0, a later version.
+TEST(ProgramExtension, WrittenReadsBackAndFaultsAreToldApart) {
+    std::uint32_t flags = 99;
+    for (const bool on : {false, true}) {
+        const ProgramExtension written = makeProgramExtension(on);
+        std::vector<unsigned char> bytes(sizeof written);
+        std::memcpy(bytes.data(), &written, sizeof written);
+        const unsigned char expected[16] = {
+            'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, static_cast<unsigned char>(on ? 1 : 0), 0, 0, 0};
+        EXPECT_EQ(std::memcmp(bytes.data(), expected, 16), 0);
+        EXPECT_EQ(readProgramExtension(bytes.data(), bytes.size(), flags), ExtensionRead::read);
+        EXPECT_EQ(flags, on ? kFollowHostTempoFlag : 0u);
+        // A later build may append more after the record: still read.
+        bytes.push_back(7);
+        EXPECT_EQ(readProgramExtension(bytes.data(), bytes.size(), flags), ExtensionRead::read);
+    }
+    const ProgramExtension good = makeProgramExtension(true);
+    std::vector<unsigned char> bytes(sizeof good);
+    std::memcpy(bytes.data(), &good, sizeof good);
+    EXPECT_EQ(readProgramExtension(nullptr, 0, flags), ExtensionRead::absent);
+    EXPECT_EQ(readProgramExtension(bytes.data(), 0, flags), ExtensionRead::absent);
+    for (const std::size_t size : {1u, 3u, 4u, 11u, 12u, 15u}) {
+        EXPECT_EQ(readProgramExtension(bytes.data(), size, flags), ExtensionRead::truncated) << size;
+        EXPECT_EQ(flags, 0u);
+    }
+    std::vector<unsigned char> other = bytes;
+    other[0] = 'X';
+    EXPECT_EQ(readProgramExtension(other.data(), other.size(), flags), ExtensionRead::foreign);
+    other = bytes;
+    other[4] = 0;
+    EXPECT_EQ(readProgramExtension(other.data(), other.size(), flags), ExtensionRead::foreign) << "version 0";
+    other = bytes;
+    other[4] = 2;
+    EXPECT_EQ(readProgramExtension(other.data(), other.size(), flags), ExtensionRead::newer);
+    EXPECT_EQ(flags, 0u);
+    other = bytes;
+    other[8] = 200; // says more bytes follow than there are
+    EXPECT_EQ(readProgramExtension(other.data(), other.size(), flags), ExtensionRead::truncated);
+    other = bytes;
+    other[8] = 0; // says no flags follow
+    EXPECT_EQ(readProgramExtension(other.data(), other.size(), flags), ExtensionRead::truncated);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(PluginThreads, StateCallsWhileNotesControllersAndProgramChangesFlow) {
         Program copy = *last;
         EXPECT_EQ(plugin.setChunk(&copy, sizeof copy, false), 4064);
         void* data = nullptr;
-        ASSERT_EQ(plugin.getChunk(&data, false), 4064);
+        ASSERT_EQ(plugin.getChunk(&data, false), 4064 + 16);
         Program read;
         std::memcpy(&read, data, sizeof read);
         EXPECT_EQ(std::memcmp(read.selections, last->selections, sizeof read.selections), 0) << round;

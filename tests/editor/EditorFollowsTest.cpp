@@ -5,6 +5,7 @@
 // Gestures let the idle run (a preview held, a key held) and a window closed mid-gesture ends the gesture
 // cleanly.
 #include "editor/EditorFixture.h"
+#include "record/ProgramExtension.h"
 
 #include "editor/controls/BrowserList.h"
 #include "editor/controls/Fader.h"
@@ -76,7 +77,7 @@ TEST_F(EditorTest, AFreshWindowIsReadyToEditAndItsFirstFaderDragIsStored) {
     // Stored in the state the host saves.
     void* chunk = nullptr;
     const std::int32_t size = plugin->getChunk(&chunk, false);
-    ASSERT_EQ(size, static_cast<std::int32_t>(sizeof(Program)));
+    ASSERT_EQ(size, static_cast<std::int32_t>(kChunkSize)) << "the program, then its extension";
     Program saved;
     std::memcpy(&saved, chunk, sizeof saved);
     EXPECT_FLOAT_EQ(saved.value(parameterIndex(0, Volum)), volume->getValue());

@@ -170,7 +170,7 @@ TEST_F(EditorSettings, ProgramsSaveAndLoadThroughTheHostsFileSelector) {
     EXPECT_EQ(host.selectTypeName, "KUVARO programs");
     EXPECT_EQ(host.selectTypeExtension, "fxp");
     ASSERT_TRUE(std::filesystem::exists(folder.file("song.fxp")));
-    EXPECT_EQ(std::filesystem::file_size(folder.file("song.fxp")), 4124u);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("song.fxp")), 4140u);
     const std::vector<unsigned char> saved = programBytes();
 
     // Changed, then loaded back: every byte as saved, and the window shows it after the next idle.
@@ -193,7 +193,7 @@ TEST_F(EditorSettings, ForeignOrDamagedProgramFilesAreRefusedWithAMessage) {
     click(layout::kTagSaveProgram);
     std::ifstream in(folder.file("good.fxp"), std::ios::binary);
     const std::vector<unsigned char> good{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(good.size(), 4124u);
+    ASSERT_EQ(good.size(), 4140u);
     plugin->setParameter(parameterIndex(0, Volum), 0.1f);
     const std::vector<unsigned char> before = programBytes();
 

@@ -21,9 +21,9 @@ int firstSounding(const std::vector<float>& output) {
     return -1;
 }
 
-TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
+TEST(BlockProcessing, HundredFramesAt44100TickAt0_45_89) {
     EngineFixture fx;
-    // One slot per output pair; each note's time says which tick should start it.
+    // One slot per output pair; each note sounds from its own frame, wherever the ticks fall.
     const int times[4] = {0, 1, 88, 99};
     for (int pair = 0; pair < 4; ++pair) {
         fx.loadSlot(24 + pair, SampleShape{});
@@ -38,41 +38,163 @@ TEST(BlockProcessing, HundredFramesAt44100TickAt0_44_88) {
     fx.clearOutputs(100);
     fx.engine->process(fx.outputs(), 100);
 
-    // A voice's first frame has gain 0; it sounds from the frame after its tick.
-    EXPECT_EQ(firstSounding(fx.output(0)), 1) << "time 0 applies at the tick at 0";
-    EXPECT_EQ(firstSounding(fx.output(2)), 45) << "time 1 waits for the tick at 44, never earlier";
-    EXPECT_EQ(firstSounding(fx.output(4)), 89) << "time 88 applies at the tick at 88";
-    EXPECT_EQ(firstSounding(fx.output(6)), -1) << "time 99, after the block's last tick, waits";
+    for (int pair = 0; pair < 4; ++pair) {
+        EXPECT_EQ(firstSounding(fx.output(2 * pair)), times[pair]) << "note at " << times[pair];
+    }
     EXPECT_EQ(fx.output(1), fx.output(0)) << "mono adds into both outputs of its pair";
-    EXPECT_EQ(fx.engine->queue().count(), 1);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 32.3f, 1e-3f);
-
-    // The waiting event is due at the next block's first tick, at 32.
-    fx.clearOutputs(100);
-    fx.engine->process(fx.outputs(), 100);
-    EXPECT_EQ(firstSounding(fx.output(6)), 33);
     EXPECT_EQ(fx.engine->queue().count(), 0);
+    EXPECT_EQ(fx.engine->tickCountdown(), 33.0f) << "ticks at 0, 45 and 89, the next at 133";
+    // A note between ticks takes its first envelope step at its frame: each voice starts the same way.
+    const float first = fx.output(0)[0];
+    EXPECT_GT(first, 0.0f);
+    EXPECT_EQ(fx.output(2)[1], first);
+    EXPECT_EQ(fx.output(4)[88], first);
+    EXPECT_EQ(fx.output(6)[99], first);
 }
 
 // A tick that falls exactly on a block's end waits for the next block's events: a note at frame 0 of the
-// next block starts there, not a whole tick later.
+// next block starts there, its envelope counted from that frame.
 TEST(BlockProcessing, ATickOnTheBlockEndRunsWithTheNextBlocksEvents) {
     EngineFixture fx;
     fx.loadSlot(24, SampleShape{});
     fx.fillConstant(24, 16384);
-    fx.clearOutputs(88);
-    fx.engine->process(fx.outputs(), 88); // ticks at 0 and 44; the one at 88.2 falls on the block's end
-    EXPECT_NEAR(fx.engine->tickCountdown(), 0.2f, 1e-3f);
+    fx.clearOutputs(89);
+    fx.engine->process(fx.outputs(), 89); // ticks at 0 and 45; the one at 89 (88.2) falls on the block's end
+    EXPECT_EQ(fx.engine->tickCountdown(), 0.0f);
     MidiList list;
     list.add(0, 0x90, 60, 127);
     fx.engine->processMidi(list.messages(), list.count());
     fx.clearOutputs(64);
     fx.engine->process(fx.outputs(), 64);
-    EXPECT_EQ(firstSounding(fx.output(0)), 1);
-    EXPECT_NEAR(fx.engine->tickCountdown(), 24.4f, 1e-3f) << "ticks at 0 and 44, the next at 88.4";
+    EXPECT_EQ(firstSounding(fx.output(0)), 0);
+    // The tick at 89 (88.2) comes before the note; then a step at the note's frame and, at the tick at 133
+    // (132.3), the share of one that the 43.3 frames to it make.
+    EXPECT_NEAR(fx.engine->voices()[0].phase, (1.0f + 43.3f / 44.1f) * fx.engine->voices()[0].attackStep,
+                1e-6f);
+    EXPECT_EQ(fx.engine->tickCountdown(), 24.0f) << "ticks at 89 and 133, the next at 177";
 }
 
-TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
+// The same voice started at every frame of a tick's window: every one sounds from its own frame with the
+// same first frames, and its envelope reaches the same level after the same number of ticks.
+TEST(BlockProcessing, ANoteStartsAtItsFrameWhateverTheTickPhase) {
+    std::vector<float> reference;
+    for (int time = 0; time < 88; ++time) {
+        if (time == 44) {
+            continue; // the tick's exact time is 44.1: the note takes that tenth of a frame's share at once
+        }
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.fillConstant(24, 16384);
+        MidiList list;
+        list.add(time, 0x90, 60, 127);
+        fx.engine->processMidi(list.messages(), list.count());
+        fx.clearOutputs(200);
+        fx.engine->process(fx.outputs(), 200);
+        const std::vector<float>& out = fx.output(0);
+        ASSERT_EQ(firstSounding(out), time);
+        // Up to the voice's next tick, its frames are those of a note started on a tick.
+        const int nextTick = time < 44 ? 44 : 88;
+        const std::vector<float> head(out.begin() + time, out.begin() + nextTick);
+        if (reference.empty()) {
+            reference = head;
+        }
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            ASSERT_EQ(head[i], reference[i]) << "note at " << time << ", frame " << i;
+        }
+    }
+}
+
+// A note-off begins the release at its own frame: the frames before it and at it are those of the held
+// note, the glide toward the release's gain shows from the next one.
+TEST(BlockProcessing, ANoteOffReleasesAtItsFrame) {
+    for (int time : {0, 13, 44, 60, 87, 98}) {
+        EngineFixture held;
+        EngineFixture released;
+        for (EngineFixture* fx : {&held, &released}) {
+            fx->loadSlot(24, SampleShape{});
+            fx->fillConstant(24, 16384);
+            fx->engine->noteOn(0, 60, 1.0f);
+            fx->clearOutputs(100);
+            fx->engine->process(fx->outputs(), 100);
+        }
+        MidiList list;
+        list.add(time, 0x80, 60, 0);
+        released.engine->processMidi(list.messages(), list.count());
+        for (EngineFixture* fx : {&held, &released}) {
+            fx->clearOutputs(100);
+            fx->engine->process(fx->outputs(), 100);
+        }
+        int firstDifference = -1;
+        for (int i = 0; i < 100 && firstDifference < 0; ++i) {
+            if (held.output(0)[i] != released.output(0)[i]) {
+                firstDifference = i;
+            }
+        }
+        EXPECT_EQ(firstDifference, time + 1) << "note-off at " << time;
+        EXPECT_EQ(released.engine->voices()[0].state, VoiceState::Release);
+    }
+}
+
+// The envelope follows the time since its note event wherever the ticks fall: a release lasts the same
+// number of frames, and ends on its own frame, whatever the frame of its note-off.
+TEST(BlockProcessing, AReleaseLastsAsLongWhereverItsNoteOffFalls) {
+    int length = -1;
+    for (int time = 0; time < 90; ++time) {
+        EngineFixture fx;
+        fx.loadSlot(24, SampleShape{});
+        fx.fillConstant(24, 16384);
+        fx.engine->noteOn(0, 60, 1.0f);
+        fx.clearOutputs(100);
+        fx.engine->process(fx.outputs(), 100);
+        MidiList list;
+        list.add(time, 0x80, 60, 0);
+        fx.engine->processMidi(list.messages(), list.count());
+        fx.clearOutputs(1000);
+        fx.engine->process(fx.outputs(), 1000);
+        int silentFrom = -1;
+        for (int i = 999; i >= 0 && silentFrom < 0; --i) {
+            if (fx.output(0)[static_cast<std::size_t>(i)] != 0.0f) {
+                silentFrom = i + 1;
+            }
+        }
+        ASSERT_EQ(fx.engine->voices()[0].state, VoiceState::Idle);
+        if (length < 0) {
+            length = silentFrom - time;
+            EXPECT_EQ(length, 397) << "nine more steps of 44.1 frames after the note-off's own";
+        }
+        EXPECT_EQ(silentFrom - time, length) << "note-off at " << time;
+    }
+}
+
+// Controllers keep the tick: volume 0 at frame 50 changes nothing before the tick at 88.
+TEST(BlockProcessing, ControllersTakeEffectAtTheNextTick) {
+    EngineFixture plain;
+    EngineFixture quiet;
+    for (EngineFixture* fx : {&plain, &quiet}) {
+        fx->loadSlot(24, SampleShape{});
+        fx->fillConstant(24, 16384);
+        fx->engine->noteOn(0, 60, 1.0f);
+        fx->clearOutputs(100);
+        fx->engine->process(fx->outputs(), 100); // ticks at 0, 44 and 88; the next block's at 32, 76
+    }
+    MidiList list;
+    list.add(50, 0xB0, 7, 0);
+    quiet.engine->processMidi(list.messages(), list.count());
+    for (EngineFixture* fx : {&plain, &quiet}) {
+        fx->clearOutputs(100);
+        fx->engine->process(fx->outputs(), 100);
+    }
+    int firstDifference = -1;
+    for (int i = 0; i < 100 && firstDifference < 0; ++i) {
+        if (plain.output(0)[i] != quiet.output(0)[i]) {
+            firstDifference = i;
+        }
+    }
+    EXPECT_EQ(firstDifference, 78)
+        << "the tick at 77 (176.4) lowers the target; its frame keeps the old gain";
+}
+
+TEST(BlockProcessing, TheGridIsTheSameInBlocksOfAnySize) {
     EngineFixture whole;
     whole.clearOutputs(300);
     whole.engine->process(whole.outputs(), 300);
@@ -81,8 +203,8 @@ TEST(BlockProcessing, FractionOfATickCarriesAcrossBlocks) {
     for (std::int32_t frames : {37, 63, 1, 99, 100}) {
         split.engine->process(split.outputs(), frames);
     }
-    EXPECT_NEAR(whole.engine->tickCountdown(), 44.1f * 7 - 300.0f, 1e-3f);
-    EXPECT_NEAR(split.engine->tickCountdown(), whole.engine->tickCountdown(), 1e-3f);
+    EXPECT_EQ(whole.engine->tickCountdown(), 9.0f) << "tick 7 at 309 (308.7)";
+    EXPECT_EQ(split.engine->tickCountdown(), whole.engine->tickCountdown());
 }
 
 TEST(BlockProcessing, ZeroFramesApplyNoEventAndRunNoTick) {

@@ -3,7 +3,8 @@
 // scenes of 1..48 voices (mono and stereo, 44100 and 48000 Hz content, both directions, loops and one-shot
 // endings, wrapped and equal Start and End, every filter mode, gliding gains, notes starting, stopping
 // and stolen at ticks) at three host rates and four block sizes. Every output bit and the process-wide
-// noise seed after every block must be the same for every lane width this processor runs.
+// noise seed after every block must be the same for every lane width this processor runs. And scenes that
+// keep every voice on the lanes while a host hands several outputs one buffer.
 #include "engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,151 @@ TEST(LaneEquality, RandomScenesMatchTheOneVoiceKernelsBitForBit) {
                 }
             }
             seed += 3;
+        }
+    }
+}
+
+// A host may hand several outputs one buffer. Every voice still adds into it at its place in voice order,
+// as the one-voice kernels called one after the other do. The scenes keep every voice on the lanes (no voice
+// through its own kernel, no remainder too small for a group), with groups taken by kind and filter mode,
+// which meet the voices of different output pairs in another order than their own: on separate buffers the
+// lanes then add straight into the outputs, and a shared buffer must be told apart from separate ones.
+struct PairVoices {
+    bool stereo;
+    bool filtered;
+    std::int32_t contentRate; // at a host rate of 44100 Hz, 48000 resamples
+    bool reverse;
+    int filterType;
+};
+
+struct SharedScene {
+    const char* what;
+    PairVoices pairs[4]; // slot s plays on output pair s % 4
+    int slots;
+};
+
+struct OutputLayout {
+    const char* what;
+    int buffer[8]; // which of eight buffers each output writes into
+};
+
+void runSharedScene(const SharedScene& scene, const OutputLayout& layout, int lanes, std::int32_t block) {
+    const std::string where = std::string(scene.what) + ", " + layout.what + ", blocks of " +
+                              std::to_string(block) + ", " + std::to_string(lanes) + " lanes";
+    EngineFixture one;
+    EngineFixture many;
+    for (EngineFixture* fx : {&one, &many}) {
+        for (int slot = 0; slot < scene.slots; ++slot) {
+            const PairVoices& kind = scene.pairs[slot % 4];
+            fx->loadSlot(slot, SampleShape{1500 + 37 * slot, kind.stereo, kind.contentRate,
+                                           static_cast<std::uint32_t>(slot + 1)});
+            fx->setParam(slot, Start, 0.1f);
+            fx->setParam(slot, End, 0.9f);
+            fx->setParam(slot, PbMde, 0.0f);
+            fx->setParam(slot, Rever, kind.reverse ? 1.0f : 0.0f);
+            fx->setParam(slot, FltAc, kind.filtered ? 1.0f : 0.0f);
+            fx->setParam(slot, FltTp, static_cast<float>(kind.filterType));
+            fx->setParam(slot, FltSl, 0.0f);
+            fx->setParam(slot, Cutof, 0.3f + 0.05f * static_cast<float>(slot % 8));
+            fx->setParam(slot, Reson, 0.6f);
+            fx->setParam(slot, Attac, 0.05f);
+            fx->setParam(slot, Volum, 0.9f);
+            fx->setParam(slot, Outpu, static_cast<float>(slot % 4));
+        }
+    }
+    one.engine->setRenderLanes(1);
+    many.engine->setRenderLanes(lanes);
+    ASSERT_EQ(many.engine->renderLanes(), lanes);
+
+    std::vector<float> buffers[2][8];
+    float* outputs[2][8];
+    for (int e = 0; e < 2; ++e) {
+        for (int out = 0; out < 8; ++out) {
+            buffers[e][out].resize(static_cast<std::size_t>(block));
+            outputs[e][out] = buffers[e][layout.buffer[out]].data();
+        }
+    }
+    const std::int32_t total = 3000;
+    for (std::int32_t done = 0; done < total; done += block) {
+        MidiList list;
+        if (done == 0) {
+            for (int slot = 0; slot < scene.slots; ++slot) {
+                list.add(0, 0x90, kFirstSlotNote + slot, 100);
+            }
+        } else if (done / block == 2) {
+            list.add(block / 3, 0xB0, 7, 90); // the gains glide
+        }
+        for (int e = 0; e < 2; ++e) {
+            for (int b = 0; b < 8; ++b) {
+                for (std::int32_t i = 0; i < block; ++i) {
+                    buffers[e][b][static_cast<std::size_t>(i)] =
+                        (i + b) % 7 == 0 ? -0.0f : 0.001f * static_cast<float>((i * 13 + b) % 5);
+                }
+            }
+        }
+        const std::uint32_t before = noiseSeed.load();
+        one.engine->processMidi(list.messages(), list.count());
+        one.engine->process(outputs[0], block);
+        const std::uint32_t afterOne = noiseSeed.load();
+        noiseSeed.store(before);
+        many.engine->processMidi(list.messages(), list.count());
+        many.engine->process(outputs[1], block);
+        ASSERT_EQ(noiseSeed.load(), afterOne) << where << ", block at " << done;
+        ASSERT_EQ(kVoiceCount - countVoices(*many.engine, VoiceState::Idle), scene.slots)
+            << where << ": every voice sounds throughout";
+        for (int b = 0; b < 8; ++b) {
+            ASSERT_EQ(std::memcmp(buffers[0][b].data(), buffers[1][b].data(),
+                                  sizeof(float) * static_cast<std::size_t>(block)),
+                      0)
+                << where << ", block at " << done << ", buffer " << b;
+        }
+    }
+}
+
+TEST(LaneEquality, OutputsSharingBuffersTakeTheVoicesInVoiceOrder) {
+    constexpr bool kStereo = true;
+    constexpr bool kFiltered = true;
+    constexpr bool kReverse = true;
+    // Groups whose counts fill 4 and 8 lanes alike.
+    const SharedScene scenes[] = {
+        {"one kind, a filter type per pair",
+         {{kStereo, kFiltered, 44100, false, 0},
+          {kStereo, kFiltered, 44100, false, 1},
+          {kStereo, kFiltered, 44100, false, 2},
+          {kStereo, kFiltered, 44100, false, 3}},
+         24},
+        {"a kind per pair, the later pairs' kinds taken first",
+         {{false, kFiltered, 48000, false, 1},
+          {kStereo, false, 48000, kReverse, 0},
+          {false, false, 48000, false, 0},
+          {kStereo, kFiltered, 44100, kReverse, 2}},
+         32},
+        // Direct unfiltered voices render through their own kernels between the lanes' voices.
+        {"voices of one pair through their own kernels",
+         {{kStereo, kFiltered, 48000, false, 3},
+          {false, kFiltered, 44100, kReverse, 0},
+          {false, false, 44100, false, 0},
+          {kStereo, false, 48000, false, 0}},
+         32},
+    };
+    const OutputLayout layouts[] = {
+        {"eight buffers", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"all eight outputs on one buffer", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"left and right of each pair on one buffer", {0, 0, 1, 1, 2, 2, 3, 3}},
+        {"pairs 1+2 and 3+4 on the same buffers, swapped", {0, 1, 1, 0, 2, 3, 3, 2}},
+        {"pairs 1+2 and 3+4 on the same buffers", {0, 1, 0, 1, 4, 5, 4, 5}},
+        {"output 6 on output 1's buffer", {0, 1, 2, 3, 4, 0, 6, 7}},
+    };
+    for (const SharedScene& scene : scenes) {
+        for (const OutputLayout& layout : layouts) {
+            for (const int w : laneWidths()) {
+                for (const std::int32_t block : {512, 100}) {
+                    runSharedScene(scene, layout, w, block);
+                    if (testing::Test::HasFatalFailure()) {
+                        return;
+                    }
+                }
+            }
         }
     }
 }

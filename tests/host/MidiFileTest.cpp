@@ -37,6 +37,42 @@ TEST(MidiFile, FormatOneWithRunningStatusAndTempoChange) {
     // 960 ticks at 120 BPM (1 s), then 480 at 60 BPM (1 s).
     EXPECT_DOUBLE_EQ(messages[2].seconds, 2.0);
     EXPECT_EQ(messages[2].bytes[1], 62);
+
+    const std::vector<TempoChange> map = songTempoMap(song);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_DOUBLE_EQ(map[0].seconds, 0.0);
+    EXPECT_DOUBLE_EQ(map[0].bpm, 120.0);
+    EXPECT_DOUBLE_EQ(map[1].seconds, 1.0);
+    EXPECT_DOUBLE_EQ(map[1].bpm, 60.0);
+    EXPECT_DOUBLE_EQ(tempoAt(map, 0.999), 120.0);
+    EXPECT_DOUBLE_EQ(tempoAt(map, 1.0), 60.0);
+    EXPECT_DOUBLE_EQ(tempoAt(map, 50.0), 60.0);
+}
+
+// 120 BPM until a file's first tempo event and throughout a file without one; of two at one tick the later
+// wins.
+TEST(MidiFile, TempoMapWithoutAndWithLateTempoEvents) {
+    MidiSong plain;
+    std::string error;
+    ASSERT_TRUE(
+        readMidiFile(test::midiSong(480, {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00}), plain, error))
+        << error;
+    const std::vector<TempoChange> none = songTempoMap(plain);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_DOUBLE_EQ(tempoAt(none, 0.0), 120.0);
+    EXPECT_DOUBLE_EQ(tempoAt(none, 1e6), 120.0);
+
+    // At tick 480 (0.25 s at 120 BPM) 75 BPM, then 150 BPM at the same tick.
+    MidiSong late;
+    ASSERT_TRUE(readMidiFile(test::midiSong(960, {0x83, 0x60, 0xFF, 0x51, 0x03, 0x0C, 0x35, 0x00, 0x00, 0xFF,
+                                                  0x51, 0x03, 0x06, 0x1A, 0x80, 0x00, 0xFF, 0x2F, 0x00}),
+                             late, error))
+        << error;
+    const std::vector<TempoChange> map = songTempoMap(late);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_DOUBLE_EQ(map[1].seconds, 0.25);
+    EXPECT_DOUBLE_EQ(map[1].bpm, 150.0);
+    EXPECT_DOUBLE_EQ(tempoAt(map, 0.2), 120.0);
 }
 
 TEST(MidiFile, FormatZeroSysexAndUnknownChunks) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kuvaro-host render with the built plug-in: the result is checked as sound (onsets, outputs, length), and
 // damaged or missing inputs fail with a message and no output file.
-#include "record/ProgramFile.h"
-#include "record/SlotParameters.h"
+#include "host/HostCallback.h"
 #include "host/MidiFile.h"
 #include "host/RenderCommand.h"
+#include "record/ProgramFile.h"
+#include "record/SlotParameters.h"
 #include "support/MidiBytes.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,12 +315,12 @@ std::vector<sf_count_t> onsets(const Wave& wave, int channel) {
     return found;
 }
 
-// Notes take effect at the first control tick at or after their frame, on a grid of ticks that blocks do
-// not move: the same song renders to the same audio in blocks of any size. It covers a tick on a block's
-// last frame (0.8 s at 48 kHz is frame 38400, a tick and a boundary of 32- and 512-frame blocks), notes
-// on a tick's frame and one frame after it, and four slots sounding together, one of them through a
-// resonant filter. (Two resonant filters sounding at once would draw the shared jitter voice by voice in
-// each render call, which does depend on where blocks split a tick.)
+// Notes take effect at their own frames, and the control ticks lie on a grid that blocks do not move: the
+// same song renders to the same audio in blocks of any size. It covers a tick on a block's last frame (0.8 s
+// at 48 kHz is frame 38400, a tick and a boundary of 32- and 512-frame blocks), notes on a tick's frame and
+// one frame after it, and four slots sounding together, one of them through a resonant filter. (Two resonant
+// filters sounding at once would draw the shared jitter voice by voice in each render call, which does depend
+// on where blocks split a tick.)
 TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
     Program program = test::testProgram();
     for (int slot = 25; slot <= 27; ++slot) {
@@ -368,16 +370,11 @@ TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
             }
         }
 
-        // Each slot's onsets against its note-ons: a voice's first frame has gain 0, so sound starts one
-        // frame after its tick. The tick is never before the note's frame and at most one tick after it.
-        // The grid is 1 ms carried in single precision (the engine's reference behaviour, kept): at 48 and
-        // 96 kHz its step is a whole number of frames, at 44.1 kHz it runs slightly behind k x 44.1 (tick
-        // 800 falls on frame 35279, not 35280), and the test bounds that drift to a frame over the song.
+        // Each slot's onsets against its note-ons: every note sounds from its own frame.
         Wave wave;
         wave.info.channels = 8;
         wave.info.frames = static_cast<sf_count_t>(first.size() / 8);
         wave.samples = first;
-        const double step = rate * 0.001;
         for (int slot = 0; slot < 4; ++slot) {
             std::vector<sf_count_t> expected;
             for (const TimedMidiMessage& m : messages) {
@@ -388,14 +385,84 @@ TEST_F(RenderTest, TheSameSongRendersIdenticallyWhateverTheBlockSize) {
             const std::vector<sf_count_t> found = onsets(wave, 2 * slot);
             ASSERT_EQ(found.size(), expected.size()) << "slot " << 24 + slot;
             for (std::size_t n = 0; n < found.size(); ++n) {
-                const sf_count_t tick = found[n] - 1;
-                const double gridTick = std::round(static_cast<double>(tick) / step) * step;
-                EXPECT_GE(tick, expected[n]) << "slot " << 24 + slot << ", note " << n;
-                EXPECT_LE(tick, expected[n] + static_cast<sf_count_t>(std::ceil(step)))
-                    << "slot " << 24 + slot << ", note " << n;
-                EXPECT_LE(std::fabs(static_cast<double>(tick) - gridTick), 1.0)
-                    << "slot " << 24 + slot << ", note " << n;
+                EXPECT_EQ(found[n], expected[n]) << "slot " << 24 + slot << ", note " << n;
             }
+        }
+    }
+}
+
+// The transport the plug-in sees: playing from the song's start at each block's position, with the tempo
+// map's tempo at the block's first frame (120 BPM, then 100 BPM from 1 s on), or the tempo given.
+TEST_F(RenderTest, ThePluginSeesThePlayingSongWithItsTempoMap) {
+    // 480 ticks a quarter: a note at 0, a tempo of 100 BPM after two quarters at 120 (1 s), its end a
+    // quarter (0.6 s) later.
+    writeBytes(folder.file("tempo.mid"),
+               midiSong(480, {0x00, 0x90, 60,   100,  0x87, 0x40, 0xFF, 0x51, 0x03, 0x09, 0x27,
+                              0xC0, 0x83, 0x60, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00}));
+    options.plugin = KUVARO_TIME_PROBE_PATH;
+    options.program.clear();
+    options.midi = folder.file("tempo.mid");
+    options.sampleRate = 48000.0;
+    options.blockSize = 100;
+    options.tailSeconds = 0.1;
+    for (const double forced : {0.0, 90.0}) {
+        SCOPED_TRACE(forced);
+        options.tempo = forced;
+        std::string messages;
+        ASSERT_EQ(render(messages), 0) << messages;
+        const Wave wave = readWave(options.out);
+        ASSERT_EQ(wave.info.channels, 4);
+        ASSERT_EQ(wave.info.frames, 48000 + 28800 + 1 + 4800) << "to the last event's frame, then the tail";
+        for (sf_count_t i = 0; i < wave.info.frames; ++i) {
+            const double blockStart = static_cast<double>(i / 100 * 100);
+            const float tempo = forced > 0.0 ? 90.0f : (blockStart < 48000.0 ? 120.0f : 100.0f);
+            ASSERT_EQ(wave.at(i, 0), tempo) << "frame " << i;
+            const int flags = kVstTransportPlaying | kVstTempoValid | (i < 100 ? kVstTransportChanged : 0);
+            ASSERT_EQ(wave.at(i, 1), static_cast<float>(flags)) << "frame " << i;
+            ASSERT_EQ(wave.at(i, 2), static_cast<float>(i)) << "frame " << i;
+        }
+    }
+    // After the render the host has no transport to report.
+    EXPECT_EQ(hostCallback(nullptr, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f), 0);
+}
+
+// Offline, with Host tempo on, the render waits for the slots' conversion to the song's tempo: the 0.1 s
+// sample recorded at 120 BPM plays 0.12 s at 100 BPM, and the render is the same every time.
+TEST_F(RenderTest, HostTempoOfflineConvertsBeforeTheBlockAndRendersTheSameEveryTime) {
+    Program program = test::testProgram();
+    program.setParam(24, PbMde, 1.0f);
+    std::vector<unsigned char> chunk(sizeof program);
+    std::memcpy(chunk.data(), &program, sizeof program);
+    chunk.insert(chunk.end(), {'K', 'V', 'X', 'T', 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0});
+    writeBytes(folder.file("follow.chunk"), chunk);
+    options.program.clear();
+    options.chunk = folder.file("follow.chunk");
+    // 480 ticks a quarter at 100 BPM: the one-shot at 1.2 s (two quarters), its note-off two quarters later.
+    writeBytes(folder.file("slow.mid"),
+               midiSong(480, {0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x87, 0x40, 0x90, 60,
+                              100,  0x87, 0x40, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00}));
+    options.midi = folder.file("slow.mid");
+    options.tailSeconds = 0.5;
+    std::vector<float> first;
+    for (const int block : {512, 64}) {
+        options.blockSize = block;
+        std::string messages;
+        ASSERT_EQ(render(messages), 0) << messages;
+        const Wave wave = readWave(options.out);
+        std::vector<sf_count_t> sounding;
+        for (sf_count_t i = 0; i < wave.info.frames; ++i) {
+            if (wave.at(i, 0) != 0.0f) {
+                sounding.push_back(i);
+            }
+        }
+        ASSERT_FALSE(sounding.empty());
+        EXPECT_EQ(sounding.front(), 52920) << "the note's frame";
+        const double length = static_cast<double>(sounding.back() - sounding.front() + 1);
+        EXPECT_NEAR(length, 5292.0, 60.0) << "4410 frames at 120 BPM, converted to 100 BPM";
+        if (first.empty()) {
+            first = wave.samples;
+        } else {
+            EXPECT_TRUE(wave.samples == first) << "the same render whatever the block size";
         }
     }
 }
@@ -414,6 +481,11 @@ TEST(RenderOptions, CommandLine) {
     EXPECT_TRUE(options.mixdown);
     EXPECT_EQ(options.tailSeconds, 1.5);
     EXPECT_EQ(options.contentDir, "lib");
+    EXPECT_EQ(options.tempo, 0.0) << "the song's own tempo map unless given";
+    const char* tempoArgs[] = {"K.so", "--midi", "a.mid", "--out", "o.wav", "--tempo", "97.5"};
+    RenderOptions timed;
+    ASSERT_TRUE(parseRenderOptions(7, const_cast<char**>(tempoArgs), timed, error)) << error;
+    EXPECT_EQ(timed.tempo, 97.5);
 
     const std::vector<std::vector<const char*>> bad = {
         {"K.so", "--midi", "a.mid"},                              // no output
@@ -424,6 +496,9 @@ TEST(RenderOptions, CommandLine) {
         {"K.so", "--midi", "a.mid", "--out", "o", "--bogus"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "0"},
         {"K.so", "--midi", "a.mid", "--out", "o", "--max-length", "1e9"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo", "0"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo", "fast"},
+        {"K.so", "--midi", "a.mid", "--out", "o", "--tempo"},
         {"K.so", "--midi"},
     };
     for (const auto& line : bad) {

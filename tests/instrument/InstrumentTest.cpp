@@ -29,10 +29,15 @@ struct RecordingHost : InstrumentHost {
     void beginEdit(std::int32_t) override {}
     void endEdit(std::int32_t) override {}
     bool resizeWindow(int, int) override { return false; }
-    HostTime time() override { return {}; }
+    HostTime answer; // what time() reports
+    int timeRequests = 0;
+    HostTime time() override {
+        ++timeRequests;
+        return answer;
+    }
     void stateRestored(const float* before, const float* after, std::int32_t count) override {
         ++restores;
-        EXPECT_EQ(count, kParameterCount);
+        EXPECT_EQ(count, kHostParameterCount);
         for (std::int32_t i = 0; i < count; ++i) {
             if (std::memcmp(&before[i], &after[i], sizeof(float)) != 0) {
                 changedByRestore.push_back(i);
@@ -92,7 +97,7 @@ TEST_F(InstrumentTest, AnEditReachesTheHostAndARestoredStateReportsWhatChanged) 
     EXPECT_EQ(host.automated.size(), 1u);
 
     const void* data = nullptr;
-    ASSERT_EQ(instrument.getChunk(&data), kProgramSize);
+    ASSERT_EQ(instrument.getChunk(&data), kProgramSize + sizeof(ProgramExtension));
     Program state;
     std::memcpy(&state, data, sizeof state);
     state.setValue(parameterIndex(0, Start), 0.125f);
@@ -182,6 +187,31 @@ TEST_F(InstrumentTest, UnusableRatesAndOddBlocksAreRefusedOrRendered) {
     instrument.process(nullptr, 64);
     EXPECT_EQ(buffers[0][0], 0.0f) << "replacing: silence without content";
     EXPECT_EQ(buffers[0][8191], 0.0f);
+}
+
+// The host's time, asked once for each block that renders, reaches the engine: a playing transport lays the
+// control ticks on the song's grid (at 44.1 kHz, from song frame 1000 the ticks after a block of 100 frames
+// come at 1103), a stopped one leaves them running on from there.
+TEST_F(InstrumentTest, EachBlockAsksTheHostForItsTimeOnce) {
+    Instrument instrument(&host);
+    instrument.resume();
+    std::vector<std::vector<float>> buffers(kOutputCount, std::vector<float>(100));
+    float* outputs[kOutputCount];
+    for (int i = 0; i < kOutputCount; ++i) {
+        outputs[i] = buffers[static_cast<std::size_t>(i)].data();
+    }
+    host.answer.flags = HostTime::kPlaying | HostTime::kSamplePositionValid;
+    host.answer.samplePosition = 1000.0;
+    host.timeRequests = 0;
+    instrument.process(outputs, 100);
+    EXPECT_EQ(instrument.engine().tickCountdown(), 3.0f);
+    instrument.processAdding(outputs, 100);
+    instrument.process(outputs, 0);
+    instrument.process(nullptr, 100);
+    EXPECT_EQ(host.timeRequests, 2) << "blocks that render nothing ask nothing";
+    host.answer.flags = HostTime::kSamplePositionValid;
+    instrument.process(outputs, 100);
+    EXPECT_EQ(instrument.engine().tickCountdown(), 35.0f) << "frames 1100..1199 tick at 1103, 1147, 1191";
 }
 
 } // namespace

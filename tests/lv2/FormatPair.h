@@ -9,6 +9,7 @@
 #include "host/HostedPlugin.h"
 #include "host/ProgramFileReader.h"
 #include "host/lv2/Lv2Instance.h"
+#include "record/ProgramExtension.h"
 #include "support/OneMidiEvent.h"
 #include "support/TempFolder.h"
 
@@ -30,6 +31,10 @@ inline std::vector<unsigned char> demoSongChunk() {
     host::ProgramFileChunk program;
     std::string error;
     host::readProgramFileChunk(std::string(KUVARO_DEMO_DIR) + "/demo-song.fxp", program, error);
+    // The state the plug-in keeps of it: the program, then the extension with Host tempo off.
+    const ProgramExtension extension = makeProgramExtension(false);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&extension);
+    program.chunk.insert(program.chunk.end(), bytes, bytes + sizeof extension);
     return program.chunk;
 }
 

@@ -4,6 +4,7 @@
 // of a damaged state; and the hosts it refuses at instantiation.
 #include "FormatPair.h"
 #include "formats/lv2/ParameterPorts.h"
+#include "record/ProgramExtension.h"
 #include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(Lv2FormatTest, StateIsTheVst2ChunkAndComesBackWhole) {
     std::vector<host::StateProperty> saved;
     ASSERT_TRUE(pair.lv2.save(saved));
     const std::vector<unsigned char> lv2 = pair.lv2Chunk();
-    ASSERT_EQ(lv2.size(), 4064u);
+    ASSERT_EQ(lv2.size(), kChunkSize);
     EXPECT_EQ(lv2, pair.vstChunk());
     EXPECT_EQ(lv2, chunk);
     for (const host::StateProperty& property : saved) {

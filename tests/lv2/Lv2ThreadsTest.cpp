@@ -3,6 +3,7 @@
 // a moving transport, control ports), the host's worker doing the first resume's content work on a thread of
 // its own, and saves on a third thread while blocks render, as LV2 allows.
 #include "formats/lv2/Lv2Plugin.h"
+#include "record/ProgramExtension.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST(Lv2ThreadsTest, BlocksWorkAndSavesOnTheirOwnThreads) {
     EXPECT_EQ(host.scheduled.load(), 1) << "the resume's work was asked for once";
     ASSERT_FALSE(sizes.empty());
     for (std::size_t size : sizes) {
-        EXPECT_EQ(size, kProgramSize);
+        EXPECT_EQ(size, kChunkSize);
     }
 }
 

@@ -26,7 +26,12 @@ fs::path folderOfLength(const fs::path& base, std::size_t length) {
     fs::path folder = base;
     while (folder.string().size() < length) {
         const std::size_t left = length - folder.string().size() - 1;
-        folder /= std::string(std::min<std::size_t>(left, 200), 'd');
+        std::size_t take = std::min<std::size_t>(left, 200);
+        // A name of nothing would only add a separator: leave the last name at least one byte.
+        if (left - take == 1) {
+            --take;
+        }
+        folder /= std::string(take, 'd');
     }
     fs::create_directories(folder);
     return folder;

@@ -7,6 +7,7 @@
 // value the host sets moves the fader at the next idle, and a fresh window's first drag is stored. The
 // window then opens and closes again and again while another thread renders audio, with no X error.
 #include "editor/EditorFixture.h"
+#include "record/ProgramExtension.h"
 #include "support/X11HostFixture.h"
 
 #include "editor/controls/BrowserList.h"
@@ -327,7 +328,7 @@ TEST_F(EditorInX11, AFreshWindowsFirstFaderDragIsStoredInTheChunk) {
         return param(0, Volum) != before && editor().getFrame()->getGesture() == nullptr;
     }));
     void* chunk = nullptr;
-    ASSERT_EQ(plugin->dispatcher(effGetChunk, 0, 0, &chunk, 0.0f), static_cast<VstIntPtr>(sizeof(Program)));
+    ASSERT_EQ(plugin->dispatcher(effGetChunk, 0, 0, &chunk, 0.0f), static_cast<VstIntPtr>(kChunkSize));
     Program saved;
     std::memcpy(&saved, chunk, sizeof saved);
     EXPECT_NE(saved.value(parameterIndex(0, Volum)), before);

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Following the host's tempo with the plug-in object and a host that reports a playing transport and a
+// tempo: a two-bar loop recorded at 120 BPM lasts two bars at 100 BPM, a change of tempo mid-song converts
+// again while the audio goes on, the switch is a parameter the host automates, and a chunk without the
+// extension restores it off.
+#include "content/ZbkWriter.h"
+#include "formats/vst2/PlayerPlugin.h"
+#include "instrument/HostTempo.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace kuvaro::test {
+namespace {
+
+VstTimeInfo hostTime{};
+
+VstIntPtr VSTCALLBACK tempoHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    if (opcode == audioMasterGetTime) {
+        return reinterpret_cast<VstIntPtr>(&hostTime);
+    }
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+constexpr std::int32_t kLoopFrames = 176400; // two bars of 4/4 at 120 BPM, 44.1 kHz
+constexpr std::int32_t kBlock = 512;
+
+// A library of one loop: a sine, two bars long at 120 BPM.
+bool writeLoopLibrary(const std::string& folder) {
+    std::vector<std::int16_t> loop(kLoopFrames);
+    for (std::int32_t i = 0; i < kLoopFrames; ++i) {
+        loop[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0628));
+    }
+    ZbkWriter writer;
+    const int category = writer.addCategory("Loops");
+    const int sub = writer.addSubCategory(category, "Two bars");
+    ZbkSampleInfo info;
+    info.name = "Sine 120bpm";
+    info.tempo = 120.0f;
+    writer.addSample(category, sub, info, {loop});
+    return writer.write(folder + "/KUVARO-DEMO.zbk");
+}
+
+class HostTempoFollowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.file("content"));
+        ASSERT_TRUE(writeLoopLibrary(folder.file("content")));
+        hostTime = VstTimeInfo{};
+        hostTime.sampleRate = 44100.0;
+        plugin.setSampleRate(44100.0f);
+        plugin.resume(); // the browse bank: the loop in slot 0, at its own tempo
+        for (int i = 0; i < 8; ++i) {
+            pointers[i] = buffers[static_cast<std::size_t>(i)].data();
+        }
+    }
+
+    Instrument& instrument() { return plugin.instrument(); }
+
+    // The slot's selection as the chunk holds it (a copy taken under the library's lock).
+    SlotSelection selectionOf(int slot) {
+        const void* data = nullptr;
+        instrument().getChunk(&data);
+        SlotSelection selection;
+        std::memcpy(&selection, &static_cast<const Program*>(data)->selections[slot], sizeof selection);
+        return selection;
+    }
+
+    // One block with the transport at `bpm`; true when it sounded.
+    bool renderBlock(double bpm) {
+        hostTime.flags = kVstTransportPlaying | kVstTempoValid;
+        hostTime.tempo = bpm;
+        plugin.processReplacing(nullptr, pointers, kBlock);
+        hostTime.samplePos += kBlock;
+        for (int i = 0; i < kBlock; ++i) {
+            if (buffers[0][static_cast<std::size_t>(i)] != 0.0f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    struct Run {
+        int blocks = 0;
+        int silent = 0;
+        int gaps = 0;       // runs of silent blocks one after the other
+        double gapMs = 0.0; // the longest, in wall time
+    };
+
+    // Renders at `bpm`, as fast as it goes, until slot 0 is converted to it (at most 60 s of wall time);
+    // counts the blocks and those that stayed silent.
+    Run renderUntilConverted(double bpm) {
+        Run run;
+        const auto start = std::chrono::steady_clock::now();
+        bool inGap = false;
+        auto gapStart = start;
+        // Without the library's lock, which the worker holds while it converts.
+        while (instrument().followedHostTempo() != static_cast<float>(bpm) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+            for (int b = 0; b < 8; ++b) {
+                ++run.blocks;
+                const auto before = std::chrono::steady_clock::now();
+                if (renderBlock(bpm)) {
+                    inGap = false;
+                    continue;
+                }
+                ++run.silent;
+                if (!inGap) {
+                    ++run.gaps;
+                    gapStart = before;
+                    inGap = true;
+                }
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gapStart)
+                        .count();
+                run.gapMs = ms > run.gapMs ? ms : run.gapMs;
+            }
+        }
+        EXPECT_EQ(selectionOf(0).tempo, static_cast<float>(bpm));
+        return run;
+    }
+
+    void holdNote(int note) {
+        const std::uint8_t bytes[3] = {0x90, static_cast<std::uint8_t>(note), 100};
+        const MidiMessage on = makeMidiMessage(0, bytes, 3);
+        instrument().processMidi(&on, 1);
+    }
+
+    std::int32_t loadedLength(int slot) {
+        const LoadedSample* sample = instrument().content().samples().findLoadedSample(selectionOf(slot));
+        return sample != nullptr && sample->data != nullptr ? sample->header.length : -1;
+    }
+
+    TempFolder folder;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", folder.file("config")};
+    ScopedEnvironment content{"KUVARO_CONTENT_PATH", folder.file("content") + "/"};
+    ScopedEnvironment cache{"KUVARO_CACHE", "off"};
+    PlayerPlugin plugin{tempoHost};
+    std::vector<std::vector<float>> buffers = std::vector<std::vector<float>>(8, std::vector<float>(kBlock));
+    float* pointers[8];
+};
+
+TEST_F(HostTempoFollowTest, ATwoBarLoopAt120PlaysTwoBarsAtTheHostsTempo) {
+    ASSERT_EQ(loadedLength(0), kLoopFrames);
+    SlotSelection own = selectionOf(0);
+    ASSERT_EQ(own.tempo, 120.0f);
+    // Off, the host's tempo changes nothing.
+    for (int b = 0; b < 100; ++b) {
+        renderBlock(100.0);
+    }
+    EXPECT_EQ(selectionOf(0).tempo, 120.0f);
+
+    // The host automates the switch on. A loop held on a slot already at the new tempo (a copy of the loop
+    // in slot 24, set to it in the editor) plays on while slot 0 converts.
+    instrument().content().placeSlotCopy(24, 0);
+    instrument().content().retuneSlot(24, 100.0f, own.transpose, own.fineTune, own.stretchMode, false);
+    holdNote(60);
+    plugin.setParameter(kHostTempoParameter, 1.0f);
+    EXPECT_EQ(plugin.getParameter(kHostTempoParameter), 1.0f);
+    char text[16] = {};
+    plugin.getParameterDisplay(kHostTempoParameter, text);
+    EXPECT_STREQ(text, "on");
+    const Run at100 = renderUntilConverted(100.0);
+    // Two bars at 100 BPM: 4.8 s, 211680 frames.
+    EXPECT_NEAR(loadedLength(0), 211680, 1);
+    const SlotSelection followed = selectionOf(0);
+    EXPECT_EQ(followed.transpose, own.transpose);
+    EXPECT_EQ(followed.fineTune, own.fineTune);
+    EXPECT_EQ(followed.stretchMode, own.stretchMode);
+
+    // A tempo change mid-song converts again in the background while the loop goes on playing.
+    instrument().content().retuneSlot(24, 110.0f, own.transpose, own.fineTune, own.stretchMode, false);
+    holdNote(60);
+    const Run at110 = renderUntilConverted(110.0);
+    EXPECT_NEAR(loadedLength(0), std::lround(kLoopFrames * 120.0 / 110.0), 1);
+    // The conversion runs outside the guard: blocks go on sounding all along. Only the swap holds the guard,
+    // for a fraction of a millisecond; the blocks this loop renders back to back meanwhile are the only
+    // silent ones.
+    for (const Run& run : {at100, at110}) {
+        EXPECT_LE(run.gaps, 2) << run.silent << " of " << run.blocks << " blocks silent";
+        EXPECT_LT(run.gapMs, 5.0) << "shorter than half a block of 512 frames";
+    }
+    RecordProperty("blocks_while_converting", std::to_string(at100.blocks + at110.blocks));
+    RecordProperty("longest_swap_ms", std::to_string(std::max(at100.gapMs, at110.gapMs)));
+
+    // The switch goes into the chunk, and a chunk without the extension (an older build's) restores it off.
+    const void* data = nullptr;
+    const std::size_t size = instrument().getChunk(&data);
+    ASSERT_EQ(size, kProgramSize + sizeof(ProgramExtension));
+    const std::vector<unsigned char> withSwitch(static_cast<const unsigned char*>(data),
+                                                static_cast<const unsigned char*>(data) + size);
+    instrument().setChunk(withSwitch.data(), kProgramSize);
+    EXPECT_EQ(plugin.getParameter(kHostTempoParameter), 0.0f);
+    instrument().setChunk(withSwitch.data(), withSwitch.size());
+    EXPECT_EQ(plugin.getParameter(kHostTempoParameter), 1.0f);
+    std::vector<unsigned char> foreign = withSwitch;
+    foreign[kProgramSize] = 'Z';
+    instrument().setChunk(foreign.data(), foreign.size());
+    EXPECT_EQ(plugin.getParameter(kHostTempoParameter), 0.0f) << "another plug-in's extension is ignored";
+}
+
+// A ramp converts nothing until it has ended; a host that stops giving a tempo, or gives bad ones, leaves the
+// slots at the last good tempo.
+TEST_F(HostTempoFollowTest, ARampWaitsAndBadTemposKeepTheLastGoodOne) {
+    plugin.setParameter(kHostTempoParameter, 1.0f);
+    for (int b = 0; b < 200; ++b) {
+        renderBlock(100.0 + 0.2 * b);
+    }
+    EXPECT_EQ(selectionOf(0).tempo, 120.0f) << "nothing converts during the ramp";
+    renderUntilConverted(140.0);
+    for (const double bad : {0.0, std::nan(""), 1e9 * 0.0 - 5.0}) {
+        for (int b = 0; b < 60; ++b) {
+            renderBlock(bad);
+        }
+    }
+    hostTime.flags = kVstTransportPlaying;
+    for (int b = 0; b < 60; ++b) {
+        plugin.processReplacing(nullptr, pointers, kBlock);
+    }
+    EXPECT_EQ(selectionOf(0).tempo, 140.0f);
+    // Far beyond the slots' range: the nearest bound.
+    renderUntilConverted(240.0);
+    for (int b = 0; b < 100; ++b) {
+        renderBlock(1e9);
+    }
+    EXPECT_EQ(selectionOf(0).tempo, 240.0f);
+}
+
+} // namespace
+} // namespace kuvaro::test
