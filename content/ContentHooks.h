@@ -13,9 +13,10 @@ struct ContentHooks {
     void* owner = nullptr;
     void (*stopHeldSlotVoices)(void* owner, int slot) = nullptr;
     void (*stopSampleVoices)(void* owner, const LoadedSample& sample) = nullptr;
-    // Under the guard: the voices playing the entry, whose audio was exchanged for a conversion
-    // previousLength frames long before, go on in the new audio (SoundEngine::moveSampleVoices).
-    void (*moveSampleVoices)(void* owner, const LoadedSample& sample, int previousLength) = nullptr;
+    // Under the guard: the voices playing `from` (previousLength frames long) go on in the audio of `to`
+    // (SoundEngine::moveSampleVoices).
+    void (*moveSampleVoices)(void* owner, const LoadedSample& from, const LoadedSample& to,
+                             int previousLength) = nullptr;
     void (*setEditorCursor)(void* owner, int kind) = nullptr;
     // Asks for ContentLibrary::convertAwaiting on a thread of the owner's, soon; false when the owner has
     // none (then nothing is left for later).

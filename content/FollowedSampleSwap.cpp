@@ -17,55 +17,86 @@ constexpr auto kSwapWait = std::chrono::milliseconds(100);
 
 void ContentLibrary::swapFollowed(std::vector<int>& slots, std::vector<SlotSelection>& previous,
                                   std::vector<SlotSelection>& followed, bool betweenBlocks) {
-    // The entries exchanged whole: each with audio and not waiting for a conversion, and with a new key no
-    // entry holds yet (two entries meeting in one key change under the guard). Every slot holding an entry
-    // has the same tempo, so all of them follow.
+    // Every slot holding an entry has the same tempo, so all of them follow, and each entry either gets the
+    // new audio converted for it (picked) or, where another entry holds that audio already or gets it now,
+    // joins that entry. An entry waiting for its conversion, or one whose new audio does not come, is left
+    // to the guarded change.
     std::size_t picked[kLoadedSampleCount];
     SlotSelection keys[kLoadedSampleCount];
-    std::size_t count = 0;
-    const auto pickedIndex = [&](std::size_t index) {
-        for (std::size_t k = 0; k < count; ++k) {
+    std::size_t pickedCount = 0;
+    std::size_t joinFrom[kLoadedSampleCount];
+    std::size_t joinTo[kLoadedSampleCount];
+    bool joinsPicked[kLoadedSampleCount];
+    std::size_t joinCount = 0;
+    const auto handled = [&](std::size_t index) {
+        for (std::size_t k = 0; k < pickedCount; ++k) {
             if (picked[k] == index) {
-                return k;
-            }
-        }
-        return count;
-    };
-    const auto keyTaken = [&](const SlotSelection& key) {
-        for (std::size_t k = 0; k < count; ++k) {
-            if (sameAudio(keys[k], key)) {
                 return true;
             }
         }
-        return table_.findLoadedSample(key) != nullptr;
+        for (std::size_t k = 0; k < joinCount; ++k) {
+            if (joinFrom[k] == index) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto indexOf = [&](const LoadedSample* entry) {
+        return static_cast<std::size_t>(entry - table_.entries);
     };
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const LoadedSample* entry = table_.findLoadedSample(previous[i]);
-        if (!entry || entry->data == nullptr) {
+        if (!entry || handled(indexOf(entry)) || awaiting_[indexOf(entry)]) {
             continue;
         }
-        const auto index = static_cast<std::size_t>(entry - table_.entries);
-        if (pickedIndex(index) < count || awaiting_[index] || keyTaken(followed[i])) {
-            continue;
+        const std::size_t index = indexOf(entry);
+        std::size_t target = kLoadedSampleCount;
+        for (std::size_t k = 0; k < pickedCount && target == kLoadedSampleCount; ++k) {
+            target = sameAudio(keys[k], followed[i]) ? picked[k] : target;
         }
-        picked[count] = index;
-        keys[count++] = followed[i];
+        const bool toPicked = target != kLoadedSampleCount;
+        // An entry holding the new audio already has the tempo followed: its own slots stay as they are.
+        if (const LoadedSample* holder = table_.findLoadedSample(followed[i])) {
+            if (holder->data == nullptr || awaiting_[indexOf(holder)]) {
+                continue;
+            }
+            target = indexOf(holder);
+        }
+        if (target != kLoadedSampleCount) {
+            joinFrom[joinCount] = index;
+            joinTo[joinCount] = target;
+            joinsPicked[joinCount++] = toPicked;
+        } else if (entry->data != nullptr) {
+            picked[pickedCount] = index;
+            keys[pickedCount++] = followed[i];
+        }
     }
-    if (count == 0) {
+    if (pickedCount + joinCount == 0) {
         return;
     }
-    prepareSamples({}, {keys, count}, UINT64_MAX);
+    if (pickedCount > 0) {
+        prepareSamples({}, {keys, pickedCount}, UINT64_MAX);
+    }
+    // Per swap of the mailbox, in its order: the entry, and what its new audio took of the budget.
     std::size_t swapped[kLoadedSampleCount];
     PreparedSamples::Taken taken[kLoadedSampleCount];
     std::size_t swapCount = 0;
-    for (std::size_t k = 0; k < count; ++k) {
+    const auto swappedIndex = [&](std::size_t index) {
+        for (std::size_t k = 0; k < swapCount; ++k) {
+            if (swapped[k] == index) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t k = 0; k < pickedCount; ++k) {
         LoadedSample& entry = table_.entries[picked[k]];
         LoadedSample incoming{};
         incoming.header = entry.header;
         incoming.key = keys[k];
         const PreparedSamples::Taken took = prepared_.take(incoming);
         if (!took.planned || took.deferred || incoming.data == nullptr) {
-            // Nothing to exchange (no file, a failed read): the guarded change below deals with the slots.
+            // Nothing to exchange (no file, a failed read): the guarded change deals with the slots.
             freeSampleAudio(incoming);
             convertedAudio_.release(took.convertedBytes);
             continue;
@@ -75,18 +106,23 @@ void ContentLibrary::swapFollowed(std::vector<int>& slots, std::vector<SlotSelec
         taken[swapCount++] = took;
     }
     prepared_.clear();
+    const std::size_t replaced = swapCount;
+    for (std::size_t k = 0; k < joinCount; ++k) {
+        // An entry joins one that holds its new audio, or one that gets it in this exchange.
+        if (joinsPicked[k] && !swappedIndex(joinTo[k])) {
+            continue;
+        }
+        swaps_.addJoin(table_.entries[joinFrom[k]], table_.entries[joinTo[k]]);
+        swapped[swapCount] = joinFrom[k];
+        taken[swapCount++] = {};
+    }
     if (swapCount == 0) {
         return;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const LoadedSample* entry = table_.findLoadedSample(previous[i]);
-        const auto index = entry ? static_cast<std::size_t>(entry - table_.entries) : kLoadedSampleCount;
-        bool exchanged = false;
-        for (std::size_t k = 0; k < swapCount; ++k) {
-            exchanged = exchanged || swapped[k] == index;
-        }
-        if (exchanged) {
+        if (entry && swappedIndex(indexOf(entry))) {
             swaps_.setSelection(slots[i], followed[i]);
         } else {
             slots[kept] = slots[i];
@@ -107,16 +143,21 @@ void ContentLibrary::swapFollowed(std::vector<int>& slots, std::vector<SlotSelec
         // No block came (or this is the audio thread between two): once the guard is held no block renders,
         // so the exchange is either made already or made here.
         AudioGuardScope scope(guard_);
-        swaps_.applyPosted(program_, [this](const LoadedSample& sample, std::int32_t previousLength) {
-            if (hooks_.moveSampleVoices) {
-                hooks_.moveSampleVoices(hooks_.owner, sample, previousLength);
-            }
-        });
+        swaps_.applyPosted(
+            program_, [this](const LoadedSample& from, const LoadedSample& to, std::int32_t previousLength) {
+                if (hooks_.moveSampleVoices) {
+                    hooks_.moveSampleVoices(hooks_.owner, from, to, previousLength);
+                }
+            });
     }
     // Acknowledged: nothing reads the audio that went out any more.
-    for (int k = 0; k < swaps_.count(); ++k) {
-        freeSampleAudio(swaps_.swap(k).outgoing);
+    for (std::size_t k = 0; k < swapCount; ++k) {
         const std::size_t index = swapped[k];
+        if (k >= replaced) {
+            freeEntryAudio(index); // the entry joined another and has no holders left
+            continue;
+        }
+        freeSampleAudio(swaps_.swap(static_cast<int>(k)).outgoing);
         convertedAudio_.release(std::exchange(heldConverted_[index], taken[k].convertedBytes));
         overBudget_[index] = taken[k].overBudget;
     }

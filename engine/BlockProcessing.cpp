@@ -75,9 +75,10 @@ void SoundEngine::process(float* const* outputs, std::int32_t frames, const Host
     applyVoiceReset();
     // New audio the control side prepared goes in here, between two blocks, so no block is skipped for it.
     if (swaps_ != nullptr) {
-        swaps_->applyPosted(program_, [this](const LoadedSample& sample, std::int32_t previousLength) {
-            voices_.moveSampleVoices(sample, previousLength);
-        });
+        swaps_->applyPosted(
+            program_, [this](const LoadedSample& from, const LoadedSample& to, std::int32_t previousLength) {
+                voices_.moveSampleVoices(from, to, previousLength);
+            });
     }
     sampleRate_ = sampleRate();
     rateFactor_ = 44100.0f / sampleRate_;

@@ -80,8 +80,9 @@ void SoundEngine::stopSampleVoices(const LoadedSample& sample) {
     publishVoiceViews();
 }
 
-void SoundEngine::moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength) {
-    voices_.moveSampleVoices(sample, previousLength);
+void SoundEngine::moveSampleVoices(const LoadedSample& from, const LoadedSample& to,
+                                   std::int32_t previousLength) {
+    voices_.moveSampleVoices(from, to, previousLength);
     publishVoiceViews();
 }
 

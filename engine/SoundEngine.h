@@ -72,7 +72,7 @@ public:
     void stopSampleVoices(const LoadedSample& sample); // OFF
     void stopAllVoices();                              // OFF
     // OFF (under the guard) and RT: see VoiceBank::moveSampleVoices.
-    void moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength);
+    void moveSampleVoices(const LoadedSample& from, const LoadedSample& to, std::int32_t previousLength);
 
     // Editor state the engine consults and leaves for the editor to poll.
     void setEditorOpen(bool open);                                                  // CT

@@ -60,16 +60,18 @@ void VoiceBank::stopSampleVoices(const LoadedSample& sample) {
     }
 }
 
-void VoiceBank::moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength) {
-    const std::int32_t length = sample.header.length;
+void VoiceBank::moveSampleVoices(const LoadedSample& from, const LoadedSample& to,
+                                 std::int32_t previousLength) {
+    const std::int32_t length = to.header.length;
     for (Voice& voice : voices_) {
-        if (voice.state == VoiceState::Idle || voice.sample != &sample) {
+        if (voice.state == VoiceState::Idle || voice.sample != &from) {
             continue;
         }
-        if (sample.data == nullptr || length < 1 || previousLength < 1) {
+        if (to.data == nullptr || length < 1 || previousLength < 1) {
             stop(voice);
             continue;
         }
+        voice.sample = &to;
         // The ratio of the lengths is that of the tempos: a loop keeps its place in the bar.
         const double ratio = static_cast<double>(length) / static_cast<double>(previousLength);
         const auto scaled = [ratio](float point) { return static_cast<float>(point * ratio); };

@@ -28,10 +28,10 @@ public:
     void stopHeldSlotVoices(int slot);
     void stopSampleVoices(const LoadedSample& sample);
     void stopAllVoices();
-    // RT at the top of a block, or OFF: the voices playing `sample`, whose audio has just been replaced by
-    // a conversion of the same recording `previousLength` frames long, go on at the same place of the new
-    // audio: every position scaled by the ratio of the lengths. Without new audio they stop.
-    void moveSampleVoices(const LoadedSample& sample, std::int32_t previousLength);
+    // RT at the top of a block, or OFF: the voices playing `from`, previousLength frames long, go on at the
+    // same place of `to`, another conversion of the same recording (the same entry with new audio, or
+    // another entry): every position scaled by the ratio of the lengths. Without audio in `to` they stop.
+    void moveSampleVoices(const LoadedSample& from, const LoadedSample& to, std::int32_t previousLength);
 
 private:
     static void stop(Voice& voice);

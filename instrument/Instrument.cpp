@@ -22,8 +22,9 @@ ContentHooks Instrument::contentHooks(Instrument* self) {
     hooks.stopSampleVoices = [](void* owner, const LoadedSample& sample) {
         static_cast<Instrument*>(owner)->soundEngine_.stopSampleVoices(sample);
     };
-    hooks.moveSampleVoices = [](void* owner, const LoadedSample& sample, int previousLength) {
-        static_cast<Instrument*>(owner)->soundEngine_.moveSampleVoices(sample, previousLength);
+    hooks.moveSampleVoices = [](void* owner, const LoadedSample& from, const LoadedSample& to,
+                                int previousLength) {
+        static_cast<Instrument*>(owner)->soundEngine_.moveSampleVoices(from, to, previousLength);
     };
     hooks.setEditorCursor = [](void* owner, int kind) {
         static_cast<Instrument*>(owner)->setEditorCursor(kind);

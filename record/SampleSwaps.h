@@ -18,18 +18,26 @@ namespace kuvaro {
 class SampleSwaps {
 public:
     // One entry's exchange: its new header, key and audio (the entry keeps its holders), and, once applied,
-    // what went out.
+    // what went out. Or, with `joined`, the entry's holders and voices go over to that entry, which holds
+    // their new audio already, and the entry is left without holders, its audio for the control side to free.
     struct Swap {
         LoadedSample* entry;
         LoadedSample incoming;
         LoadedSample outgoing;
+        LoadedSample* joined;
     };
 
     // CT, by one thread at a time (the content library's lock), while nothing is posted: the exchange being
     // filled, an entry (at most one table's worth) and a slot at a time. Emptied by clear().
     void addSwap(LoadedSample& entry, const LoadedSample& incoming) {
         if (count_ < kLoadedSampleCount) {
-            swaps_[count_++] = Swap{&entry, incoming, LoadedSample{}};
+            swaps_[count_++] = Swap{&entry, incoming, LoadedSample{}, nullptr};
+        }
+    }
+    // After the swaps of the entries it may join.
+    void addJoin(LoadedSample& entry, LoadedSample& joined) {
+        if (count_ < kLoadedSampleCount) {
+            swaps_[count_++] = Swap{&entry, LoadedSample{}, LoadedSample{}, &joined};
         }
     }
     void setSelection(int slot, const SlotSelection& selection) {
@@ -53,8 +61,9 @@ public:
     }
 
     // RT at the top of a block (inside the guard's block bracket), or OFF under the guard: applies a posted
-    // exchange once, calling moved(entry, previousLength) for each entry so that voices playing it follow
-    // the new audio. False when nothing was posted (or it was applied already).
+    // exchange once, calling moved(from, to, previousLength) for each entry so that voices playing `from`
+    // (previousLength frames long) follow the new audio in `to` (the same entry, or the one it joined).
+    // False when nothing was posted (or it was applied already).
     template <typename Moved> bool applyPosted(Program& program, Moved&& moved) {
         std::int32_t expected = kPosted;
         if (!state_.compare_exchange_strong(expected, kApplying, std::memory_order_acquire)) {
@@ -62,11 +71,17 @@ public:
         }
         for (int i = 0; i < count_; ++i) {
             Swap& swap = swaps_[i];
+            if (swap.joined != nullptr) {
+                swap.joined->refCount += swap.entry->refCount;
+                swap.entry->refCount = 0;
+                moved(*swap.entry, *swap.joined, swap.entry->header.length);
+                continue;
+            }
             swap.outgoing = *swap.entry;
             const std::int32_t holders = swap.entry->refCount;
             *swap.entry = swap.incoming;
             swap.entry->refCount = holders;
-            moved(*swap.entry, swap.outgoing.header.length);
+            moved(*swap.entry, *swap.entry, swap.outgoing.header.length);
         }
         for (int slot = 0; slot < kSlotCount; ++slot) {
             if (changed_[slot]) {

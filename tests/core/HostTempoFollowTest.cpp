@@ -212,23 +212,34 @@ TEST_F(HostTempoFollowTest, ATwoBarLoopAt120PlaysTwoBarsAtTheHostsTempo) {
 }
 
 // The new audio goes in between two blocks: through a tempo change no block is skipped, a slot already at the
-// tempo (on outputs 3+4) sounds bit for bit as it does with the switch off, and the loop held on the slot
-// that converts (outputs 1+2) goes on in its new audio instead of being cut. On the worker (a host playing in
-// real time) and on the audio thread between two blocks (offline).
+// tempo (on outputs 3+4) sounds bit for bit as it does with the switch off, and the loops held on the slots
+// that follow go on in their new audio instead of being cut: the one converted (outputs 1+2), one whose new
+// audio is that conversion too (outputs 5+6), and one whose new audio the steady slot holds already (7+8).
+// On the worker (a host playing in real time) and on the audio thread between two blocks (offline).
 TEST_F(HostTempoFollowTest, ATempoChangeSwapsTheNewAudioInWithoutASkippedBlock) {
     constexpr int kSteadySlot = 24;
+    constexpr int kMeetingSlot = 2;
+    constexpr int kJoiningSlot = 3;
     const auto setUp = [](PlayerPlugin& target, bool follow) {
         ContentLibrary& library = target.instrument().content();
         const SlotSelection own = library.slotSelection(0);
         library.placeSlotCopy(kSteadySlot, 0);
         // A fifth up: audio of its own, which the converted slot's does not meet.
         library.retuneSlot(kSteadySlot, 100.0f, own.transpose + 7, own.fineTune, own.stretchMode, false);
-        target.setParameter(parameterIndex(kSteadySlot, Outpu), 1.0f); // outputs 3+4
+        library.placeSlotCopy(kMeetingSlot, 0);
+        library.retuneSlot(kMeetingSlot, 110.0f, own.transpose, own.fineTune, own.stretchMode, false);
+        library.placeSlotCopy(kJoiningSlot, kSteadySlot);
+        library.retuneSlot(kJoiningSlot, 90.0f, own.transpose + 7, own.fineTune, own.stretchMode, false);
+        target.setParameter(parameterIndex(kSteadySlot, Outpu), 1.0f);  // outputs 3+4
+        target.setParameter(parameterIndex(kMeetingSlot, Outpu), 2.0f); // 5+6
+        target.setParameter(parameterIndex(kJoiningSlot, Outpu), 3.0f); // 7+8
         target.setParameter(kHostTempoParameter, follow ? 1.0f : 0.0f);
-        const std::uint8_t bytes[2][3] = {{0x90, kFirstSlotNote, 100},
-                                          {0x90, kFirstSlotNote + kSteadySlot, 100}};
-        const MidiMessage notes[2] = {makeMidiMessage(0, bytes[0], 3), makeMidiMessage(0, bytes[1], 3)};
-        target.instrument().processMidi(notes, 2);
+        std::vector<MidiMessage> notes;
+        for (const int slot : {0, kSteadySlot, kMeetingSlot, kJoiningSlot}) {
+            const std::uint8_t bytes[3] = {0x90, static_cast<std::uint8_t>(kFirstSlotNote + slot), 100};
+            notes.push_back(makeMidiMessage(0, bytes, 3));
+        }
+        target.instrument().processMidi(notes.data(), static_cast<int>(notes.size()));
     };
     const auto sounds = [](const std::vector<float>& channel) {
         return std::any_of(channel.begin(), channel.end(), [](float v) { return v != 0.0f; });
@@ -253,7 +264,7 @@ TEST_F(HostTempoFollowTest, ATempoChangeSwapsTheNewAudioInWithoutASkippedBlock) 
             following.processReplacing(nullptr, pointers, kBlock);
             hostTime.samplePos += kBlock;
             skipped += following.instrument().audioGuard().skipped() ? 1 : 0;
-            cut += sounds(buffers[0]) ? 0 : 1;
+            cut += sounds(buffers[0]) && sounds(buffers[4]) && sounds(buffers[6]) ? 0 : 1;
             steady.push_back(buffers[2]);
             steady.push_back(buffers[3]);
             after += following.instrument().followedHostTempo() == 100.0f ? 1 : 0;
@@ -264,8 +275,13 @@ TEST_F(HostTempoFollowTest, ATempoChangeSwapsTheNewAudioInWithoutASkippedBlock) 
         const LoadedSample* sample = following.instrument().content().samples().findLoadedSample(followed);
         ASSERT_NE(sample, nullptr);
         EXPECT_NEAR(sample->header.length, 211680, 1);
+        EXPECT_EQ(sample->refCount, 2) << "slot 0 and the slot that met it";
+        const LoadedSample* steadySample = following.instrument().content().samples().findLoadedSample(
+            following.instrument().content().slotSelection(kJoiningSlot));
+        ASSERT_NE(steadySample, nullptr);
+        EXPECT_EQ(steadySample->refCount, 2) << "the steady slot and the one that joined it";
         EXPECT_EQ(skipped, 0) << "blocks the guard kept out";
-        EXPECT_EQ(cut, 0) << "silent blocks of the loop on the slot that converted";
+        EXPECT_EQ(cut, 0) << "silent blocks of the loops on the slots that followed";
 
         PlayerPlugin reference{tempoHost};
         reference.setSampleRate(44100.0f);

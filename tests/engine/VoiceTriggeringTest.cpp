@@ -300,8 +300,8 @@ TEST(VoiceStops, ResetAndZeroVoicesClearEverything) {
 
 // A posted exchange goes in at the top of the next block: the slot's selection and the entry's audio change
 // together, and a voice playing the entry goes on at the same place of the new audio (every point scaled by
-// the lengths' ratio), forward and reverse; a voice on another slot is left alone, and an exchange for no
-// audio stops the entry's voices.
+// the lengths' ratio), forward and reverse; a voice on another slot is left alone until its entry joins the
+// exchanged one, and an exchange for no audio stops the entry's voices.
 TEST(SampleSwap, TheNextBlockSwapsTheAudioAndMovesItsVoices) {
     for (const float rever : {0.0f, 1.0f}) {
         SCOPED_TRACE(rever);
@@ -349,7 +349,24 @@ TEST(SampleSwap, TheNextBlockSwapsTheAudioAndMovesItsVoices) {
         EXPECT_NE(fx.output(0)[0], 0.0f);
         EXPECT_EQ(fx.engine->voices()[1].position, other.position + 1.0) << "another slot's voice";
 
-        // Applied once: a block after it changes nothing more; an exchange for no audio stops the voice.
+        // Slot 25's entry joins slot 24's, whose audio its slot now names: its voice goes over at the same
+        // place.
+        swaps.clear();
+        const Voice joining = fx.engine->voices()[1];
+        swaps.addJoin(fx.table.entries[25], fx.table.entries[24]);
+        swaps.setSelection(25, incoming.key);
+        swaps.post();
+        fx.clearOutputs(1);
+        fx.engine->process(fx.outputs(), 1);
+        ASSERT_TRUE(swaps.applied());
+        EXPECT_EQ(fx.table.entries[25].refCount, 0);
+        EXPECT_EQ(fx.table.entries[24].refCount, 2);
+        EXPECT_EQ(fx.table.findLoadedSample(fx.program.selections[25]), &fx.table.entries[24]);
+        EXPECT_EQ(fx.engine->voices()[1].sample, &fx.table.entries[24]);
+        EXPECT_EQ(fx.engine->voices()[1].wrapPoint, joining.wrapPoint * 1.5f);
+        EXPECT_NEAR(fx.engine->voices()[1].position, joining.position * 1.5 + 1.0, 1e-9);
+
+        // An exchange for no audio stops the entry's voices.
         swaps.clear();
         LoadedSample silent = fx.table.entries[24];
         silent.data = nullptr;
@@ -359,7 +376,7 @@ TEST(SampleSwap, TheNextBlockSwapsTheAudioAndMovesItsVoices) {
         fx.clearOutputs(1);
         fx.engine->process(fx.outputs(), 1);
         EXPECT_EQ(fx.engine->voices()[0].state, VoiceState::Idle);
-        EXPECT_NE(fx.engine->voices()[1].state, VoiceState::Idle);
+        EXPECT_EQ(fx.engine->voices()[1].state, VoiceState::Idle);
     }
 }
 
