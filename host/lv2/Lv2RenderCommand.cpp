@@ -131,6 +131,8 @@ int runLv2Render(const Lv2RenderOptions& options, std::ostream& out, std::ostrea
     if (!chunk.empty() && plugin.restore({{kProgramKey, LV2_ATOM__Chunk, chunk}}) != 0) {
         return fail("the plug-in did not restore the program as its state");
     }
+    // Rendering to a file runs faster than real time: the plug-in may make a block wait for work it needs.
+    plugin.setFreeWheeling(true);
     plugin.activate();
 
     const auto outputs = static_cast<int>(plugin.audioOutputs());
