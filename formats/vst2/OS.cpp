@@ -65,7 +65,8 @@ bool OS::getParameterProperties(std::int32_t index, VstParameterProperties* prop
     if (index == kHostTempoParameter) {
         std::snprintf(properties->label, sizeof properties->label, "%s", kHostTempoName);
         // The short label holds seven characters and its NUL: "HostTem".
-        std::snprintf(properties->shortLabel, sizeof properties->shortLabel, "%s", kHostTempoShortName);
+        std::snprintf(properties->shortLabel, sizeof properties->shortLabel, "%.*s",
+                      static_cast<int>(sizeof properties->shortLabel - 1), kHostTempoShortName);
         properties->flags = kVstParameterIsSwitch;
         return true;
     }
