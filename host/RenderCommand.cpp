@@ -115,56 +115,37 @@ private:
 } // namespace
 
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
-    for (int i = 0; i < argc; ++i) {
-        const SettingParse setting = parseRenderSetting(argc, argv, i, options, error);
-        if (setting != SettingParse::NotASetting) {
-            if (setting == SettingParse::Failed) {
-                return false;
-            }
-            continue;
+    const auto own = [&](const std::string& arg, int& i, std::string& why) {
+        if (arg != "--max-length" && arg != "--tempo" && arg != "--outputs") {
+            return SettingParse::NotASetting;
         }
-        const std::string arg = argv[i];
-        const char* text = nullptr;
+        const char* text = optionValue(argc, argv, i, why);
         double number = 0.0;
+        if (!text) {
+            return SettingParse::Failed;
+        }
         if (arg == "--max-length") {
-            if (!(text = optionValue(argc, argv, i, error)) ||
-                !parseNumber(text, 1, kMaxSongSecondsLimit, number)) {
-                error = error.empty()
-                            ? "--max-length takes 1 to " +
-                                  std::to_string(static_cast<long long>(kMaxSongSecondsLimit)) + " seconds"
-                            : error;
-                return false;
+            if (!parseNumber(text, 1, kMaxSongSecondsLimit, number)) {
+                why = "--max-length takes 1 to " +
+                      std::to_string(static_cast<long long>(kMaxSongSecondsLimit)) + " seconds";
+                return SettingParse::Failed;
             }
             options.maxSeconds = number;
         } else if (arg == "--tempo") {
-            if (!(text = optionValue(argc, argv, i, error)) || !parseNumber(text, 10, 1000, number)) {
-                error = error.empty() ? "--tempo takes a tempo of 10 to 1000 BPM" : error;
-                return false;
+            if (!parseNumber(text, 10, 1000, number)) {
+                why = "--tempo takes a tempo of 10 to 1000 BPM";
+                return SettingParse::Failed;
             }
             options.tempo = number;
-        } else if (arg == "--outputs") {
-            if (!(text = optionValue(argc, argv, i, error))) {
-                return false;
-            }
-            if (std::strcmp(text, "8") == 0) {
-                options.mixdown = false;
-            } else if (std::strcmp(text, "mix") == 0) {
-                options.mixdown = true;
-            } else {
-                error = "--outputs takes 8 or mix";
-                return false;
-            }
-        } else if (!arg.empty() && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.plugin.empty()) {
-            options.plugin = arg;
+        } else if (std::strcmp(text, "8") == 0 || std::strcmp(text, "mix") == 0) {
+            options.mixdown = std::strcmp(text, "mix") == 0;
         } else {
-            error = "unexpected argument " + arg;
-            return false;
+            why = "--outputs takes 8 or mix";
+            return SettingParse::Failed;
         }
-    }
-    return checkRenderSettings(options, options.plugin, "PLUGIN", error);
+        return SettingParse::Taken;
+    };
+    return parseRenderLine(argc, argv, options, options.plugin, "PLUGIN", own, error);
 }
 
 int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {

@@ -9,11 +9,6 @@
 #include <cstdlib>
 
 namespace kuvaro::host {
-namespace {
-
-constexpr std::size_t kMaxChunkFile = 16u << 20;
-
-} // namespace
 
 bool parseNumber(const char* text, double low, double high, double& value) {
     char* end = nullptr;
@@ -28,6 +23,10 @@ const char* optionValue(int argc, char** argv, int& i, std::string& error) {
     }
     return argv[++i];
 }
+
+namespace {
+
+constexpr std::size_t kMaxChunkFile = 16u << 20;
 
 SettingParse parseRenderSetting(int argc, char** argv, int& i, RenderSettings& settings, std::string& error) {
     const std::string arg = argv[i];
@@ -69,9 +68,9 @@ SettingParse parseRenderSetting(int argc, char** argv, int& i, RenderSettings& s
     return SettingParse::Taken;
 }
 
-bool checkRenderSettings(const RenderSettings& settings, const std::string& plugin, const char* what,
+bool checkRenderSettings(const RenderSettings& settings, const std::string& target, const char* what,
                          std::string& error) {
-    if (plugin.empty() || settings.midi.empty() || settings.out.empty()) {
+    if (target.empty() || settings.midi.empty() || settings.out.empty()) {
         error = std::string("render needs ") + what + ", --midi SONG.mid and --out OUT.wav";
         return false;
     }
@@ -80,6 +79,35 @@ bool checkRenderSettings(const RenderSettings& settings, const std::string& plug
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool parseRenderLine(int argc, char** argv, RenderSettings& settings, std::string& target, const char* what,
+                     const OwnOptions& own, std::string& error) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        SettingParse parsed = parseRenderSetting(argc, argv, i, settings, error);
+        if (parsed == SettingParse::NotASetting) {
+            parsed = own(arg, i, error);
+        }
+        if (parsed == SettingParse::Failed) {
+            return false;
+        }
+        if (parsed == SettingParse::Taken) {
+            continue;
+        }
+        if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (!target.empty()) {
+            error = "unexpected argument " + arg;
+            return false;
+        }
+        target = arg;
+    }
+    return checkRenderSettings(settings, target, what, error);
 }
 
 bool readRenderSong(const RenderSettings& settings, double maxSeconds, RenderSong& song, std::string& error) {

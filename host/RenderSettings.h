@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,16 @@ bool parseNumber(const char* text, double low, double high, double& value);
 // The value after the option at argv[i], moving i to it; null with error set when the line ends first.
 const char* optionValue(int argc, char** argv, int& i, std::string& error);
 
+// What an option of one command's own did: taken (with its value, i moved past it), not one of its own, or
+// refused (error says why).
 enum class SettingParse { Taken, NotASetting, Failed };
-// Takes the option at argv[i] (and its value, moving i) when it is one of the shared settings; Failed with
-// error saying what is wrong with its value.
-SettingParse parseRenderSetting(int argc, char** argv, int& i, RenderSettings& settings, std::string& error);
+using OwnOptions = std::function<SettingParse(const std::string& option, int& i, std::string& error)>;
 
-// Whether the command line named the plug-in (what, in the usage's words) and the settings a render needs,
-// without a clash: false with error saying what is missing or clashing.
-bool checkRenderSettings(const RenderSettings& settings, const std::string& plugin, const char* what,
-                         std::string& error);
+// Reads a render command line: the shared settings, the options `own` takes, and one argument naming what
+// renders (into target; `what` names it in messages). False with error saying what is wrong, missing or
+// clashing.
+bool parseRenderLine(int argc, char** argv, RenderSettings& settings, std::string& target, const char* what,
+                     const OwnOptions& own, std::string& error);
 
 // What a render plays: the song's messages in time order, the frames it lasts with its tail, and the program
 // to restore (empty for the plug-in's default) with its name from a program file.

@@ -21,32 +21,18 @@ constexpr const char* kProgramKey = "urn:halvo:kuvaro#program";
 } // namespace
 
 bool parseLv2RenderOptions(int argc, char** argv, Lv2RenderOptions& options, std::string& error) {
-    for (int i = 0; i < argc; ++i) {
-        const SettingParse setting = parseRenderSetting(argc, argv, i, options, error);
-        if (setting != SettingParse::NotASetting) {
-            if (setting == SettingParse::Failed) {
-                return false;
-            }
-            continue;
+    const auto own = [&](const std::string& arg, int& i, std::string& why) {
+        if (arg != "--save-chunk" && arg != "--uri") {
+            return SettingParse::NotASetting;
         }
-        const std::string arg = argv[i];
-        if (arg == "--save-chunk" || arg == "--uri") {
-            const char* value = optionValue(argc, argv, i, error);
-            if (!value) {
-                return false;
-            }
-            (arg == "--uri" ? options.uri : options.saveChunk) = value;
-        } else if (!arg.empty() && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.bundle.empty()) {
-            options.bundle = arg;
-        } else {
-            error = "unexpected argument " + arg;
-            return false;
+        const char* value = optionValue(argc, argv, i, why);
+        if (!value) {
+            return SettingParse::Failed;
         }
-    }
-    return checkRenderSettings(options, options.bundle, "BUNDLE", error);
+        (arg == "--uri" ? options.uri : options.saveChunk) = value;
+        return SettingParse::Taken;
+    };
+    return parseRenderLine(argc, argv, options, options.bundle, "BUNDLE", own, error);
 }
 
 int runLv2Render(const Lv2RenderOptions& options, std::ostream& out, std::ostream& err) {
