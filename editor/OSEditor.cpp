@@ -148,7 +148,7 @@ void OSEditor::destroyLowerPanel() {
     paramViews[Outpu] = nullptr;
 }
 
-bool OSEditor::onKeyDown(VstKeyCode& key) {
+bool OSEditor::onKeyDown(CKeyCode& key) {
     // Only an open menu takes the host's keys (Escape closes it); text fields get theirs from the window
     // system.
     return frame && frame->getGesture() && frame->onKeyDown(key) == 1;

@@ -83,7 +83,7 @@ public:
     void idle() override;
     // The host's key presses are refused, but for Escape while a menu is open; text fields get their keys
     // from the window system.
-    bool onKeyDown(VstKeyCode& key) override;
+    bool onKeyDown(CKeyCode& key) override;
 
     // Any thread: a parameter changed (through parameterChanged); posts an update while the window is open.
     void setParameter(std::int32_t index, float value);

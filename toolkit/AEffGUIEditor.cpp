@@ -43,11 +43,11 @@ void AEffGUIEditor::update() {
     }
 }
 
-bool AEffGUIEditor::onKeyDown(VstKeyCode& key) {
+bool AEffGUIEditor::onKeyDown(CKeyCode& key) {
     return frame && frame->onKeyDown(key) == 1;
 }
 
-bool AEffGUIEditor::onKeyUp(VstKeyCode& key) {
+bool AEffGUIEditor::onKeyUp(CKeyCode& key) {
     return frame && frame->onKeyUp(key) == 1;
 }
 

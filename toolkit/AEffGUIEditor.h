@@ -31,8 +31,8 @@ public:
     void* getSystemWindow() const { return systemWindow; }
     // A posted update (update()), then the frame's idle work: input, dirty views, showing them.
     virtual void idle();
-    virtual bool onKeyDown(VstKeyCode& key);
-    virtual bool onKeyUp(VstKeyCode& key);
+    virtual bool onKeyDown(CKeyCode& key);
+    virtual bool onKeyUp(CKeyCode& key);
     // Wheel steps at the pointer's position.
     virtual bool onWheel(float distance);
     // A request to draw (part of) the window, in window pixels; null for all of it.

@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Runs a file selection for a VstFileSelect record: through the host's selector when the host says it can
-// ("openFileSelector"), else through the platform's own dialog. CT.
+// Runs a file choice: through the host's own selector where the host has one (InstrumentHost::chooseFile),
+// else through the platform's dialog. CT, the user-interface thread.
 #pragma once
 
-#include "vst/VstFileSelect.h"
+#include "platform/FileChoice.h"
 
-class AudioEffectX;
+namespace kuvaro {
+class InstrumentHost;
+}
 
 class CFileSelector {
 public:
-    explicit CFileSelector(AudioEffectX* effect);
-    // Gives a host selection back to the host (closeFileSelector), which frees what it allocated.
-    ~CFileSelector();
-    CFileSelector(const CFileSelector&) = delete;
-    CFileSelector& operator=(const CFileSelector&) = delete;
+    // host: asked first; null for none (then the platform's dialog alone).
+    explicit CFileSelector(kuvaro::InstrumentHost* host) : host(host) {}
 
-    // The number of files chosen (the paths are in the record), 0 when cancelled or impossible.
-    int run(VstFileSelect* select);
-    bool usedHostSelector() const { return hostSelect != nullptr; }
+    // The number of files chosen into the choice's result, 0 when cancelled or when no dialog can be shown,
+    // -1 when the host's selector found no room for the result.
+    int run(const kuvaro::FileChoice& choice);
+    // Whether the last run went to the host's selector.
+    bool usedHostSelector() const { return hostSelector; }
 
 private:
-    AudioEffectX* effect;
-    VstFileSelect* hostSelect = nullptr;
+    kuvaro::InstrumentHost* host;
+    bool hostSelector = false;
 };

@@ -385,7 +385,7 @@ bool CFrame::onWheelEvent(const CPoint& windowPoint, float distance) {
     return handled;
 }
 
-std::int32_t CFrame::onKeyDown(VstKeyCode& key) {
+std::int32_t CFrame::onKeyDown(CKeyCode& key) {
     if (gesture) {
         bool taken = false;
         gestureStep([&](MouseTracker& tracker, CDrawContext*) { taken = tracker.onKey(key); });
@@ -403,7 +403,7 @@ std::int32_t CFrame::onKeyDown(VstKeyCode& key) {
     return -1;
 }
 
-std::int32_t CFrame::onKeyUp(VstKeyCode& key) {
+std::int32_t CFrame::onKeyUp(CKeyCode& key) {
     return focusView ? focusView->onKeyUp(key) : -1;
 }
 

@@ -79,8 +79,8 @@ public:
     void onMove(const CPoint& where, int buttons);
     void onRelease(const CPoint& where, int buttons);
     bool onWheelEvent(const CPoint& where, float distance);
-    std::int32_t onKeyDown(VstKeyCode& key) override;
-    std::int32_t onKeyUp(VstKeyCode& key) override;
+    std::int32_t onKeyDown(CKeyCode& key) override;
+    std::int32_t onKeyUp(CKeyCode& key) override;
     void onExpose(const CRect& area);
 
     // Starts a gesture of `owner` at the event being delivered (its steps then get every later event until

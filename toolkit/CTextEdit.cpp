@@ -3,8 +3,8 @@
 
 #include "toolkit/CDrawContext.h"
 #include "toolkit/CFrame.h"
+#include "toolkit/KitTypes.h"
 #include "toolkit/draw/FontRaster.h"
-#include "vst/AEffEditor.h"
 
 #include <cstring>
 
@@ -146,7 +146,7 @@ void CTextEdit::endEdit(bool keep) {
     }
 }
 
-std::int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
+std::int32_t CTextEdit::onKeyDown(CKeyCode& key) {
     if (!editing) {
         return -1;
     }

@@ -39,11 +39,11 @@ bool CView::onWheel(CDrawContext*, const CPoint&, float) {
     return false;
 }
 
-std::int32_t CView::onKeyDown(VstKeyCode&) {
+std::int32_t CView::onKeyDown(CKeyCode&) {
     return -1;
 }
 
-std::int32_t CView::onKeyUp(VstKeyCode&) {
+std::int32_t CView::onKeyUp(CKeyCode&) {
     return -1;
 }
 

@@ -6,7 +6,7 @@
 #include "toolkit/CBaseObject.h"
 #include "toolkit/CDrawContext.h"
 #include "toolkit/CGeometry.h"
-#include "vst/AEffEditor.h"
+#include "toolkit/KitTypes.h"
 
 #include <cstdint>
 
@@ -26,8 +26,8 @@ public:
     // Wheel steps at `where`: positive away from the user. True when handled.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
     // Keys while the view has the focus: 1 when handled, -1 when not.
-    virtual std::int32_t onKeyDown(VstKeyCode& key);
-    virtual std::int32_t onKeyUp(VstKeyCode& key);
+    virtual std::int32_t onKeyDown(CKeyCode& key);
+    virtual std::int32_t onKeyUp(CKeyCode& key);
     // A message from another view (`message` points at a record both sides know); 0 when not understood.
     virtual std::intptr_t notify(CView* sender, const void* message);
     virtual bool hitTest(const CPoint& where) const;

@@ -68,8 +68,16 @@ enum CCursorType : int {
     kCursorWait = 1,
 };
 
-// Virtual key codes of VstKeyCode::virt, as VST 2 hosts send them.
-enum VstVirtualKey : unsigned char {
+// A key pressed or let go, as the window backends (and a format's adapter, from its host's keys) deliver it:
+// a character key has virt 0 and its character; any other key its virtual code.
+struct CKeyCode {
+    std::int32_t character;
+    unsigned char virt;     // CVirtualKey, 0 for a character key
+    unsigned char modifier; // CModifierKey bits
+};
+
+// The kit's virtual key codes (CKeyCode::virt).
+enum CVirtualKey : unsigned char {
     VKEY_BACK = 1,
     VKEY_TAB = 2,
     VKEY_CLEAR = 3,
@@ -91,8 +99,8 @@ enum VstVirtualKey : unsigned char {
     VKEY_DELETE = 22,
 };
 
-// Modifier bits of VstKeyCode::modifier, as VST 2 hosts send them.
-enum VstModifierKey : unsigned char {
+// Modifier bits of CKeyCode::modifier.
+enum CModifierKey : unsigned char {
     MODIFIER_SHIFT = 1,
     MODIFIER_ALTERNATE = 2,
     MODIFIER_COMMAND = 4,

@@ -222,7 +222,7 @@ bool openMenuPopup(CFrame& frame, COptionMenu& menu, const CRect& anchor,
             state->end(tracker, {level.menu, level.hover}, context);
         }
     };
-    steps.key = [state](MouseTracker& tracker, const VstKeyCode& key) {
+    steps.key = [state](MouseTracker& tracker, const CKeyCode& key) {
         if (key.virt != VKEY_ESCAPE) {
             return false;
         }

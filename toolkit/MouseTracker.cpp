@@ -69,7 +69,7 @@ void MouseTracker::onIdle(CDrawContext* context) {
     run(steps.idle, context);
 }
 
-bool MouseTracker::onKey(const VstKeyCode& key) {
+bool MouseTracker::onKey(const CKeyCode& key) {
     return steps.key && !done ? steps.key(*this, key) : false;
 }
 

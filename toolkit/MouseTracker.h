@@ -8,7 +8,6 @@
 
 #include "toolkit/CGeometry.h"
 #include "toolkit/KitTypes.h"
-#include "vst/AEffEditor.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +31,7 @@ public:
         // A press while the gesture lasts; without it a press only changes the buttons (a moved step).
         Step pressed;
         // A key while the gesture lasts; true when taken.
-        std::function<bool(MouseTracker&, const VstKeyCode&)> key;
+        std::function<bool(MouseTracker&, const CKeyCode&)> key;
     };
 
     // `heldButtons` are the buttons whose release ends the gesture; 0 makes a gesture that lasts until
@@ -65,7 +64,7 @@ public:
     void onMove(const CPoint& at, int buttons, CDrawContext* context);
     void onRelease(const CPoint& at, int buttons, CDrawContext* context);
     void onIdle(CDrawContext* context);
-    bool onKey(const VstKeyCode& key);
+    bool onKey(const CKeyCode& key);
     void cancel(CDrawContext* context);
 
 private:

@@ -212,7 +212,7 @@ bool FileChooser::onWheel(CDrawContext*, const CPoint&, float distance) {
     return true;
 }
 
-std::int32_t FileChooser::onKeyDown(VstKeyCode& key) {
+std::int32_t FileChooser::onKeyDown(CKeyCode& key) {
     if (finished) {
         return -1;
     }

@@ -28,7 +28,7 @@ public:
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
-    std::int32_t onKeyDown(VstKeyCode& key) override;
+    std::int32_t onKeyDown(CKeyCode& key) override;
     bool hitTest(const CPoint& where) const override;
 
     // What it shows, for tests.

@@ -160,8 +160,9 @@ void writePluginTurtle(std::ostream& out) {
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:parent, ui:idleInterface, <http://lv2plug.in/ns/ext/instance-access> "
            ";\n"
-        << "    lv2:optionalFeature ui:resize, ui:touch ;\n"
-        << "    lv2:extensionData ui:idleInterface .\n";
+        << "    lv2:optionalFeature ui:resize, ui:touch, opts:options, urid:map ;\n"
+        << "    lv2:extensionData ui:idleInterface, opts:interface ;\n"
+        << "    opts:supportedOption ui:scaleFactor .\n";
 }
 
 } // namespace kuvaro::lv2

@@ -37,6 +37,10 @@ struct EditorAccess {
     // A control port's value as the host shows it now.
     void (*portEvent)(void* plugin, std::uint32_t port, float value) = nullptr;
     void (*windowSize)(void* plugin, int& width, int& height) = nullptr;
+    // The host's scale for the window (ui:scaleFactor, 1.0 is 100 %); the editor takes the nearest step it
+    // has. Before open the window opens at it; an open window is built again at it (after a gesture in
+    // progress) and asks the host for the new size.
+    void (*setScale)(void* plugin, double factor) = nullptr;
 };
 
 } // namespace kuvaro::lv2

@@ -131,6 +131,9 @@ Lv2Plugin::Lv2Plugin(const LV2_URID_Map& map) {
             width = height = 0;
         }
     };
+    access_.setScale = [](void* p, double factor) {
+        static_cast<Lv2Plugin*>(p)->instrument_->setEditorScale(factor);
+    };
     instrument_ = std::make_unique<Instrument>(this, &createOSEditor);
 }
 

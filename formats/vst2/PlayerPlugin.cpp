@@ -11,7 +11,7 @@ namespace kuvaro {
 PlayerPlugin::PlayerPlugin(audioMasterCallback audioMaster) : OS(audioMaster, &createOSEditor) {
     // The plug-in owns its VST 2 editor object, which sets the has-editor flag.
     VstEditor* hostEditor =
-        instrument().hasEditor() ? new (std::nothrow) VstEditor(this, instrument()) : nullptr;
+        instrument().hasEditor() ? new (std::nothrow) VstEditor(this, instrument(), osEditor()) : nullptr;
     if (!hostEditor) {
         constructionFailed = true;
         return;

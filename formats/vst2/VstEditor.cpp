@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "formats/vst2/VstEditor.h"
 
+#include "formats/vst2/VstKeys.h"
 #include "instrument/Instrument.h"
+#include "toolkit/AEffGUIEditor.h"
 
 #include <cstdint>
 
@@ -30,6 +32,16 @@ void VstEditor::close() {
 
 void VstEditor::idle() {
     instrument_.idleEditor();
+}
+
+bool VstEditor::onKeyDown(VstKeyCode& host) {
+    CKeyCode key;
+    return keys_ && kitKeyOf(host, key) && keys_->onKeyDown(key);
+}
+
+bool VstEditor::onKeyUp(VstKeyCode& host) {
+    CKeyCode key;
+    return keys_ && kitKeyOf(host, key) && keys_->onKeyUp(key);
 }
 
 bool VstEditor::onWheel(float distance) {

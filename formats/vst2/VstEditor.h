@@ -6,26 +6,31 @@
 
 #include "vst/AEffEditor.h"
 
+class AEffGUIEditor;
+
 namespace kuvaro {
 
 class Instrument;
 
 class VstEditor : public AEffEditor {
 public:
-    VstEditor(AudioEffect* effect, Instrument& instrument) : AEffEditor(effect), instrument_(instrument) {}
+    // keys: the instrument's editor window as the kit's editor, which takes the host's keys; null for none.
+    VstEditor(AudioEffect* effect, Instrument& instrument, AEffGUIEditor* keys)
+        : AEffEditor(effect), instrument_(instrument), keys_(keys) {}
 
     // The window's size now (it grows when the editor expands).
     bool getRect(ERect** rect) override;
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
-    // The host's keys are refused: the editor's text fields get their keys from the window system.
-    bool onKeyDown(VstKeyCode&) override { return false; }
-    bool onKeyUp(VstKeyCode&) override { return false; }
+    // The host's keys in the kit's codes, to the editor (which decides what it takes).
+    bool onKeyDown(VstKeyCode& key) override;
+    bool onKeyUp(VstKeyCode& key) override;
     bool onWheel(float distance) override;
 
 private:
     Instrument& instrument_;
+    AEffGUIEditor* keys_;
     ERect rect_{};
 };
 

@@ -11,12 +11,13 @@ namespace kuvaro::own {
 namespace {
 
 // Window lengths at 44.1 and 48 kHz, doubled at each doubling of the rate beyond. Partials of bass notes and
-// low chords lie 15..40 Hz apart, which only long windows separate; hits want short ones. The faster mode
-// uses a long window up to 3 kHz and a short one for the top; the finer one a longer window still for the
-// bass, two middle ones, and a short one for the top. Near onsets the longer windows fall silent and the
-// shorter ones play their frequencies.
+// low chords lie 15..40 Hz apart, which only long windows separate; hits want short ones. Both modes take
+// the bass through the longest window; the faster one then a long window up to 3 kHz and a short one for the
+// top, the finer one two middle ones and a short one for the top. Near onsets the longer windows fall silent
+// and the shorter ones play their frequencies.
 constexpr BandSettings fasterBands[] = {
-    {8192, 0.0, 3000.0},
+    {16384, 0.0, 450.0},
+    {8192, 450.0, 3000.0},
     {1024, 3000.0, 0.0},
 };
 constexpr BandSettings finerBands[] = {

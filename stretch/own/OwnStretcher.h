@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One whole conversion by our own engine: the recording is taken in, studied for onsets and then rendered
 // at the new length and pitch, frame after frame. The pitch moves by resampling, before the stretch when it
-// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in two bands of
+// goes up (fewer frames to stretch) and after it when it goes down; the stretch runs in three bands of
 // different window lengths (the faster mode) or in four (the finer one). Threads: CT, one stretcher a
 // conversion, on the conversion's thread; conversions run side by side.
 #pragma once

@@ -62,6 +62,6 @@ int ownDelay(double, double, double, int, float) {
 } // namespace
 
 const StretchEngine ownStretchEngine{
-    "own", "own / 2", &stateSizeOf<OwnState>, &ownDelay, &processWith<OwnState>, &releaseWith<OwnState>};
+    "own", "own / 3", &stateSizeOf<OwnState>, &ownDelay, &processWith<OwnState>, &releaseWith<OwnState>};
 
 } // namespace kuvaro

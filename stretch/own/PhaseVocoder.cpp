@@ -14,6 +14,8 @@ constexpr float twoPi = 2.0f * pi;
 constexpr float peakFloor = 1e-8f;
 // The outline that formant correction moves keeps detail down to about this width of the recording.
 constexpr double envelopeResolutionHz = 350.0;
+// A partial counts as steady where its level changed by less than this factor (3 dB) over one hop.
+constexpr float steadyLevelRatio = 2.0f;
 // Output frames one render call may ask for at most, beyond the frames of one window.
 constexpr int maxRender = 16384;
 
@@ -223,14 +225,20 @@ void PhaseVocoder::synthesiseFrame() {
     const std::int64_t outputCentre = frameIndex_ * hop_;
     const double position = map_.toInput(static_cast<double>(outputCentre));
     const auto centre = static_cast<std::int64_t>(std::llround(position));
-    bool reset = !started_;
+    // A hit's frame takes the input's phases as they are; a band that starts afresh elsewhere (at the
+    // beginning, or after falling silent) takes the phases the input would have at this output instant,
+    // shifted by the offset of the last span of slope 1, which is where every other band's phases stand:
+    // bands that meet at a crossover then add up instead of cancelling.
+    bool reset = false;
+    const bool fresh = !started_;
     const std::vector<double>& starts = map_.rigidStarts();
     while (nextReset_ < starts.size() && starts[nextReset_] <= position) {
         reset = true;
+        anchor_ = map_.rigidOffsets()[nextReset_];
         ++nextReset_;
     }
     if (silentFrame(frameIndex_)) {
-        // Nothing of this frame is heard; after it the band starts afresh from the input's phases.
+        // Nothing of this frame is heard; after it the band starts afresh.
         started_ = false;
         return;
     }
@@ -246,7 +254,7 @@ void PhaseVocoder::synthesiseFrame() {
         // The phase advance of a peak comes from the previous frame when it is near enough for the phase
         // difference to be unambiguous, else from a second spectrum one hop before this one.
         const double step = static_cast<double>(centre) - lastCentre_;
-        const bool extra = step < 1.0 || step > size_ / 2;
+        const bool extra = fresh || step < 1.0 || step > size_ / 2;
         if (extra) {
             const auto length = static_cast<std::int64_t>(input_[0].size());
             const int half = size_ / 2;
@@ -264,15 +272,27 @@ void PhaseVocoder::synthesiseFrame() {
         }
         const float delta = extra ? static_cast<float>(hop_) : static_cast<float>(step);
         const float binStep = twoPi / static_cast<float>(size_);
+        const double lead = static_cast<double>(outputCentre) - anchor_ - static_cast<double>(centre);
         for (std::size_t i = 0; i < peaks_.size(); ++i) {
             const int p = peaks_[i];
             const float now = std::atan2(refIm_[p], refRe_[p]);
-            const float before = std::atan2(prevIm_[p], prevRe_[p]);
-            const float back = extra ? std::atan2(extraIm_[p], extraRe_[p]) : before;
+            const float back =
+                extra ? std::atan2(extraIm_[p], extraRe_[p]) : std::atan2(prevIm_[p], prevRe_[p]);
             const float expected = binStep * static_cast<float>(p);
             const float omega = expected + wrapPhase(now - back - expected * delta) / delta;
-            const float synthesis = before + prevTheta_[p] + omega * static_cast<float>(hop_);
-            const float theta = wrapPhase(synthesis - now);
+            float theta = 0.0f;
+            if (fresh) {
+                // Only a steady partial, as loud a hop before, is moved onto the common phases: a decaying
+                // hit's frequencies are too rough for that, and it stays where it is.
+                const float level = refRe_[p] * refRe_[p] + refIm_[p] * refIm_[p];
+                const float levelBack = extraRe_[p] * extraRe_[p] + extraIm_[p] * extraIm_[p];
+                if (level < steadyLevelRatio * levelBack && levelBack < steadyLevelRatio * level) {
+                    theta = static_cast<float>(std::remainder(omega * lead, 2.0 * std::numbers::pi));
+                }
+            } else {
+                const float before = std::atan2(prevIm_[p], prevRe_[p]);
+                theta = wrapPhase(before + prevTheta_[p] + omega * static_cast<float>(hop_) - now);
+            }
             rotRe_[i] = std::cos(theta);
             rotIm_[i] = std::sin(theta);
             theta_[p] = theta;
@@ -324,7 +344,9 @@ void PhaseVocoder::synthesiseFrame() {
     std::swap(prevIm_, refIm_);
     std::swap(prevTheta_, theta_);
     lastCentre_ = static_cast<double>(centre);
-    started_ = true;
+    // Until its window and the one a hop before lie wholly within the input, a frame measures phases and
+    // frequencies too roughly to build on.
+    started_ = !peaks_.empty() && centre - hop_ - size_ / 2 >= 0;
 }
 
 void PhaseVocoder::addToOutput(std::int64_t centre) {

@@ -72,6 +72,7 @@ private:
     std::size_t nextReset_ = 0; // first of the map's rigid starts not yet passed
     std::int64_t frameIndex_;   // synthesis frame k is centred on output frame k * hop
     double lastCentre_ = 0.0;   // input position of the previous frame
+    double anchor_ = 0.0;       // output minus input position of the last span of slope 1 passed
     bool started_ = false;
     // Overlap-add ring: output frames from flushed_ on, ring_ frames long, one per channel.
     std::vector<std::vector<float>> ring_;

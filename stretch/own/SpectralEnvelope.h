@@ -20,11 +20,11 @@ public:
     void shiftGains(const float* power, double factor, float* gains);
 
 private:
-    void holdPeaks();
+    void drawOverTops(); // logSpectrum_ drawn over the partials' tops
 
     RealFft fft_;
     int cutoff_; // highest quefrency kept, in frames
-    int reach_;  // bins either side over which each bin first takes the highest level
+    int reach_;  // bins either side of each bin that its neighbourhood reaches
     std::vector<float> logSpectrum_, cepstrum_, re_, im_, envelope_, before_, after_;
 };
 

@@ -44,6 +44,7 @@ TimeMap::TimeMap(double timeRatio, double length, const std::vector<double>& ons
         add(onsets[i] - lead[i], at - lead[i]);
         add(onsets[i] + tail[i], at + tail[i]);
         rigidStarts_.push_back(onsets[i] - lead[i]);
+        rigidOffsets_.push_back(at - onsets[i]);
     }
     if (anchorEnd) {
         add(length, length * timeRatio);

@@ -20,6 +20,8 @@ public:
 
     // The input position from which an onset's span of slope 1 begins, one per onset, ascending.
     const std::vector<double>& rigidStarts() const { return rigidStarts_; }
+    // How much later each of those spans lies in the output than in the input, in frames.
+    const std::vector<double>& rigidOffsets() const { return rigidOffsets_; }
 
 private:
     struct Knot {
@@ -28,7 +30,7 @@ private:
 
     double ratio_;
     std::vector<Knot> knots_;
-    std::vector<double> rigidStarts_;
+    std::vector<double> rigidStarts_, rigidOffsets_;
 };
 
 } // namespace kuvaro::own

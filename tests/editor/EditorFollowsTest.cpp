@@ -192,8 +192,8 @@ TEST_F(EditorTest, AWindowClosedMidGestureEndsItCleanly) {
 
 TEST_F(EditorTest, TheHostsEscapeClosesAnOpenMenuAndOtherwiseTheHostsKeysAreRefused) {
     open();
-    VstKeyCode escape{0, VKEY_ESCAPE, 0};
-    VstKeyCode letter{'a', 0, 0};
+    CKeyCode escape{0, VKEY_ESCAPE, 0};
+    CKeyCode letter{'a', 0, 0};
     EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
     frame()->onPress(centre(view(FltTp)), kLButton);
     frame()->onRelease(centre(view(FltTp)), 0);
@@ -204,6 +204,29 @@ TEST_F(EditorTest, TheHostsEscapeClosesAnOpenMenuAndOtherwiseTheHostsKeysAreRefu
     EXPECT_TRUE(input().getPopups().empty());
     EXPECT_EQ(frame()->getGesture(), nullptr);
     EXPECT_FALSE(editor->onKeyDown(escape));
+}
+
+TEST_F(EditorTest, TheHostsKeyOpcodesReachTheEditorInItsOwnCodes) {
+    open();
+    const auto escape = static_cast<VstIntPtr>(VstVirtualKey::escape);
+    const auto openMenu = [&] {
+        frame()->onPress(centre(view(FltTp)), kLButton);
+        frame()->onRelease(centre(view(FltTp)), 0);
+        ASSERT_FALSE(input().getPopups().empty());
+    };
+    // Without a menu nothing takes the host's keys, Escape included.
+    EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 0, escape, nullptr, 0.0f), 0);
+    openMenu();
+    // A letter, a key the kit has no code for (the host's F1) and a key let go leave the menu open.
+    EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 0, 40, nullptr, 0.0f), 0);
+    EXPECT_EQ(plugin->dispatcher(effEditKeyUp, 0, escape, nullptr, 0.0f), 0);
+    EXPECT_FALSE(input().getPopups().empty());
+    // Escape with a modifier held still closes it.
+    EXPECT_EQ(plugin->dispatcher(effEditKeyDown, 0, escape, nullptr, static_cast<float>(kVstModifierShift)),
+              1);
+    EXPECT_TRUE(input().getPopups().empty());
+    EXPECT_EQ(frame()->getGesture(), nullptr);
 }
 
 class EditorWithoutLibrary : public EditorTest {

@@ -2,18 +2,22 @@
 // The LV2 UI as an LV2 host loads it, on the display scripts/xvfb-test.sh starts: it embeds the editor in
 // the host's parent window through instance access, asks the host to size the window, writes the user's
 // edits to the host as control port values, follows the host's port events, and refuses hosts that give it
-// no instance or no parent window. A test without a display skips.
+// no instance or no parent window; it opens at the host's scale factor and follows a later one. A test
+// without a display skips.
 #include "host/lv2/Lv2Instance.h"
 #include "support/StderrCapture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +91,9 @@ protected:
         return 0;
     }
 
-    // The UI with the features a host chooses to give.
-    LV2UI_Handle instantiate(bool instanceAccess, bool parentWindow, LV2UI_Widget& widget) {
+    // The UI with the features a host chooses to give; options: the host's option list, null for none.
+    LV2UI_Handle instantiate(bool instanceAccess, bool parentWindow, LV2UI_Widget& widget,
+                             const LV2_Options_Option* options = nullptr) {
         features.clear();
         mapFeature = {LV2_URID__map, const_cast<LV2_URID_Map*>(plugin.uridMap())};
         instanceFeature = {LV2_INSTANCE_ACCESS_URI, plugin.handle()};
@@ -102,6 +107,10 @@ protected:
             features.push_back(&parentFeature);
         }
         features.push_back(&resizeFeature);
+        optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        if (options) {
+            features.push_back(&optionsFeature);
+        }
         features.push_back(nullptr);
         widget = nullptr;
         return descriptor->instantiate(descriptor, "urn:halvo:kuvaro", KUVARO_LV2_BUNDLE, &Lv2UiTest::write,
@@ -136,6 +145,26 @@ protected:
         return result;
     }
 
+    LV2_URID urid(const char* uri) { return plugin.uridMap()->map(plugin.uridMap()->handle, uri); }
+
+    // The host's scale factor as an option list: the factor, then a sample rate that is not the UI's.
+    struct ScaleOptions {
+        float factor = 1.0f;
+        float rate = 48000.0f;
+        LV2_Options_Option list[3]{};
+    };
+    void describe(ScaleOptions& o, float factor, LV2_URID type) {
+        o.factor = factor;
+        o.list[0] = {LV2_OPTIONS_INSTANCE, 0, urid(LV2_UI__scaleFactor), sizeof o.factor, type, &o.factor};
+        o.list[1] = {LV2_OPTIONS_INSTANCE,
+                     0,
+                     urid("http://lv2plug.in/ns/ext/parameters#sampleRate"),
+                     sizeof o.rate,
+                     urid(LV2_ATOM__Float),
+                     &o.rate};
+        o.list[2] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+    }
+
     float stored(int index) {
         std::vector<host::StateProperty> state;
         plugin.save(state);
@@ -150,7 +179,7 @@ protected:
     const LV2UI_Descriptor* descriptor = nullptr;
     host::Lv2Instance plugin;
     std::vector<const LV2_Feature*> features;
-    LV2_Feature mapFeature{}, instanceFeature{}, parentFeature{}, resizeFeature{};
+    LV2_Feature mapFeature{}, instanceFeature{}, parentFeature{}, resizeFeature{}, optionsFeature{};
     LV2UI_Resize hostResize{this, &Lv2UiTest::resize};
     std::vector<Written> written;
     std::vector<std::pair<int, int>> sizes;
@@ -210,6 +239,81 @@ TEST_F(Lv2UiTest, EmbedsTheEditorAndWritesItsEditsToTheHost) {
     descriptor->cleanup(ui);
     XSync(display, False);
     EXPECT_TRUE(children().empty()) << "the editor's window outlives the UI";
+}
+
+TEST_F(Lv2UiTest, OpensAtTheHostsScaleFactorTakingTheNearestStepForAnUnusableOne) {
+    const struct {
+        float factor;
+        int width, height;
+    } cases[] = {{2.0f, 1070, 788}, {1.5f, 802, 591},   {1.0f, 535, 394},  {0.0f, 535, 394},
+                 {NAN, 535, 394},   {17.0f, 1070, 788}, {-2.0f, 535, 394}, {1.3f, 802, 591}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        ScaleOptions options;
+        describe(options, c.factor, urid(LV2_ATOM__Float));
+        sizes.clear();
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle ui = instantiate(true, true, widget, options.list);
+        ASSERT_NE(ui, nullptr);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.front(), std::make_pair(c.width, c.height));
+        XWindowAttributes window{};
+        XGetWindowAttributes(display, reinterpret_cast<std::uintptr_t>(widget), &window);
+        EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(c.width, c.height));
+        descriptor->cleanup(ui);
+    }
+}
+
+TEST_F(Lv2UiTest, FollowsAScaleFactorSetLaterAndRefusesWhatIsNotOne) {
+    TempFolder folder;
+    // A factor that is not a float: the window stays at 100 %, with a message.
+    ScaleOptions wrongType;
+    describe(wrongType, 2.0f, urid(LV2_ATOM__Int));
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = nullptr;
+    {
+        StderrCapture capture(folder.file("stderr.txt"));
+        ui = instantiate(true, true, widget, wrongType.list);
+        EXPECT_NE(capture.written().find("ui:scaleFactor"), std::string::npos);
+    }
+    ASSERT_NE(ui, nullptr);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), std::make_pair(535, 394));
+
+    const auto* options =
+        static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+    ASSERT_NE(options, nullptr);
+    // Nothing told yet: nothing to answer.
+    LV2_Options_Option asked[2] = {{LV2_OPTIONS_INSTANCE, 0, urid(LV2_UI__scaleFactor), 0, 0, nullptr},
+                                   {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    EXPECT_EQ(options->get(ui, asked), LV2_OPTIONS_ERR_BAD_KEY);
+
+    // The factor set while the window is open: the window is built again at 200 % and asks to be resized;
+    // the sample rate beside it is not the UI's.
+    ScaleOptions twice;
+    describe(twice, 2.0f, urid(LV2_ATOM__Float));
+    EXPECT_EQ(options->set(ui, twice.list), LV2_OPTIONS_ERR_BAD_KEY);
+    idle(ui, 200);
+    EXPECT_EQ(sizes.back(), std::make_pair(1070, 788));
+    const std::vector<Window> inside = children();
+    ASSERT_EQ(inside.size(), 1u) << "the window built again is not the one window in the host's parent";
+    XWindowAttributes window{};
+    XGetWindowAttributes(display, inside[0], &window);
+    EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(1070, 788));
+    ASSERT_EQ(options->get(ui, asked), LV2_OPTIONS_SUCCESS);
+    ASSERT_EQ(asked[0].size, sizeof(float));
+    EXPECT_EQ(asked[0].type, urid(LV2_ATOM__Float));
+    EXPECT_EQ(*static_cast<const float*>(asked[0].value), 2.0f);
+
+    // A wrong type later changes nothing.
+    {
+        StderrCapture capture(folder.file("stderr-later.txt"));
+        EXPECT_EQ(options->set(ui, wrongType.list) & LV2_OPTIONS_ERR_BAD_VALUE, LV2_OPTIONS_ERR_BAD_VALUE);
+        EXPECT_NE(capture.written().find("ui:scaleFactor"), std::string::npos);
+    }
+    idle(ui, 100);
+    EXPECT_EQ(sizes.back(), std::make_pair(1070, 788));
+    descriptor->cleanup(ui);
 }
 
 TEST_F(Lv2UiTest, RefusesHostsWithoutInstanceAccessOrParent) {

@@ -62,8 +62,7 @@ TEST_P(SteadyPartials, StayInTuneWithoutWarble) {
     EXPECT_LE(score.offDb, k.offDb);
 }
 
-// Both modes meet the 2-cent and -30 dB targets, but for the faster mode on the lowest triad slowed down: its
-// bass band (8192 frames) separates partials 16 Hz apart only just, and the row holds what it achieves.
+// Both modes meet the 2-cent and -30 dB targets.
 const SteadyCase steadyCases[] = {
     {"bass E1 30 partials", 0.5, 0, 3, 2.0, -30.0},
     {"bass E1 30 partials", 1.0, -5, 3, 2.0, -30.0},
@@ -81,13 +80,50 @@ const SteadyCase steadyCases[] = {
     {"cluster C4 D4 E4", 0.5, 0, 1, 2.0, -30.0},
     {"beating 220+280", 1.0, 7, 1, 2.0, -30.0},
     {"triad C5", 1.0, 12, 1, 2.0, -30.0},
-    {"triad C2", 2.0, 0, 1, 2.0, -15.0},
+    {"triad C2", 2.0, 0, 1, 2.0, -30.0},
+    {"triad C5", 1.0, 7, 3, 2.0, -30.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SteadyPartials, testing::ValuesIn(steadyCases),
                          [](const testing::TestParamInfo<SteadyCase>& info) {
                              return cleaned(info.param.material) + "_" +
                                     caseName(info.param.timeRatio, info.param.semitones, info.param.mode);
+                         });
+
+// A tone right on the frequency where two of a mode's bands cross over is played by both, half each: it
+// keeps its level only if the two agree on its phase (where they did not, a 1.5 kHz tone squeezed to half its
+// length in the finer mode came out silent).
+struct CrossoverCase {
+    double frequency;
+    int mode;
+};
+
+class Crossover : public testing::TestWithParam<CrossoverCase> {};
+
+TEST_P(Crossover, ToneKeepsItsLevel) {
+    const CrossoverCase& k = GetParam();
+    const std::vector<float> x = tone(k.frequency, static_cast<int>(rate), rate, 0.5);
+    for (const double timeRatio : {0.5, 0.6}) {
+        const StretchResult result =
+            driveStretch(ownStretchEngine, Channels{x},
+                         StretchRequest{timeRatio, 1.0, 1.0, k.mode, static_cast<float>(rate)});
+        const std::vector<float>& y = result.output[0];
+        // from a tenth of the way in to a tenth before the end, in eight blocks
+        const std::size_t block = y.size() / 10;
+        for (std::size_t b = 1; b < 9; ++b) {
+            const double db =
+                20.0 * std::log10(std::max(rms(y, b * block, (b + 1) * block), 1e-9) / rms(x, 0, x.size()));
+            EXPECT_NEAR(db, 0.0, 0.5) << "R " << timeRatio << ", block " << b;
+        }
+    }
+}
+
+const CrossoverCase crossoverCases[] = {{450.0, 1}, {3000.0, 1}, {1500.0, 3}, {4000.0, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Bands, Crossover, testing::ValuesIn(crossoverCases),
+                         [](const testing::TestParamInfo<CrossoverCase>& info) {
+                             return "Hz" + std::to_string(static_cast<int>(info.param.frequency)) + "Mode" +
+                                    std::to_string(info.param.mode);
                          });
 
 // Steady sound has no attacks: a loop of any of the steady material, started at any of eight points of
@@ -163,7 +199,6 @@ TEST(StretchAlias, RaisedToneLeavesNoAlias) {
 struct FormantCase {
     double semitones;
     int mode;
-    double allowance; // of Rubber Band's spread
     double f0 = 140.0;
 };
 
@@ -173,17 +208,15 @@ TEST_P(Formants, KeptAsWellAsRubberBand) {
     const FormantCase& k = GetParam();
     const double ours = convertFormants(ownStretchEngine, k.semitones, k.mode, rate, k.f0);
     const double theirs = convertFormants(rubberBandStretchEngine, k.semitones, k.mode, rate, k.f0);
-    EXPECT_LE(ours, k.allowance * theirs) << "ours " << ours << ", Rubber Band " << theirs;
+    EXPECT_LE(ours, theirs) << "ours " << ours << ", Rubber Band " << theirs;
 }
 
-// A voice at 140 Hz in both modes, and one at 300 Hz in the faster mode, are kept at least as well (the
-// 140 Hz voice up a fourth in the finer mode only just: 0.383 against 0.387). The 300 Hz voice in the finer
-// mode strays further than Rubber Band's down an octave (0.57 against 0.42) and up a fourth (0.37 against
-// 0.26): the row with an allowance holds the gap.
+// A voice at 140 Hz and one at 300 Hz (whose harmonics straddle the formants, 400 Hz apart once raised a
+// fourth), in both modes, are kept at least as well.
 const FormantCase formantCases[] = {
-    {-12, 1, 1.0},       {-5, 1, 1.0},        {5, 1, 1.0},         {12, 1, 1.0},         {-12, 3, 1.0},
-    {-5, 3, 1.0},        {5, 3, 1.05},        {12, 3, 1.0},        {-12, 1, 1.0, 300.0}, {5, 1, 1.0, 300.0},
-    {12, 1, 1.0, 300.0}, {-5, 3, 1.0, 300.0}, {12, 3, 1.0, 300.0}, {-12, 3, 1.4, 300.0},
+    {-12, 1},      {-5, 1},      {5, 1},        {12, 1},      {-12, 3},    {-5, 3},
+    {5, 3},        {12, 3},      {-12, 1, 300}, {-5, 1, 300}, {5, 1, 300}, {12, 1, 300},
+    {-12, 3, 300}, {-5, 3, 300}, {5, 3, 300},   {12, 3, 300},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Formants, testing::ValuesIn(formantCases),

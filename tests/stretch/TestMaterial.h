@@ -41,21 +41,23 @@ inline void addNote(std::vector<Partial>& to, double f0, int harmonics, double a
 
 // The steady material of the quality table, `seconds` long: a 41 Hz bass note with 30 partials, major
 // triads on C2, C3, C4 and C5, a cluster C4 D4 E4, and two pairs of pure tones beating 60 and 90 Hz apart.
+// Each peaks near half of full scale: a stretch changes how the partials' phases line up, and the output
+// must have room to peak higher than the input without being clipped.
 inline std::vector<Steady> steadyMaterial(double seconds) {
     std::vector<Steady> out;
     Steady bass{"bass E1 30 partials", {}};
-    addNote(bass.partials, 41.2, 30, 0.5, seconds);
+    addNote(bass.partials, 41.2, 30, 0.2, seconds);
     out.push_back(bass);
     for (const int root : {36, 48, 60, 72}) {
         Steady triad{"triad C" + std::to_string(root / 12 - 1), {}};
         for (const int step : {0, 4, 7}) {
-            addNote(triad.partials, midiHz(root + step), root < 48 ? 5 : 3, 0.25, seconds);
+            addNote(triad.partials, midiHz(root + step), root < 48 ? 5 : 3, 0.1, seconds);
         }
         out.push_back(triad);
     }
     Steady cluster{"cluster C4 D4 E4", {}};
     for (const int note : {60, 62, 64}) {
-        addNote(cluster.partials, midiHz(note), 3, 0.25, seconds);
+        addNote(cluster.partials, midiHz(note), 3, 0.1, seconds);
     }
     out.push_back(cluster);
     out.push_back({"beating 220+280", {{onLoop(220.0, seconds), 0.35}, {onLoop(280.0, seconds), 0.35}}});

@@ -202,7 +202,7 @@ TEST(FrameHost, SetSizeAsksTheHostToResizeAndTheCursorIsSet) {
     RecordedEditor editor;
     CFrame frame(CRect(0, 0, 535, 394), nullptr, &editor);
     EXPECT_TRUE(frame.setSize(535, 579));
-    ASSERT_EQ(HostRecorder::count(audioMasterSizeWindow), 1);
+    ASSERT_EQ(HostRecorder::count(HostCall::kSizeWindow), 1);
     const HostCall& call = HostRecorder::calls.back();
     EXPECT_EQ(call.index, 535);
     EXPECT_EQ(call.value, 579);
@@ -269,8 +269,8 @@ TEST(Editor, IdleRunsAPostedUpdateOnceAndForwardsWheelAndEdits) {
 
     editor->beginEdit(7);
     editor->endEdit(7);
-    EXPECT_EQ(HostRecorder::count(audioMasterBeginEdit), 1);
-    EXPECT_EQ(HostRecorder::count(audioMasterEndEdit), 1);
+    EXPECT_EQ(HostRecorder::count(HostCall::kBeginEdit), 1);
+    EXPECT_EQ(HostRecorder::count(HostCall::kEndEdit), 1);
 
     // wait() runs on the frame's clock; the headless clock moves without sleeping.
     const std::uint32_t before = editor->getTicks();

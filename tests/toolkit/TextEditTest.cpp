@@ -114,7 +114,7 @@ TEST_F(TextEdit, ClickWhileEditingPlacesTheCaretAndTextIsLimited) {
     run();
     EXPECT_EQ(field->getCaret(), 6);
     // Control characters are not typed; the text cannot grow beyond its limit.
-    input.keyDown(VstKeyCode{7, 0, 0});
+    input.keyDown(CKeyCode{7, 0, 0});
     std::string many(300, '9');
     input.type(many.c_str());
     run();

@@ -3,6 +3,7 @@
 // a product: inside a library the host loads and unloads, drawing into the host's window. Each control the
 // user changes is automated as the parameter of its tag (modulo the 16 parameters), the way an instrument's
 // editor tells its host.
+#include "formats/vst2/VstKeys.h"
 #include "toolkit/CControl.h"
 #include "tools/gallery/GalleryEditor.h"
 #include "vst/AudioEffect.h"
@@ -45,8 +46,14 @@ public:
         AEffEditor::close();
     }
     void idle() override { gallery.idle(); }
-    bool onKeyDown(VstKeyCode& key) override { return gallery.onKeyDown(key); }
-    bool onKeyUp(VstKeyCode& key) override { return gallery.onKeyUp(key); }
+    bool onKeyDown(VstKeyCode& host) override {
+        CKeyCode key;
+        return kuvaro::kitKeyOf(host, key) && gallery.onKeyDown(key);
+    }
+    bool onKeyUp(VstKeyCode& host) override {
+        CKeyCode key;
+        return kuvaro::kitKeyOf(host, key) && gallery.onKeyUp(key);
+    }
     bool onWheel(float distance) override { return gallery.onWheel(distance); }
 
 private:

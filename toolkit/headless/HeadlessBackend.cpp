@@ -44,7 +44,7 @@ void HeadlessBackend::wheel(CPoint where, float distance, std::uint32_t time) {
     add(e, time);
 }
 
-void HeadlessBackend::keyDown(VstKeyCode key, std::uint32_t time) {
+void HeadlessBackend::keyDown(CKeyCode key, std::uint32_t time) {
     Event e{Event::keyPressed, location, 0};
     e.key = key;
     add(e, time);
@@ -54,12 +54,12 @@ void HeadlessBackend::keyDown(VstKeyCode key, std::uint32_t time) {
 
 void HeadlessBackend::type(const char* text) {
     for (const char* c = text; c && *c; ++c) {
-        keyDown(VstKeyCode{static_cast<unsigned char>(*c), 0, 0});
+        keyDown(CKeyCode{static_cast<unsigned char>(*c), 0, 0});
     }
 }
 
 void HeadlessBackend::keyVirtual(unsigned char virt) {
-    keyDown(VstKeyCode{0, virt, 0});
+    keyDown(CKeyCode{0, virt, 0});
 }
 
 void HeadlessBackend::run(CFrame& frame) {

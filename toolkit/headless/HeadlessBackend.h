@@ -6,8 +6,8 @@
 // each event's time and by wait(). For tests and for rendering pictures without a display. CT.
 #pragma once
 
+#include "toolkit/KitTypes.h"
 #include "toolkit/WindowBackend.h"
-#include "vst/AEffEditor.h"
 
 #include <deque>
 #include <functional>
@@ -33,7 +33,7 @@ public:
     // Two clicks `interval` milliseconds apart (press to press).
     void doubleClick(CPoint where, int buttons = 1, std::uint32_t time = 0, std::uint32_t interval = 120);
     void wheel(CPoint where, float distance, std::uint32_t time = 0);
-    void keyDown(VstKeyCode key, std::uint32_t time = 0);
+    void keyDown(CKeyCode key, std::uint32_t time = 0);
     // keyDown and key-up for each character of `text`.
     void type(const char* text);
     void keyVirtual(unsigned char virt);
@@ -66,7 +66,7 @@ private:
         CPoint where;
         int buttons = 0;
         float distance = 0.0f;
-        VstKeyCode key{};
+        CKeyCode key{};
         std::uint32_t time = 0;
     };
     void add(Event event, std::uint32_t time);

@@ -5,7 +5,6 @@
 #include "toolkit/AEffGUIEditor.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/KitTypes.h"
-#include "vst/AEffEditor.h"
 
 #include <windows.h>
 
@@ -360,7 +359,7 @@ struct Win32Backend::Window {
     }
 
     void key(UINT message, WPARAM code, LPARAM flags) {
-        VstKeyCode key{0, 0, keyModifiers()};
+        CKeyCode key{0, 0, keyModifiers()};
         if (message == WM_CHAR) {
             // Control characters come with their WM_KEYDOWN as virtual keys.
             if (code < 32 || code == 127) {

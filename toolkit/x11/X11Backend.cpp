@@ -4,7 +4,6 @@
 #include "platform/TickClock.h"
 #include "toolkit/CFrame.h"
 #include "toolkit/KitTypes.h"
-#include "vst/AEffEditor.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -92,11 +91,11 @@ int modifierBits(unsigned int state) {
     return bits;
 }
 
-VstKeyCode translateKey(XKeyEvent& event) {
+CKeyCode translateKey(XKeyEvent& event) {
     char text[8] = {};
     KeySym sym = 0;
     const int length = XLookupString(&event, text, sizeof text, &sym, nullptr);
-    VstKeyCode key{0, 0, 0};
+    CKeyCode key{0, 0, 0};
     switch (sym) {
     case XK_BackSpace:
         key.virt = VKEY_BACK;
@@ -417,12 +416,12 @@ void X11Backend::processEvents(CFrame& frame) {
             break;
         }
         case KeyPress: {
-            VstKeyCode key = translateKey(event.xkey);
+            CKeyCode key = translateKey(event.xkey);
             frame.onKeyDown(key);
             break;
         }
         case KeyRelease: {
-            VstKeyCode key = translateKey(event.xkey);
+            CKeyCode key = translateKey(event.xkey);
             frame.onKeyUp(key);
             break;
         }

@@ -66,9 +66,9 @@ protected:
     static std::vector<int> gestures() {
         std::vector<int> seen;
         for (const HostCall& call : HostRecorder::calls) {
-            if (call.opcode == audioMasterBeginEdit) {
+            if (call.kind == HostCall::kBeginEdit) {
                 seen.push_back(call.index);
-            } else if (call.opcode == audioMasterEndEdit) {
+            } else if (call.kind == HostCall::kEndEdit) {
                 seen.push_back(-call.index);
             }
         }
