@@ -37,8 +37,9 @@ enum Tag : int {
     kTagFirstKey = 382, // key i has tag 382 + i, slot 24 + i
     kTagLastKey = 429,  // the range the dispatch knows; only 382..405 exist
     kTagCategoryMenu = 430,
-    kTagLastCategoryMenu = 454, // sub-menu of category place p: 430 + p
-    kTagScaleMenu = 455,        // the scale menu a right-click on an about area opens
+    kTagLastCategoryMenu = 454,          // sub-menu of category place p: 430 + p
+    kTagScaleMenu = 455,                 // the scale menu a right-click on an about area opens
+    kTagHostTempo = kHostTempoParameter, // the Host tempo switch: its parameter's own index
 };
 constexpr int kNoTag = -1;
 
@@ -109,9 +110,11 @@ constexpr SwitchLayout kSwitches[] = {
     {kTagLoadProgram, {82, 378}, kBitmapProgramSwitch, Panel::lower, -1, 0},
     {kTagSaveProgram, {108, 378}, kBitmapProgramSwitch, Panel::lower, -1, 0},
     {kTagFollow, {134, 378}, kBitmapProgramSwitch, Panel::lower, -1, 0},
+    // In the time-stretch section's title row: every slot with a sample at the host's tempo.
+    {kTagHostTempo, {212, 196}, kBitmapProgramSwitch, Panel::upper, -1, 0},
 };
 constexpr int kSwitchCount = static_cast<int>(sizeof kSwitches / sizeof kSwitches[0]);
-static_assert(kSwitchCount == 12);
+static_assert(kSwitchCount == 13);
 
 // The place of the switch with this tag in kSwitches (the first one for a tag that two share), -1 for none.
 constexpr int switchIndex(int tag) {
@@ -295,6 +298,8 @@ constexpr ViewLayout kViews[] = {
     {ViewKind::switchButton, kTagSaveProgram, switchRect(kSwitches[10]), kSwitches[10].bitmap, Panel::lower,
      10},
     {ViewKind::switchButton, kTagFollow, switchRect(kSwitches[11]), kSwitches[11].bitmap, Panel::lower, 11},
+    {ViewKind::switchButton, kTagHostTempo, switchRect(kSwitches[12]), kSwitches[12].bitmap, Panel::upper,
+     12},
     {ViewKind::menu, Quant, kMenus[kQuantizeMenu].rect, kBitmapBackground, Panel::upper, kQuantizeMenu},
     {ViewKind::menu, FltTp, kMenus[kFilterTypeMenu].rect, kBitmapBackground, Panel::upper, kFilterTypeMenu},
     {ViewKind::menu, FltSl, kMenus[kSlopeMenu].rect, kBitmapBackground, Panel::upper, kSlopeMenu},

@@ -199,6 +199,7 @@ void OSEditor::idle() {
     showPlayPosition(getTicks());
     showActivity();
     refreshAfterRestore();
+    showHostTempo();
 }
 
 void OSEditor::lightSampleRows() {
@@ -300,6 +301,15 @@ void OSEditor::refreshAfterRestore() {
     selectSlot(selectedSlot);
     resetKeyMarks(-1);
     updateScreen();
+}
+
+void OSEditor::showHostTempo() {
+    const float following =
+        plugin->parameter(kHostTempoParameter) >= 0.5f ? plugin->followedHostTempo() : 0.0f;
+    if (following != shownHostTempo) {
+        shownHostTempo = following;
+        refreshStretchFields();
+    }
 }
 
 void OSEditor::updateScreen() {

@@ -58,6 +58,7 @@ public:
     static constexpr int kFollowSwitch = layout::switchIndex(layout::kTagFollow);
     static constexpr int kFormantSwitch = layout::switchIndex(layout::kTagFormant);
     static constexpr int kProcessSwitch = layout::switchIndex(layout::kTagProcess);
+    static constexpr int kHostTempoSwitch = layout::switchIndex(layout::kTagHostTempo);
     // How long a switch that acts at once stays lit, and the pause before the expand bar acts.
     static constexpr std::uint32_t kSwitchPause = 150;
 
@@ -152,6 +153,8 @@ private:
     void showPlayPosition(std::uint32_t now);
     void showActivity();
     void refreshAfterRestore();
+    // The tempo field, again when the host's tempo the slots follow changed or they stopped following it.
+    void showHostTempo();
 
     // ---- the scale (OSEditorScale.cpp)
     // The scale that the host's, the system's and the user's choices give.
@@ -218,6 +221,10 @@ private:
     void categoryMenuChoice(int tag, float value);
     void newUserBank(CControl* control);
     void processSettings(CControl* control, int buttons);
+    // The Host tempo switch: the parameter written as one host gesture.
+    void hostTempoSwitched(CControl* control);
+    // The tempo the selected slot plays at: the host's where the slots follow it, else its own.
+    float shownTempo(const SlotSelection& selection) const;
     void loadProgram(CControl* control);
     void saveProgram(CControl* control);
     // The host's or the system's file dialog, else the editor's own chooser.
@@ -285,6 +292,8 @@ private:
     std::int32_t seenProgramRevision = 0;
     // The content library's audioRevision when the display last read the selected slot's audio.
     std::uint32_t shownAudioRevision = 0;
+    // The host's tempo the slots followed when the tempo field was last written (0 for none).
+    float shownHostTempo = 0.0f;
     // The thread the window was opened on: the only one that may show the wait cursor.
     std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.

@@ -270,6 +270,21 @@ void OSEditor::processSettings(CControl* control, int bits) {
     releaseSwitch(control);
 }
 
+void OSEditor::hostTempoSwitched(CControl* control) {
+    // A click is a whole gesture: the host records one edit of the switch.
+    const float value = control->getValue() >= 0.5f ? 1.0f : 0.0f;
+    hostBeginEdit(kHostTempoParameter);
+    plugin->automate(kHostTempoParameter, value);
+    hostEndEdit(kHostTempoParameter);
+}
+
+float OSEditor::shownTempo(const SlotSelection& selection) const {
+    const float host = plugin->followedHostTempo();
+    const bool follows =
+        plugin->parameter(kHostTempoParameter) >= 0.5f && host > 0.0f && selection.category != -1;
+    return follows ? host : selection.tempo;
+}
+
 void OSEditor::loadProgram(CControl* control) {
     control->redraw();
     runProgramDialog(false);

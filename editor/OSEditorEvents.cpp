@@ -50,6 +50,9 @@ void OSEditor::valueChanged(CDrawContext* context, CControl* control) {
         case layout::kTagProcess:
             processSettings(control, bits);
             break;
+        case layout::kTagHostTempo:
+            hostTempoSwitched(control);
+            break;
         case layout::kTagDisplay:
             markersMoved(bits);
             break;
@@ -362,6 +365,7 @@ void OSEditor::setSlotControlsActive(bool active) {
 }
 
 void OSEditor::refreshParameterViews() {
+    buttons[kHostTempoSwitch]->setValue(plugin->parameter(kHostTempoParameter) >= 0.5f ? 1.0f : 0.0f);
     if (selectedSlot < 0) {
         // Nothing to show but the display's own grid, which the quantize menu names.
         quantizeMenu->setNormValue(display->getQuantize());
@@ -387,7 +391,7 @@ void OSEditor::refreshStretchFields() {
     }
     const SlotSelection selection = plugin->content().slotSelection(selectedSlot);
     char text[64];
-    writeFieldText(layout::kTextFields[layout::kTempoField], selection.tempo, text, sizeof text);
+    writeFieldText(layout::kTextFields[layout::kTempoField], shownTempo(selection), text, sizeof text);
     tempoEdit->setText(text);
     writeFieldText(layout::kTextFields[layout::kSemitoneField], selection.transpose, text, sizeof text);
     semitoneEdit->setText(text);

@@ -6,29 +6,16 @@
 #include "fuzz/FuzzPlugin.h"
 #include "fuzz/FuzzTarget.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-AEffect* instance() {
-    static AEffect* effect = [] {
-        AEffect* created = kuvaro::fuzz::createEffect();
-        if (!created) {
-            std::abort();
-        }
-        created->dispatcher(created, effMainsChanged, 0, 1, nullptr, 0.0f);
-        return created;
-    }();
-    return effect;
-}
 
 constexpr std::size_t kBlockBytes = 2 + 1 + 1 + 2 + 4 + 8 + 8;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    AEffect* effect = instance();
+    AEffect* effect = kuvaro::fuzz::sharedResumedEffect();
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     static VstTimeInfo time;
     static VstMidiEvent note;

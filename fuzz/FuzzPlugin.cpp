@@ -95,6 +95,18 @@ void closeEffect(AEffect* effect) {
     }
 }
 
+AEffect* sharedResumedEffect() {
+    static AEffect* const effect = [] {
+        AEffect* created = createEffect();
+        if (!created) {
+            std::abort();
+        }
+        created->dispatcher(created, effMainsChanged, 0, 1, nullptr, 0.0f);
+        return created;
+    }();
+    return effect;
+}
+
 void renderChecked(AEffect* effect, VstEvents* events, std::int32_t frames) {
     if (events) {
         effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0.0f);

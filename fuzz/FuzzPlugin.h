@@ -16,6 +16,9 @@ const std::string& fuzzFolder();
 // A new instance through the entry point, opened at 44100 Hz; null when creation fails.
 AEffect* createEffect();
 void closeEffect(AEffect* effect);
+// One instance for the whole process, made and resumed at the first call, as a host's instance meets one
+// stream after another; aborts when creation fails.
+AEffect* sharedResumedEffect();
 
 // One block of frames (0..4096): processEvents when events is not null, then processReplacing. Aborts on NaN,
 // infinity or a value above +40 dBFS in any output, so that the fuzzer reports the input.

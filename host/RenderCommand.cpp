@@ -2,14 +2,10 @@
 #include "host/RenderCommand.h"
 
 #include "host/Environment.h"
-#include "host/FileBytes.h"
 #include "host/HostCallback.h"
 #include "host/HostedPlugin.h"
-#include "host/MidiFile.h"
-#include "host/ProgramFileReader.h"
 #include "host/WavWriter.h"
 #include "platform/Registry.h"
-#include "record/PluginIdentity.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,16 +24,9 @@ namespace {
 
 constexpr const char* kContentFileName = "KUVARO-DEMO.zbk";
 constexpr int kOutputs = 8;
-constexpr std::size_t kMaxChunkFile = 16u << 20;
 // Songs longer than this show a progress line on a terminal; it is redrawn at most this often.
 constexpr double kProgressSongSeconds = 30.0;
 constexpr double kProgressInterval = 0.25;
-
-bool parseNumber(const char* text, double low, double high, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(value) && value >= low && value <= high;
-}
 
 // The folder the plug-in will look in: as given, else its environment override, else its stored setting,
 // else the plug-in's own folder.
@@ -126,92 +115,37 @@ private:
 } // namespace
 
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& text) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            text = argv[++i];
-            return true;
-        };
-        const char* text = nullptr;
+    const auto own = [&](const std::string& arg, int& i, std::string& why) {
+        if (arg != "--max-length" && arg != "--tempo" && arg != "--outputs") {
+            return SettingParse::NotASetting;
+        }
+        const char* text = optionValue(argc, argv, i, why);
         double number = 0.0;
-        if (arg == "--midi" || arg == "--out" || arg == "--program" || arg == "--chunk" ||
-            arg == "--content") {
-            if (!value(text)) {
-                return false;
-            }
-            (arg == "--midi"      ? options.midi
-             : arg == "--out"     ? options.out
-             : arg == "--program" ? options.program
-             : arg == "--chunk"   ? options.chunk
-                                  : options.contentDir) = text;
-        } else if (arg == "--rate") {
-            if (!value(text) || !parseNumber(text, 8000, 384000, number)) {
-                error = error.empty() ? "--rate takes a sample rate in Hz between 8000 and 384000" : error;
-                return false;
-            }
-            options.sampleRate = number;
-        } else if (arg == "--block") {
-            if (!value(text) || !parseNumber(text, 1, 8192, number) || number != std::floor(number)) {
-                error = error.empty() ? "--block takes a block size of 1 to 8192 frames" : error;
-                return false;
-            }
-            options.blockSize = static_cast<int>(number);
-        } else if (arg == "--max-length") {
-            if (!value(text) || !parseNumber(text, 1, kMaxSongSecondsLimit, number)) {
-                error = error.empty()
-                            ? "--max-length takes 1 to " +
-                                  std::to_string(static_cast<long long>(kMaxSongSecondsLimit)) + " seconds"
-                            : error;
-                return false;
+        if (!text) {
+            return SettingParse::Failed;
+        }
+        if (arg == "--max-length") {
+            if (!parseNumber(text, 1, kMaxSongSecondsLimit, number)) {
+                why = "--max-length takes 1 to " +
+                      std::to_string(static_cast<long long>(kMaxSongSecondsLimit)) + " seconds";
+                return SettingParse::Failed;
             }
             options.maxSeconds = number;
         } else if (arg == "--tempo") {
-            if (!value(text) || !parseNumber(text, 10, 1000, number)) {
-                error = error.empty() ? "--tempo takes a tempo of 10 to 1000 BPM" : error;
-                return false;
+            if (!parseNumber(text, 10, 1000, number)) {
+                why = "--tempo takes a tempo of 10 to 1000 BPM";
+                return SettingParse::Failed;
             }
             options.tempo = number;
-        } else if (arg == "--tail") {
-            if (!value(text) || !parseNumber(text, 0, 600, number)) {
-                error = error.empty() ? "--tail takes 0 to 600 seconds" : error;
-                return false;
-            }
-            options.tailSeconds = number;
-        } else if (arg == "--outputs") {
-            if (!value(text)) {
-                return false;
-            }
-            if (std::strcmp(text, "8") == 0) {
-                options.mixdown = false;
-            } else if (std::strcmp(text, "mix") == 0) {
-                options.mixdown = true;
-            } else {
-                error = "--outputs takes 8 or mix";
-                return false;
-            }
-        } else if (!arg.empty() && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.plugin.empty()) {
-            options.plugin = arg;
+        } else if (std::strcmp(text, "8") == 0 || std::strcmp(text, "mix") == 0) {
+            options.mixdown = std::strcmp(text, "mix") == 0;
         } else {
-            error = "unexpected argument " + arg;
-            return false;
+            why = "--outputs takes 8 or mix";
+            return SettingParse::Failed;
         }
-    }
-    if (options.plugin.empty() || options.midi.empty() || options.out.empty()) {
-        error = "render needs PLUGIN, --midi SONG.mid and --out OUT.wav";
-        return false;
-    }
-    if (!options.program.empty() && !options.chunk.empty()) {
-        error = "give either --program or --chunk, not both";
-        return false;
-    }
-    return true;
+        return SettingParse::Taken;
+    };
+    return parseRenderLine(argc, argv, options, options.plugin, "PLUGIN", own, error);
 }
 
 int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
@@ -220,42 +154,18 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return 1;
     };
 
-    MidiSong song;
+    RenderSong song;
     std::string error;
-    if (!readMidiFile(options.midi, song, error)) {
+    if (!readRenderSong(options, options.maxSeconds, song, error)) {
         return fail(error);
     }
-    const std::vector<TimedMidiMessage> messages = scheduleMidiSong(song);
-    const std::vector<TempoChange> tempoMap = songTempoMap(song);
-    std::int64_t totalFrames = 0;
-    if (!songFrames(messages, options.tailSeconds, options.sampleRate, options.maxSeconds, totalFrames,
-                    error)) {
-        return fail(options.midi + ": " + error);
-    }
+    const std::vector<TimedMidiMessage>& messages = song.messages;
+    const std::vector<TempoChange> tempoMap = songTempoMap(song.midi);
+    const std::int64_t totalFrames = song.totalFrames;
     const bool hasNotes = std::any_of(messages.begin(), messages.end(), [](const TimedMidiMessage& m) {
         return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
     });
-
-    std::vector<unsigned char> chunk;
-    std::string programName;
-    if (!options.program.empty()) {
-        ProgramFileChunk program;
-        if (!readProgramFileChunk(options.program, program, error)) {
-            return fail(error);
-        }
-        chunk = std::move(program.chunk);
-        programName = program.programName;
-        if (program.pluginId != kUniqueId) {
-            return fail(options.program + " is a program file of another plug-in");
-        }
-    } else if (!options.chunk.empty()) {
-        if (!readWholeFile(options.chunk, kMaxChunkFile, chunk, error)) {
-            return fail(error);
-        }
-        if (chunk.empty()) {
-            return fail(options.chunk + " is empty: it carries no program to restore");
-        }
-    }
+    std::vector<unsigned char>& chunk = song.chunk;
 
     const std::string folder = withSeparator(contentFolder(options));
     const std::string contentFile = folder + kContentFileName;
@@ -336,13 +246,10 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         }
         const int frames = static_cast<int>(std::min<std::int64_t>(options.blockSize, totalFrames - frame));
         blockEvents.clear();
-        for (; next < messages.size(); ++next) {
-            const std::int64_t at = frameAt(messages[next].seconds, options.sampleRate);
-            if (at >= frame + frames) {
-                break;
-            }
-            blockEvents.add(messages[next], static_cast<std::int32_t>(std::max<std::int64_t>(at - frame, 0)));
-        }
+        takeBlockMessages(song, next, frame, frames, options.sampleRate,
+                          [&](const TimedMidiMessage& message, std::int64_t offset) {
+                              blockEvents.add(message, static_cast<std::int32_t>(offset));
+                          });
         if (!blockEvents.empty()) {
             plugin.dispatch(effProcessEvents, 0, 0, blockEvents.list());
         }
@@ -412,11 +319,11 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     out << "plug-in:   " << options.plugin << "\n"
         << "content:   " << contentFile << "\n"
         << "program:   "
-        << (!options.program.empty() ? options.program + " (\"" + programName + "\")"
+        << (!options.program.empty() ? options.program + " (\"" + song.programName + "\")"
             : !options.chunk.empty() ? options.chunk + " (raw chunk)"
                                      : std::string("the plug-in's default"))
         << "\n"
-        << "song:      " << options.midi << " (" << song.tracks.size() << " tracks, " << messages.size()
+        << "song:      " << options.midi << " (" << song.midi.tracks.size() << " tracks, " << messages.size()
         << " events)\n"
         << "rendered:  " << seconds << " s at " << options.sampleRate << " Hz in blocks of "
         << options.blockSize << " frames\n"

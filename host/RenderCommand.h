@@ -3,6 +3,7 @@
 // Threads: CT, the host's main thread, which also renders (a host of one thread).
 #pragma once
 
+#include "host/RenderSettings.h"
 #include "host/SongLength.h"
 
 #include <iosfwd>
@@ -10,17 +11,9 @@
 
 namespace kuvaro::host {
 
-struct RenderOptions {
+struct RenderOptions : RenderSettings {
     std::string plugin;
-    std::string midi;
-    std::string out;
-    double sampleRate = 44100.0;
-    int blockSize = 512;
-    std::string program;      // a program file (.fxp) to restore, or empty
-    std::string chunk;        // a raw chunk file to restore, or empty
-    std::string contentDir;   // the content folder, or empty for the plug-in's own setting
-    bool mixdown = false;     // a stereo mixdown of the four pairs instead of the eight outputs
-    double tailSeconds = 2.0; // rendered after the last MIDI event
+    bool mixdown = false; // a stereo mixdown of the four pairs instead of the eight outputs
     double maxSeconds = kDefaultMaxSongSeconds; // longer songs are refused
     double tempo = 0.0; // the tempo the transport reports, in BPM; 0 for the song's own tempo map
     std::ostream* progress = nullptr; // a progress line for long renders (a terminal)

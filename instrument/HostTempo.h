@@ -6,15 +6,12 @@
 
 #include "record/InstrumentHost.h"
 #include "record/Program.h"
+#include "record/SlotParameters.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace kuvaro {
-
-// The switch's parameter index, and the count of parameters a host sees.
-inline constexpr std::int32_t kHostTempoParameter = kParameterCount;
-inline constexpr std::int32_t kHostParameterCount = kParameterCount + 1;
 
 class HostTempo {
 public:

@@ -132,7 +132,7 @@ void Instrument::parameterLabel(std::int32_t index, char* text) const {
 
 void Instrument::parameterName(std::int32_t index, char* text) const {
     if (index == kHostTempoParameter) {
-        std::snprintf(text, kParameterTextLength + 1, "HostTemp");
+        std::snprintf(text, kParameterTextLength + 1, "%s", kHostTempoShortName);
         return;
     }
     if (index < 0 || index >= kParameterCount) {

@@ -6,6 +6,7 @@
 #include "record/ProgramFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -20,24 +21,34 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 } // namespace
 
 bool Instrument::saveProgramFile(const char* fileName) {
-    // Voices change only under the guard, and only one thread at a time does guarded work.
-    const auto hold = contentLibrary_.exclusive();
-    AudioGuardScope scope(guard_);
-    soundEngine_.stopAllVoices();
+    // The file's bytes are taken under the library's lock, and the guard is held only to stop the voices
+    // (they change only under it, and only one thread at a time does guarded work): a slow disk keeps neither
+    // the audio nor the other threads waiting.
+    ChunkImage image;
+    char name[sizeof currentProgram_->name];
+    {
+        const auto hold = contentLibrary_.exclusive();
+        {
+            AudioGuardScope scope(guard_);
+            soundEngine_.stopAllVoices();
+        }
+        // A copy of our own: the image getChunk hands out is the host's until its next call.
+        const void* chunk = nullptr;
+        const std::size_t size = getChunk(&chunk);
+        static_assert(sizeof image == sizeof chunkImage_);
+        std::memcpy(&image, chunk, size);
+        // The file's name field holds the text the host would see, with ':' shown as '-'.
+        programName(name, sizeof name);
+    }
     const std::string path = programFileName(fileName);
     // The user's choice may name a FIFO or a device, where a write would wait forever: refused as a failure.
     File file(createRegularFile(path.c_str()));
     if (!file) {
         return false;
     }
-    const void* chunk = nullptr;
-    const std::size_t size = getChunk(&chunk);
-    // The file's name field holds the text the host would see, with ':' shown as '-'.
-    char name[sizeof currentProgram_->name];
-    programName(name, sizeof name);
-    const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(size));
+    const ProgramFileHeader header = makeProgramFileHeader(name, static_cast<std::uint32_t>(sizeof image));
     const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-                         std::fwrite(chunk, 1, size, file.get()) == size;
+                         std::fwrite(&image, 1, sizeof image, file.get()) == sizeof image;
     return std::fclose(file.release()) == 0 && written;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Names and defaults of a slot's 15 parameters. Constants, and a writer for the program record: CT, under
-// the audio guard as every change of selections and their defaults.
+// Names and defaults of a slot's 15 parameters, and the index and names of the switch after them. Constants,
+// and a writer for the program record: CT, under the audio guard as every change of selections and their
+// defaults.
 #pragma once
 
 #include "record/Program.h"
@@ -18,6 +19,13 @@ inline constexpr const char* kSlotParamFullNames[kParamsPerSlot] = {
     "Start",       "End",          "Attack", "Volume",    "Release", "Playback Mode", "Reverse", "Filter On",
     "Filter Type", "Filter Slope", "Cutoff", "Resonance", "Lock",    "Quantize",      "Output",
 };
+
+// The global "Host tempo" switch after the slots' parameters (instrument/HostTempo.h), the count of
+// parameters a host sees, and the switch's name where a host has room for it and in VST 2's eight characters.
+inline constexpr std::int32_t kHostTempoParameter = kParameterCount;
+inline constexpr std::int32_t kHostParameterCount = kParameterCount + 1;
+inline constexpr const char* kHostTempoName = "Host tempo";
+inline constexpr const char* kHostTempoShortName = "HostTemp";
 
 // Written for the first 14 parameters whenever a slot gets a selection (also the empty one); Outpu is kept.
 constexpr int kDefaultedParams = 14;

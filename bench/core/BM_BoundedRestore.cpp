@@ -10,6 +10,7 @@
 //   case 1: 48 slots, 48 conversions of 4-s stereo loops (each of 12 loops at four tempos).
 // Counters: setchunk_s, the time setChunk took; ready_s, until the last slot's audio came in; converted_MiB,
 // the converted audio then held; work_M, the conversion work the chunk asks for (ConversionEstimate::work).
+#include "RestoreContent.h"
 #include "content/SampleAdaptation.h"
 #include "content/ZbkWriter.h"
 #include "formats/vst2/PlayerPlugin.h"
@@ -29,18 +30,6 @@
 namespace kuvaro {
 namespace {
 
-std::vector<std::int16_t> loopChannel(std::size_t frames, double tempo, double sign) {
-    std::vector<std::int16_t> values(frames);
-    const double beat = 60.0 / tempo * 44100.0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        const double inBeat = std::fmod(static_cast<double>(f), beat) / 44100.0;
-        const double v = 0.5 * std::exp(-inBeat * 40.0) * std::sin(2.0 * M_PI * 1500.0 * inBeat) +
-                         0.2 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(f) / 44100.0);
-        values[f] = static_cast<std::int16_t>(std::lround(sign * v * 32767.0));
-    }
-    return values;
-}
-
 // Category 0: sub-category 0 the two long loops (24 and 960 BPM), sub-category 1 twelve 4-s loops.
 class ContentFolder {
 public:
@@ -51,21 +40,15 @@ public:
         writer.addSubCategory(0, "Short");
         for (const float tempo : {24.0f, 960.0f}) {
             const std::size_t frames = 60 * 44100;
-            writer.addSample(0, 0, {"long", tempo, 44100, false},
-                             {loopChannel(frames, tempo, 1.0), loopChannel(frames, tempo, -1.0)});
+            writer.addSample(0, 0, {"long", tempo, 44100, false}, bench::stereoLoop(frames, tempo));
         }
         for (int i = 0; i < 12; ++i) {
             const float tempo = 100.0f + static_cast<float>(i);
-            writer.addSample(0, 1, {"loop", tempo, 44100, false},
-                             {loopChannel(4 * 44100, tempo, 1.0), loopChannel(4 * 44100, tempo, -1.0)});
+            writer.addSample(0, 1, {"loop", tempo, 44100, false}, bench::stereoLoop(4 * 44100, tempo));
         }
         writer.write(folder_.file("KUVARO-DEMO.zbk"));
-        std::filesystem::create_directories(folder_.file("config"));
-        ::setenv("KUVARO_CONTENT_PATH", (folder_.path().string() + "/").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder_.file("config").c_str(), 1);
+        bench::useContentFolder(folder_);
         ::setenv("KUVARO_CACHE", "off", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
     }
 
 private:

@@ -12,6 +12,7 @@
 // BM_RestoreUserBank: a chunk whose 24 user slots hold the 24 loops at 120 BPM (24 conversions).
 // BM_BrowseBankChange: selectSubCategory to the 24 loops, at their own tempo (read, not converted).
 // BM_FollowHostTempo: below.
+#include "RestoreContent.h"
 #include "content/ZbkWriter.h"
 #include "formats/vst2/PlayerPlugin.h"
 #include "instrument/HostTempo.h"
@@ -40,18 +41,6 @@ constexpr float kLongTempo = 90.0f;
 constexpr std::size_t kLoopFrames = 4 * 44100;
 constexpr std::int32_t kBlockFrames = 256;
 
-std::vector<std::int16_t> loopChannel(std::size_t frames, double tempo, double sign) {
-    std::vector<std::int16_t> values(frames);
-    const double beat = 60.0 / tempo * 44100.0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        const double inBeat = std::fmod(static_cast<double>(f), beat) / 44100.0;
-        const double v = 0.5 * std::exp(-inBeat * 40.0) * std::sin(2.0 * M_PI * 1500.0 * inBeat) +
-                         0.2 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(f) / 44100.0);
-        values[f] = static_cast<std::int16_t>(std::lround(sign * v * 32767.0));
-    }
-    return values;
-}
-
 // Category 0: sub-category 0 the long loop, sub-category 1 the 24 loops.
 class ContentFolder {
 public:
@@ -60,20 +49,14 @@ public:
         writer.addCategory("Keys");
         writer.addSubCategory(0, "Long");
         writer.addSubCategory(0, "Loops");
-        writer.addSample(
-            0, 0, {"long", kLongTempo, 44100, false},
-            {loopChannel(kLongFrames, kLongTempo, 1.0), loopChannel(kLongFrames, kLongTempo, -1.0)});
+        writer.addSample(0, 0, {"long", kLongTempo, 44100, false},
+                         bench::stereoLoop(kLongFrames, kLongTempo));
         for (int i = 0; i < kBankSize; ++i) {
             const float tempo = 100.0f + static_cast<float>(i);
-            writer.addSample(0, 1, {"loop", tempo, 44100, false},
-                             {loopChannel(kLoopFrames, tempo, 1.0), loopChannel(kLoopFrames, tempo, -1.0)});
+            writer.addSample(0, 1, {"loop", tempo, 44100, false}, bench::stereoLoop(kLoopFrames, tempo));
         }
         writer.write(folder_.file("KUVARO-DEMO.zbk"));
-        std::filesystem::create_directories(folder_.file("config"));
-        ::setenv("KUVARO_CONTENT_PATH", (folder_.path().string() + "/").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder_.file("config").c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
+        bench::useContentFolder(folder_);
     }
 
 private:

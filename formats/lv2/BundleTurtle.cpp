@@ -104,6 +104,22 @@ void writeControlPort(std::ostream& out, std::int32_t index) {
     out << "\n    ]";
 }
 
+// Set by the host while it renders faster than real time: a block may then wait for the conversion its tempo
+// calls for.
+void writeFreeWheelingPort(std::ostream& out) {
+    out << ", [\n"
+        << "        a lv2:InputPort, lv2:ControlPort ;\n"
+        << "        lv2:index " << kFreeWheelingPort << " ;\n"
+        << "        lv2:symbol \"free_wheeling\" ;\n"
+        << "        lv2:name \"Free-wheeling\" ;\n"
+        << "        lv2:designation lv2:freeWheeling ;\n"
+        << "        lv2:default " << number(0.0f) << " ;\n"
+        << "        lv2:minimum " << number(0.0f) << " ;\n"
+        << "        lv2:maximum " << number(1.0f) << " ;\n"
+        << "        lv2:portProperty lv2:toggled\n"
+        << "    ]";
+}
+
 } // namespace
 
 void writeManifest(std::ostream& out, const char* pluginTurtle) {
@@ -155,6 +171,7 @@ void writePluginTurtle(std::ostream& out) {
     for (std::int32_t index = 0; index < static_cast<std::int32_t>(kControlPortCount); ++index) {
         writeControlPort(out, index);
     }
+    writeFreeWheelingPort(out);
     out << " .\n\n"
         << "<" << kUiUri << ">\n"
         << "    a ui:X11UI ;\n"

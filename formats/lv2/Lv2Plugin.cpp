@@ -151,8 +151,10 @@ void Lv2Plugin::connectPort(std::uint32_t port, void* data) {
         events_ = static_cast<const LV2_Atom_Sequence*>(data);
     } else if (port >= kFirstAudioPort && port < kFirstAudioPort + kAudioPortCount) {
         outputs_[port - kFirstAudioPort] = static_cast<float*>(data);
-    } else if (port >= kFirstControlPort && port < kPortCount) {
+    } else if (port >= kFirstControlPort && port < kFreeWheelingPort) {
         controls_[port - kFirstControlPort] = static_cast<const float*>(data);
+    } else if (port == kFreeWheelingPort) {
+        freeWheeling_ = static_cast<const float*>(data);
     }
 }
 
@@ -184,6 +186,9 @@ void Lv2Plugin::run(std::uint32_t frames) {
     applyControlPorts();
     readEvents(frames);
     blockTime_ = transport_;
+    if (freeWheeling_ && *freeWheeling_ > 0.5f) {
+        blockTime_.flags |= HostTime::kOffline;
+    }
     // The instrument counts a block in 32-bit signed frames.
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::uint32_t>(frames, 1u << 30));
     instrument_->process(outputs_.data(), count);
@@ -404,7 +409,7 @@ void Lv2Plugin::idleEditor() {
 
 void Lv2Plugin::portEvent(std::uint32_t port, float value) {
     // A host that stops running the plug-in while its UI is open still moves the editor with its ports.
-    if (port < kFirstControlPort || port >= kPortCount) {
+    if (port < kFirstControlPort || port >= kFreeWheelingPort) {
         return;
     }
     const auto index = static_cast<std::int32_t>(port - kFirstControlPort);

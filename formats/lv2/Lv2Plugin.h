@@ -97,6 +97,7 @@ private:
     const LV2_Atom_Sequence* events_ = nullptr;
     std::array<float*, kAudioPortCount> outputs_{};
     std::array<const float*, kControlPortCount> controls_{};
+    const float* freeWheeling_ = nullptr;
     // The control values run saw last (as bits, so that NaN compares too); a port is applied only when it
     // differs, so that a host's stale port never undoes a restored state or an editor edit.
     std::array<std::uint32_t, kControlPortCount> seenPorts_{};
@@ -105,7 +106,8 @@ private:
 
     // An object event of the sequence, copied to be read aligned (a time:Position is far smaller).
     std::array<std::uint64_t, 128> objectCopy_{};
-    // The transport as the last time:Position gave it, and this block's copy for time().
+    // The transport as the last time:Position gave it, and this block's copy for time() (offline while the
+    // free-wheeling port is on).
     HostTime transport_{};
     double speed_ = 0.0;
     HostTime blockTime_{};

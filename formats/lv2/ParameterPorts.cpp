@@ -103,6 +103,12 @@ void quantizeMenu(ParameterPort& port) {
 
 ParameterPort parameterPort(std::int32_t index) {
     ParameterPort port;
+    if (index == kHostTempoParameter) {
+        port.symbol = "host_tempo";
+        port.name = kHostTempoName;
+        port.toggled = true;
+        return port;
+    }
     if (index < 0 || index >= kSlotParameterCount) {
         char text[64];
         std::snprintf(text, sizeof text, "param%03d", static_cast<int>(index));

@@ -35,7 +35,7 @@ struct ParameterPort {
 // The Volume port's bottom, which stands for silence (the stored 0, minus infinity dB).
 inline constexpr float kVolumeFloorDb = -80.0f;
 
-// The port of parameter index (0 .. kParameterCount - 1).
+// The port of parameter index (0 .. kHostParameterCount - 1).
 ParameterPort parameterPort(std::int32_t index);
 
 // A port's value for a stored value (a stored value outside 0..1 shows as its end of the range where the

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The LV2 plug-in's ports, in index order: the event input, the eight audio outputs, then one control input
-// per parameter. The fixed ports come first so that parameters added at the end move no other port. Also
-// the URIs the bundle, the plug-in, its UI and our test host share. Constants: any thread.
+// The LV2 plug-in's ports, in index order: the event input, the eight audio outputs, one control input per
+// parameter (the slots' and the Host tempo switch), then the free-wheeling input the host sets while it
+// renders offline. Ports added at the end move no other port. Also the URIs the bundle, the plug-in, its UI
+// and our test host share. Constants: any thread.
 #pragma once
 
-#include "record/Program.h"
+#include "record/SlotParameters.h"
 
 #include <cstdint>
 
@@ -24,8 +25,8 @@ inline constexpr std::uint32_t kEventPort = 0;
 inline constexpr std::uint32_t kFirstAudioPort = 1;
 inline constexpr std::uint32_t kAudioPortCount = 8;
 inline constexpr std::uint32_t kFirstControlPort = kFirstAudioPort + kAudioPortCount;
-inline constexpr std::uint32_t kControlPortCount = kParameterCount;
-inline constexpr std::uint32_t kPortCount = kFirstControlPort + kControlPortCount;
+inline constexpr std::uint32_t kControlPortCount = kHostParameterCount;
+inline constexpr std::uint32_t kFreeWheelingPort = kFirstControlPort + kControlPortCount;
 
 constexpr std::uint32_t controlPortOf(std::int32_t parameter) {
     return kFirstControlPort + static_cast<std::uint32_t>(parameter);

@@ -62,6 +62,14 @@ void OS::getParameterName(std::int32_t index, char* text) {
 }
 
 bool OS::getParameterProperties(std::int32_t index, VstParameterProperties* properties) {
+    if (index == kHostTempoParameter) {
+        std::snprintf(properties->label, sizeof properties->label, "%s", kHostTempoName);
+        // The short label holds seven characters and its NUL: "HostTem".
+        std::snprintf(properties->shortLabel, sizeof properties->shortLabel, "%.*s",
+                      static_cast<int>(sizeof properties->shortLabel - 1), kHostTempoShortName);
+        properties->flags = kVstParameterIsSwitch;
+        return true;
+    }
     if (index < 0 || index >= kParameterCount) {
         return false;
     }

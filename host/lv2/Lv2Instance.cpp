@@ -177,6 +177,10 @@ bool Lv2Instance::create(const std::string& bundle, const std::string& uri, doub
     for (Port& port : controlPorts_) {
         lilv_instance_connect_port(instance_, port.index, &port.value);
     }
+    if (const LilvPort* port =
+            lilv_plugin_get_port_by_designation(plugin, input, nodes.uri(LV2_CORE__freeWheeling))) {
+        freeWheelingSymbol_ = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+    }
     outputs_.assign(outputPorts_.size(),
                     std::vector<float>(static_cast<std::size_t>(std::max(maxBlock_, 1))));
     for (std::size_t i = 0; i < outputPorts_.size(); ++i) {
@@ -193,6 +197,10 @@ bool Lv2Instance::setControl(const std::string& symbol, float value) {
         }
     }
     return false;
+}
+
+bool Lv2Instance::setFreeWheeling(bool on) {
+    return !freeWheelingSymbol_.empty() && setControl(freeWheelingSymbol_, on ? 1.0f : 0.0f);
 }
 
 bool Lv2Instance::control(const std::string& symbol, float& value) const {

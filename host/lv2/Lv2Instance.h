@@ -56,6 +56,9 @@ public:
     // A control port by its symbol; false when there is none.
     bool setControl(const std::string& symbol, float value);
     bool control(const std::string& symbol, float& value) const;
+    // The port with the lv2:freeWheeling designation, which a host sets while it renders faster than real
+    // time; false when the plug-in has none.
+    bool setFreeWheeling(bool on);
 
     void activate();
     void deactivate();
@@ -105,6 +108,7 @@ private:
     std::vector<unsigned char> optionsStorage_;
     std::vector<std::uint32_t> sequence_; // the event input's buffer, 64-bit aligned through its size
     std::vector<Port> controlPorts_;
+    std::string freeWheelingSymbol_;
     std::vector<std::uint32_t> outputPorts_;
     std::vector<std::vector<float>> outputs_;
     bool positionPending_ = false;

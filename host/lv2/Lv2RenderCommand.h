@@ -5,23 +5,17 @@
 // Threads: CT, the host's main thread, which also renders.
 #pragma once
 
+#include "host/RenderSettings.h"
+
 #include <iosfwd>
 #include <string>
 
 namespace kuvaro::host {
 
-struct Lv2RenderOptions {
+struct Lv2RenderOptions : RenderSettings {
     std::string bundle;
     std::string uri = "urn:halvo:kuvaro";
-    std::string midi;
-    std::string out;
-    std::string program;    // a program file (.fxp) whose chunk is restored as the state, or empty
-    std::string chunk;      // a raw chunk file, or empty
-    std::string contentDir; // the content folder
-    std::string saveChunk;  // where the program saved after the render goes, or empty
-    double sampleRate = 44100.0;
-    int blockSize = 512;
-    double tailSeconds = 2.0;
+    std::string saveChunk; // where the program saved after the render goes, or empty
 };
 
 // Parses the command line after "render"; on failure error says what is wrong.

@@ -3,9 +3,9 @@
 // tempo: a two-bar loop recorded at 120 BPM lasts two bars at 100 BPM, a change of tempo mid-song converts
 // again while the audio goes on, the switch is a parameter the host automates, and a chunk without the
 // extension restores it off.
-#include "content/ZbkWriter.h"
 #include "formats/vst2/PlayerPlugin.h"
 #include "instrument/HostTempo.h"
+#include "support/HostTimeMaterial.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +33,7 @@ VstIntPtr VSTCALLBACK tempoHost(AEffect*, std::int32_t opcode, std::int32_t, Vst
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-constexpr std::int32_t kLoopFrames = 176400; // two bars of 4/4 at 120 BPM, 44.1 kHz
 constexpr std::int32_t kBlock = 512;
-
-// A library of one loop: a sine, two bars long at 120 BPM.
-bool writeLoopLibrary(const std::string& folder) {
-    std::vector<std::int16_t> loop(kLoopFrames);
-    for (std::int32_t i = 0; i < kLoopFrames; ++i) {
-        loop[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0628));
-    }
-    ZbkWriter writer;
-    const int category = writer.addCategory("Loops");
-    const int sub = writer.addSubCategory(category, "Two bars");
-    ZbkSampleInfo info;
-    info.name = "Sine 120bpm";
-    info.tempo = 120.0f;
-    writer.addSample(category, sub, info, {loop});
-    return writer.write(folder + "/KUVARO-DEMO.zbk");
-}
 
 class HostTempoFollowTest : public ::testing::Test {
 protected:

@@ -56,11 +56,15 @@ TEST_F(PluginTest, CanDoIsWholeStringAndCaseSensitive) {
     const struct {
         const char* text;
         int answer;
-    } cases[] = {
-        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", -1}, // it sends none: a
-                                                                                       // host must not give
-                                                                                       // it a MIDI output
-        {"offline", -1},         {"receiveVstEvent", -1},    {"ReceiveVstEvents", -1}, {"", -1}};
+    } cases[] = {{"receiveVstEvents", 1},
+                 {"receiveVstMidiEvent", 1},
+                 {"sendVstMidiEvent", -1}, // it sends none: a
+                                           // host must not give
+                                           // it a MIDI output
+                 {"offline", -1},
+                 {"receiveVstEvent", -1},
+                 {"ReceiveVstEvents", -1},
+                 {"", -1}};
     for (const auto& [text, answer] : cases) {
         EXPECT_EQ(plugin.canDo(text), answer) << text;
     }
@@ -92,7 +96,15 @@ TEST_F(PluginTest, ParameterPropertiesGiveFullNamesGroupedBySlot) {
         EXPECT_EQ(properties.flags, kVstParameterSupportsDisplayCategory);
         EXPECT_EQ(plugin.text(effGetParamName, c.index), c.shortName);
     }
-    for (const int index : {720, -1}) {
+    // The global switch after the slots: its full name, a switch, in no slot's group.
+    VstParameterProperties hostTempo{};
+    ASSERT_EQ(plugin.dispatch(effGetParameterProperties, 720, 0, &hostTempo), 1);
+    EXPECT_STREQ(hostTempo.label, "Host tempo");
+    EXPECT_STREQ(hostTempo.shortLabel, "HostTem");
+    EXPECT_EQ(hostTempo.flags, kVstParameterIsSwitch);
+    EXPECT_EQ(hostTempo.category, 0);
+    EXPECT_EQ(plugin.text(effGetParamName, 720), "HostTemp");
+    for (const int index : {721, -1}) {
         VstParameterProperties properties{};
         properties.label[0] = 'q';
         EXPECT_EQ(plugin.dispatch(effGetParameterProperties, index, 0, &properties), 0);

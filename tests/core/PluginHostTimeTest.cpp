@@ -4,6 +4,7 @@
 // what the plug-in asks of a host's time and makes of bad answers.
 #include "TimeHost.h"
 #include "host/HostedPlugin.h"
+#include "support/HostTimeMaterial.h"
 #include "support/OneMidiEvent.h"
 #include "support/TempFolder.h"
 #include "support/TestLibrary.h"
@@ -26,15 +27,6 @@ struct SongEvent {
 
 using Outputs = std::vector<std::vector<float>>; // eight outputs, frame by frame
 
-int firstSounding(const std::vector<float>& output, std::size_t from = 0) {
-    for (std::size_t i = from; i < output.size(); ++i) {
-        if (output[i] != 0.0f) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 // The frames where an output starts to sound after silence.
 std::vector<int> onsets(const std::vector<float>& output) {
     std::vector<int> found;
@@ -44,25 +36,6 @@ std::vector<int> onsets(const std::vector<float>& output) {
         }
     }
     return found;
-}
-
-// The test sample in slots 24..27 on the four output pairs: slot 24 as it is, 25 filtered, 26 reversed with
-// an attack, 27 with a release.
-Program fourSlotProgram(bool oneShot) {
-    Program program = testProgram();
-    for (int slot = 25; slot <= 27; ++slot) {
-        program.selections[slot] = program.selections[24];
-    }
-    for (int slot = 24; slot <= 27; ++slot) {
-        program.setParam(slot, Outpu, static_cast<float>(slot - 24));
-        program.setParam(slot, PbMde, oneShot ? 1.0f : 0.0f);
-    }
-    program.setParam(25, FltAc, 1.0f);
-    program.setParam(25, Cutof, 0.5f);
-    program.setParam(26, Rever, 1.0f);
-    program.setParam(26, Attac, 0.2f);
-    program.setParam(27, Relea, 0.3f);
-    return program;
 }
 
 class PluginHostTimeTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "PluginObjectFixture.h"
 #include "RecordingHost.h"
 #include "support/FifoWait.h"
+#include "support/HeldOpens.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -141,6 +143,33 @@ TEST_F(ProgramFileTest, FifoChosenForALoadOrASaveIsRefusedAtOnce) {
     // The plug-in still saves and loads a file beside it.
     ASSERT_TRUE(plugin.instrument().saveProgramFile(folder.file("beside").c_str()));
     EXPECT_TRUE(plugin.instrument().loadProgramFile(folder.file("beside.fxp").c_str()));
+}
+
+TEST_F(ProgramFileTest, FileIsOpenedWithTheAudioFree) {
+    // A save or a load that waits on its file (a slow disk, a network folder) must not keep the audio muted.
+    const std::string held = folder.file("held");
+    std::filesystem::create_directory(held);
+    plugin.setParameter(7, 0.3f);
+    ASSERT_TRUE(plugin.instrument().saveProgramFile((held + "/load.fxp").c_str()));
+    test::HeldOpens opens(held);
+    if (!opens.available()) {
+        GTEST_SKIP() << "holding opens wants fanotify and root";
+    }
+    const struct {
+        const char* what;
+        std::function<bool()> action;
+    } cases[] = {
+        {"a save", [&] { return plugin.instrument().saveProgramFile((held + "/save.fxp").c_str()); }},
+        {"a load", [&] { return plugin.instrument().loadProgramFile((held + "/load.fxp").c_str()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto done = std::async(std::launch::async, c.action);
+        EXPECT_TRUE(opens.holdNext([&] { EXPECT_EQ(plugin.instrument().audioGuard().depth(), 0); }))
+            << "the file was never opened";
+        EXPECT_TRUE(done.get());
+    }
+    EXPECT_EQ(plugin.instrument().program().value(7), 0.3f);
 }
 
 TEST_F(ProgramFileTest, ShortChunkInAFileIsApplied) {

@@ -41,6 +41,8 @@ struct RecordingHost {
     };
     std::vector<Call> calls;
     bool acceptsResize = true;
+    // The transport the host gives, null for none; a host with one renders offline.
+    VstTimeInfo* time = nullptr;
     // False: a host without a file selector of its own.
     bool offersFileSelector = true;
     // The path the host's file selector "chooses"; empty: the user cancels.
@@ -65,6 +67,10 @@ struct RecordingHost {
         }
         host->calls.push_back({opcode, index, value, opt});
         switch (opcode) {
+        case audioMasterGetTime:
+            return reinterpret_cast<VstIntPtr>(host->time);
+        case audioMasterGetCurrentProcessLevel:
+            return host->time ? kVstProcessLevelOffline : 0;
         case audioMasterSizeWindow:
             return host->acceptsResize ? 1 : 0;
         case audioMasterCanDo:

@@ -5,6 +5,7 @@
 #include "formats/lv2/ParameterPorts.h"
 #include "instrument/ParameterText.h"
 #include "record/Program.h"
+#include "record/SlotParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,24 @@ TEST(ParameterPorts, RangesAndDefaultsAreTheStoredOnesInPortUnits) {
     EXPECT_EQ(quantize.defaultValue, 5.0f / 7.0f);
     EXPECT_EQ(parameterPort(parameterIndex(47, Outpu)).name, "Slot 48 Output");
     EXPECT_EQ(parameterPort(parameterIndex(47, Outpu)).symbol, "slot48_output");
+}
+
+// The global switch after the slots: its own name and symbol, an off/on port carrying the stored value.
+TEST(ParameterPorts, TheHostTempoSwitchIsAToggledPortAfterTheSlots) {
+    const ParameterPort port = parameterPort(kHostTempoParameter);
+    EXPECT_EQ(port.name, "Host tempo");
+    EXPECT_EQ(port.symbol, "host_tempo");
+    EXPECT_TRUE(port.toggled);
+    EXPECT_FALSE(port.integer || port.enumeration);
+    EXPECT_EQ(port.minimum, 0.0f);
+    EXPECT_EQ(port.maximum, 1.0f);
+    EXPECT_EQ(port.defaultValue, 0.0f);
+    EXPECT_EQ(port.unit, nullptr);
+    for (const float value : {0.0f, 1.0f}) {
+        EXPECT_EQ(portValueOf(kHostTempoParameter, value), value);
+        EXPECT_EQ(storedValueOf(kHostTempoParameter, value), value);
+    }
+    EXPECT_EQ(parameterPort(kHostParameterCount).symbol, "param721");
 }
 
 } // namespace

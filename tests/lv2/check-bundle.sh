@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The bundle as real LV2 clients see it: lv2ls lists the plug-in, lv2info shows its ports (a control input
 # per parameter (every one the Turtle declares, at least the 720 of the slots), eight audio outputs, the event
-# input) and its UI without an error, and sord_validate finds the bundle's Turtle valid against the LV2
+# input, the Host tempo switch and the free-wheeling input) and its UI without an error, and sord_validate finds the bundle's Turtle valid against the LV2
 # schemas installed on the system.
 # usage: check-bundle.sh BUNDLE_DIR WORK_DIR
 set -euo pipefail
@@ -48,6 +48,8 @@ grep -q "$uri#ui" "$work/info.txt" || fail "lv2info shows no UI"
 grep -q "ui#X11UI" "$work/info.txt" || fail "the UI is not an X11 UI"
 grep -q "Slot 01 Start" "$work/info.txt" || fail "the first control is not named Slot 01 Start"
 grep -q "Slot 48 Output" "$work/info.txt" || fail "the last slot's output control is missing"
+grep -q "Host tempo" "$work/info.txt" || fail "the Host tempo switch has no control"
+grep -q "lv2core#freeWheeling" "$work/info.txt" || fail "no control has the free-wheeling designation"
 
 schemas=(/usr/lib/lv2/*/*.ttl)
 sord_validate "${schemas[@]}" "$bundle"/*.ttl >"$work/validate.txt" 2>&1 || true

@@ -15,9 +15,11 @@ namespace {
 
 constexpr Rgb kSection = rgb(37, 38, 42);
 
-void section(Canvas& canvas, float left, float top, float right, float bottom, const char* title) {
+// A section's recess and title; the title's rule runs to `ruleEnd`, or to the section's right edge for 0.
+void section(Canvas& canvas, float left, float top, float right, float bottom, const char* title,
+             float ruleEnd = 0) {
     recess(canvas, left, top, right, bottom, 5, kSection);
-    header(canvas, left + 6, top + 9, title, right - 6);
+    header(canvas, left + 6, top + 9, title, ruleEnd > 0 ? ruleEnd : right - 6);
 }
 
 // The slot and scale a fader at x (rectangle x .. x + 24, 82 .. 167) moves over.
@@ -124,8 +126,11 @@ Pixmap drawBackground(DrawScale scale) {
     faderTrack(canvas, 204);
     label(canvas, 216, 181, "RESO", 27, 8);
 
-    // Time-stretch settings: tempo, semitones, cents, the formant switch and the process switch.
-    section(canvas, 12, 194, 236, 246, "TIME STRETCH");
+    // Time-stretch settings: tempo, semitones, cents, the formant switch and the process switch, and the
+    // Host tempo switch (212, 196) in the title row, its label left of it.
+    const float hostTempoWidth = canvas.textWidth("HOST TEMPO", 8, true);
+    section(canvas, 12, 194, 236, 246, "TIME STRETCH", 204 - hostTempoWidth);
+    canvas.text(208 - hostTempoWidth, 205, "HOST TEMPO", 8, true, kLabel);
     lcdWindow(canvas, 23, 219, 56, 230);
     label(canvas, 39.5f, 242, "TEMPO", 40);
     lcdWindow(canvas, 71, 219, 96, 230);

@@ -168,8 +168,8 @@ void ControlsGallery::addUpperPanel(CPoint at) {
         fader->setValue(faderValues[i]);
         frame->addView(fader);
     }
-    // Filter on, loop on, one shot off, reverse on, lock off, process lit, formants off.
-    const float switchValues[] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    // Filter on, loop on, one shot off, reverse on, lock off, process lit, formants off, host tempo on.
+    const float switchValues[] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
     addSwitches(layout::Panel::upper, by, switchValues);
     const int menuChoices[] = {6, 2, 1};
     for (int i = layout::kQuantizeMenu; i <= layout::kSlopeMenu; ++i) {

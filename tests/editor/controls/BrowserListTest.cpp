@@ -18,6 +18,24 @@ CPoint inList(const BrowserList* list, int x, int y) {
     return {list->getViewSize().left + x, list->getViewSize().top + y};
 }
 
+// The pixels of a one-column list in rect holding the sample name alone, with nothing selected.
+std::vector<std::uint32_t> listPicture(const CRect& rect, const panel::layout::ListLayout& layout,
+                                       const char* name) {
+    panel::Panel p;
+    const panel::NameFields none(1, "");
+    BrowserList* list = p.makeList(rect, 1, layout, 0, kItemSample, none);
+    list->addItem(name, 0, kItemSample);
+    list->setSelection(-1, 0);
+    p.run();
+    std::vector<std::uint32_t> pixels;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            pixels.push_back(p.screenAt(x, y));
+        }
+    }
+    return pixels;
+}
+
 } // namespace
 
 TEST(BrowserListClicks, AClickSelectsTheItemOfItsCellAndTellsTheListener) {
@@ -260,21 +278,7 @@ TEST(BrowserListPicture, ANameFillingItsWholeFieldIsDrawnWithoutReadingPastIt) {
     // A list wide enough to show all 24 letters.
     const panel::layout::ListLayout wide{{}, 3, 10, 1, 2, 1, 0, 0, 0, {}};
     const CRect rect(10, 10, 410, 50);
-    auto pictureOf = [&](const char* name) {
-        panel::Panel p;
-        const panel::NameFields none(1, "");
-        BrowserList* list = p.makeList(rect, 1, wide, 0, kItemSample, none);
-        list->addItem(name, 0, kItemSample);
-        list->setSelection(-1, 0);
-        p.run();
-        std::vector<std::uint32_t> pixels;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
-                pixels.push_back(p.screenAt(x, y));
-            }
-        }
-        return pixels;
-    };
+    auto pictureOf = [&](const char* name) { return listPicture(rect, wide, name); };
     const std::vector<std::uint32_t> full = pictureOf(field.get());
     EXPECT_EQ(full, pictureOf(letters));
     EXPECT_NE(full, pictureOf("ABCDEFGHIJKLMNOPQRSTUVW")); // the 24th letter is drawn
@@ -285,21 +289,7 @@ TEST(BrowserListPicture, ANameTooLongForItsCellEndsInAnEllipsisNotMidLetter) {
     const panel::layout::ListLayout narrow{{}, 3, 10, 1, 2, 1, 0, 0, 0, {}};
     const CRect rect(10, 10, 80, 36);
     const char* name = "Funk Kit Breakbeat 96";
-    auto pictureOf = [&](const char* shown) {
-        panel::Panel p;
-        const panel::NameFields none(1, "");
-        BrowserList* list = p.makeList(rect, 1, narrow, 0, kItemSample, none);
-        list->addItem(shown, 0, kItemSample);
-        list->setSelection(-1, 0);
-        p.run();
-        std::vector<std::uint32_t> pixels;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
-                pixels.push_back(p.screenAt(x, y));
-            }
-        }
-        return pixels;
-    };
+    auto pictureOf = [&](const char* shown) { return listPicture(rect, narrow, shown); };
     kuvaro::Pixmap scratch(4, 4);
     CDrawContext context(nullptr, &scratch);
     context.setFont(3, 10);
