@@ -78,8 +78,6 @@ protected:
     struct Run {
         int blocks = 0;
         int silent = 0;
-        int gaps = 0;       // runs of silent blocks one after the other
-        double gapMs = 0.0; // the longest, in wall time
     };
 
     // Renders at `bpm`, as fast as it goes, until slot 0 is converted to it (at most 60 s of wall time);
@@ -87,28 +85,14 @@ protected:
     Run renderUntilConverted(double bpm) {
         Run run;
         const auto start = std::chrono::steady_clock::now();
-        bool inGap = false;
-        auto gapStart = start;
         // Without the library's lock, which the worker holds while it converts.
         while (instrument().followedHostTempo() != static_cast<float>(bpm) &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             for (int b = 0; b < 8; ++b) {
                 ++run.blocks;
-                const auto before = std::chrono::steady_clock::now();
-                if (renderBlock(bpm)) {
-                    inGap = false;
-                    continue;
+                if (!renderBlock(bpm)) {
+                    ++run.silent;
                 }
-                ++run.silent;
-                if (!inGap) {
-                    ++run.gaps;
-                    gapStart = before;
-                    inGap = true;
-                }
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gapStart)
-                        .count();
-                run.gapMs = ms > run.gapMs ? ms : run.gapMs;
             }
         }
         EXPECT_EQ(selectionOf(0).tempo, static_cast<float>(bpm));
@@ -168,15 +152,12 @@ TEST_F(HostTempoFollowTest, ATwoBarLoopAt120PlaysTwoBarsAtTheHostsTempo) {
     holdNote(60);
     const Run at110 = renderUntilConverted(110.0);
     EXPECT_NEAR(loadedLength(0), std::lround(kLoopFrames * 120.0 / 110.0), 1);
-    // The conversion runs outside the guard: blocks go on sounding all along. Only the swap holds the guard,
-    // for a fraction of a millisecond; the blocks this loop renders back to back meanwhile are the only
-    // silent ones.
+    // The conversion runs outside the guard and the new audio goes in between two blocks: the held loop
+    // sounds in every block all along.
     for (const Run& run : {at100, at110}) {
-        EXPECT_LE(run.gaps, 2) << run.silent << " of " << run.blocks << " blocks silent";
-        EXPECT_LT(run.gapMs, 5.0) << "shorter than half a block of 512 frames";
+        EXPECT_EQ(run.silent, 0) << run.silent << " of " << run.blocks << " blocks silent";
     }
     RecordProperty("blocks_while_converting", std::to_string(at100.blocks + at110.blocks));
-    RecordProperty("longest_swap_ms", std::to_string(std::max(at100.gapMs, at110.gapMs)));
 
     // The switch goes into the chunk, and a chunk without the extension (an older build's) restores it off.
     const void* data = nullptr;
