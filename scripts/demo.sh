@@ -22,4 +22,4 @@ echo "== rendering it again with the loops at their own tempos and Host tempo on
 echo
 echo "The demo song is at $(realpath "$demo/demo-song.wav"), following the host's tempo at"
 echo "$(realpath "$demo/demo-song-follow.wav")"
-echo "To use the plug-in in a Linux host: bash scripts/install-user.sh (puts KUVARO.so into ~/.vst and ~/.lxvst)."
+echo "To use the plug-in in a Linux host: bash scripts/install-user.sh (puts KUVARO.so into ~/.vst and ~/.lxvst, KUVARO.lv2 into ~/.lv2)."
