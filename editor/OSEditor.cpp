@@ -57,7 +57,14 @@ bool OSEditor::open(void* parentWindow) {
     bitmaps.load(layout::kFirstBitmap, layout::kBitmapsLoaded, layout::kTransparentColour, scale);
     updateRect();
     AEffGUIEditor::open(parentWindow);
-    frame = new CFrame(CRect(0, 0, layout::kWindowWidth, windowHeight(expanded)), parentWindow, this, scale);
+    const CRect size(0, 0, layout::kWindowWidth, windowHeight(expanded));
+    if (keptWindow) {
+        // The window the host holds, at its new size.
+        keptWindow->resize(rect.width(), rect.height());
+        frame = new CFrame(size, std::move(keptWindow), this, scale);
+    } else {
+        frame = new CFrame(size, parentWindow, this, scale);
+    }
     frame->setBackground(bitmaps[layout::kFrameBackground]);
     windowThread.store(currentThreadId());
 
@@ -84,6 +91,10 @@ bool OSEditor::open(void* parentWindow) {
 }
 
 void OSEditor::close() {
+    closeFrame(false);
+}
+
+void OSEditor::closeFrame(bool keepWindow) {
     traceMessage("OSEditor::close()\n");
     if (!frame) {
         return;
@@ -101,6 +112,9 @@ void OSEditor::close() {
     showLowerPanel(false);
     destroyLowerPanel();
     windowThread.store(kNoThread);
+    if (keepWindow) {
+        keptWindow = frame->releaseBackend();
+    }
     // The frame deletes every view still attached to it.
     AEffGUIEditor::close();
     display = nullptr;

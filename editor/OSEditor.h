@@ -24,10 +24,12 @@
 #include "toolkit/BitmapSet.h"
 #include "toolkit/CControl.h"
 #include "toolkit/ViewGroup.h"
+#include "toolkit/WindowBackend.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,8 @@ private:
     // ---- life cycle (OSEditor.cpp)
     void showLowerPanel(bool shown);
     void destroyLowerPanel();
+    // close, which with `keepWindow` keeps the native window for the next open (keptWindow).
+    void closeFrame(bool keepWindow);
     // The idle cycle's steps after the base idle.
     void lightSampleRows();
     void followLastNote();
@@ -294,6 +298,8 @@ private:
     std::uint32_t shownAudioRevision = 0;
     // The host's tempo the slots followed when the tempo field was last written (0 for none).
     float shownHostTempo = 0.0f;
+    // Between the close and the open of a scale rebuild: the native window the new frame takes over.
+    std::unique_ptr<WindowBackend> keptWindow;
     // The thread the window was opened on: the only one that may show the wait cursor.
     std::atomic<ThreadId> windowThread{kNoThread};
     // The host gestures a fader's edit has open: parameter indices.

@@ -106,10 +106,11 @@ void OSEditor::applyScale() {
         return;
     }
     traceMessage("OSEditor: the window's scale changes from %d %% to %d %%\n", scale.percent, wanted.percent);
-    // The window is built again, with its bitmaps drawn at the new scale; what the user sees (the slot,
-    // the browse position, the panel, the follow switch) survives a close and open.
+    // The frame and its views are built again, with their bitmaps drawn at the new scale, in the same
+    // native window: the host holds that window (an LV2 host has it as the UI's widget) and only sees it
+    // resized. What the user sees (the slot, the browse position, the panel, the follow switch) survives.
     void* parent = systemWindow;
-    close();
+    closeFrame(true);
     open(parent);
     if (!sizeWindow(rect.width(), rect.height())) {
         traceMessage("OSEditor: the host did not resize its window to %d x %d\n", rect.width(),

@@ -34,6 +34,11 @@ CFrame::CFrame(const CRect& rect, std::unique_ptr<kuvaro::WindowBackend> windowB
 }
 
 CFrame::~CFrame() {
+    dropViews();
+    backend.reset();
+}
+
+void CFrame::dropViews() {
     cancelGesture();
     dropRetired();
     focusView = nullptr;
@@ -44,7 +49,14 @@ CFrame::~CFrame() {
         view->removed(this);
         view->forget();
     }
-    backend.reset();
+}
+
+std::unique_ptr<kuvaro::WindowBackend> CFrame::releaseBackend() {
+    // The views go while the window is there: a menu's pop-up and the keyboard focus are let go of.
+    setFocusView(nullptr);
+    dropViews();
+    backend->frameGone();
+    return std::move(backend);
 }
 
 bool CFrame::addView(CView* view) {

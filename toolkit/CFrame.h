@@ -100,6 +100,9 @@ public:
 
     AEffGUIEditor* getEditor() const { return editor; }
     kuvaro::WindowBackend* getBackend() const { return backend.get(); }
+    // Deletes every view and hands the window over, for a new frame in the same window (a rebuild at
+    // another scale keeps the window the host holds); the frame is only deleted afterwards.
+    std::unique_ptr<kuvaro::WindowBackend> releaseBackend();
     kuvaro::Pixmap& getScreenPicture() { return screen; }
     // Marks part of the screen picture as changed, to be shown by the next present.
     void invalidScreen(const CRect& area) { pendingScreen.unite(area); }
@@ -112,6 +115,8 @@ private:
     void gestureStep(const std::function<void(MouseTracker&, CDrawContext*)>& step);
     // Deletes the retired gestures once no step of theirs runs any more.
     void dropRetired();
+    // Ends the gesture and deletes every view.
+    void dropViews();
 
     AEffGUIEditor* editor;
     kuvaro::DrawScale scale;

@@ -39,6 +39,9 @@ public:
     // every window, Escape), in window pixels.
     virtual void showPopup(int id, const Pixmap& picture, CPoint position) = 0;
     virtual void hidePopup(int id) = 0;
+    // The frame that drove this window is being deleted and another one takes the window over: nothing
+    // may reach the old frame from now on, and the next processEvents names the new one.
+    virtual void frameGone() {}
 };
 
 // The backend for a frame: the platform's window backend as a child of `parentWindow`, or the headless

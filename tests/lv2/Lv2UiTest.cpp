@@ -292,11 +292,24 @@ TEST_F(Lv2UiTest, FollowsAScaleFactorSetLaterAndRefusesWhatIsNotOne) {
     // the sample rate beside it is not the UI's.
     ScaleOptions twice;
     describe(twice, 2.0f, urid(LV2_ATOM__Float));
+    // The server may give a new window the id of a destroyed one: what shows that the host's widget died
+    // is its destruction, seen from the parent.
+    XSelectInput(display, parent, SubstructureNotifyMask);
+    XSync(display, False);
     EXPECT_EQ(options->set(ui, twice.list), LV2_OPTIONS_ERR_BAD_KEY);
     idle(ui, 200);
+    XSync(display, False);
+    int destroyed = 0;
+    for (XEvent event; XCheckTypedWindowEvent(display, parent, DestroyNotify, &event);) {
+        ++destroyed;
+    }
+    EXPECT_EQ(destroyed, 0) << "the scale change destroyed the window the host holds as the UI's widget";
     EXPECT_EQ(sizes.back(), std::make_pair(1070, 788));
     const std::vector<Window> inside = children();
     ASSERT_EQ(inside.size(), 1u) << "the window built again is not the one window in the host's parent";
+    // The host still holds the UI's widget: the window it was given at instantiate is that child.
+    EXPECT_EQ(inside[0], static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)))
+        << "the widget the host got at instantiate is no longer the editor's window";
     XWindowAttributes window{};
     XGetWindowAttributes(display, inside[0], &window);
     EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(1070, 788));

@@ -82,10 +82,13 @@ TEST(EditorDpi, AResolutionChangeRebuildsTheWindowAtTheNewScaleAtTheNextIdle) {
         HWND after = editorWindow(editor);
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(editor.getScale().percent, 200);
+        // The host embedded that window: it stays, at the new size.
+        EXPECT_EQ(after, before) << "the scale change replaced the window the host embedded";
+        EXPECT_TRUE(IsWindow(before));
         EXPECT_EQ(clientSize(after), (std::pair{1070, 788}));
         ASSERT_FALSE(resizes.empty());
         EXPECT_EQ(resizes.back(), (std::pair{1070, 788}));
-        EXPECT_EQ(children(host), 1) << "the old window is gone";
+        EXPECT_EQ(children(host), 1) << "the host's window holds one editor window";
 
         // A resolution no step matches goes to the nearest one; the host's scale comes before the system's.
         SendMessageA(after, 0x02E0, MAKEWPARAM(150, 150), 0);
@@ -93,6 +96,7 @@ TEST(EditorDpi, AResolutionChangeRebuildsTheWindowAtTheNewScaleAtTheNextIdle) {
         EXPECT_EQ(editor.getScale().percent, 150);
         editor.setHostScale(1.0);
         pumpFor(idle, 100);
+        EXPECT_EQ(editorWindow(editor), before);
         EXPECT_EQ(clientSize(editorWindow(editor)), (std::pair{535, 394}));
         editor.close();
         EXPECT_EQ(children(host), 0);

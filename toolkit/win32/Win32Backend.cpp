@@ -607,6 +607,10 @@ void Win32Backend::setCursor(int cursor) {
     }
 }
 
+void Win32Backend::frameGone() {
+    w->frame = nullptr;
+}
+
 void Win32Backend::processEvents(CFrame& frame) {
     w->frame = &frame;
     w->pump();

@@ -38,6 +38,7 @@ public:
     void setKeyboardFocus(bool focus) override;
     void showPopup(int id, const Pixmap& picture, CPoint position) override;
     void hidePopup(int id) override;
+    void frameGone() override;
 
     struct Window;
 

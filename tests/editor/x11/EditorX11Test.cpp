@@ -444,6 +444,64 @@ TEST_F(EditorInX11, At200PercentTheWindowIsTwiceAsLargeAndClicksLandAtTwiceTheir
     dispatch(effEditClose);
 }
 
+// A scale the host tells while the window is open rebuilds the editor inside the window the host embedded:
+// that window is never destroyed, takes the new size, and the new views get its input.
+TEST_F(EditorInX11, AScaleToldWhileTheWindowIsOpenKeepsTheWindowTheHostEmbedded) {
+    XResizeWindow(display, host, 1070, 1158);
+    XSelectInput(display, host, StructureNotifyMask | SubstructureNotifyMask);
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(host)), 1);
+    const Window child = childOf(editor());
+    ASSERT_NE(child, 0u);
+    pump(editor(), 100);
+    const auto size = [&] {
+        XSync(display, False);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, child, &attributes);
+        return std::pair{attributes.width, attributes.height};
+    };
+    const auto destroyed = [&] {
+        XSync(display, False);
+        int count = 0;
+        for (XEvent event; XCheckTypedWindowEvent(display, host, DestroyNotify, &event);) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(destroyed(), 0);
+
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("PreS"), fourCharacters("AeCs"), nullptr, 2.0f),
+        1);
+    pump(editor(), 200);
+    EXPECT_EQ(editor().getFrame()->getScale().percent, 200);
+    EXPECT_EQ(childOf(editor()), child);
+    EXPECT_EQ(destroyed(), 0) << "the window the host embedded was destroyed by the scale change";
+    EXPECT_EQ(size(), (std::pair{1070, 788}));
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, &rect);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->bottom - rect->top, 788);
+
+    // Input in the kept window reaches the views built for 200 %.
+    const CRect bar = layout::kExpandBarCollapsed;
+    std::thread user =
+        xdotool(moveTo(onScreen(child, CPoint(bar.left + bar.right, bar.top + bar.bottom))) + " click 1");
+    EXPECT_TRUE(pump(editor(), 5000, [&] { return editor().isExpanded(); }));
+    user.join();
+    EXPECT_EQ(size(), (std::pair{1070, 1158}));
+
+    // And back: the same window, at the 100 % size.
+    EXPECT_EQ(
+        plugin->dispatcher(effVendorSpecific, fourCharacters("PreS"), fourCharacters("AeCs"), nullptr, 1.0f),
+        1);
+    pump(editor(), 200);
+    EXPECT_EQ(childOf(editor()), child);
+    EXPECT_EQ(destroyed(), 0);
+    EXPECT_EQ(size(), (std::pair{535, 579}));
+    dispatch(effEditClose);
+    EXPECT_EQ(destroyed(), 1) << "closing the editor destroys its window";
+}
+
 // Without a scale from the host the desktop's Xft.dpi gives it.
 TEST_F(EditorInX11, TheDesktopsXftDpiGivesTheScaleWhereTheHostTellsNone) {
     const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", False);
