@@ -184,7 +184,7 @@ void Lv2Plugin::run(std::uint32_t frames) {
         }
     }
     applyControlPorts();
-    readEvents(frames);
+    readEvents();
     blockTime_ = transport_;
     if (freeWheeling_ && *freeWheeling_ > 0.5f) {
         blockTime_.flags |= HostTime::kOffline;
@@ -226,8 +226,8 @@ void Lv2Plugin::applyControlPorts() {
     portsSeen_ = true;
 }
 
-void Lv2Plugin::readEvents(std::uint32_t frames) {
-    (void)frames; // events past the block are queued as VST 2's are: the engine holds them for later blocks
+void Lv2Plugin::readEvents() {
+    // Events past the block are queued as VST 2's are: the engine holds them for later blocks.
     if (!events_) {
         return;
     }

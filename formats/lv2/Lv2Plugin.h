@@ -77,7 +77,7 @@ private:
 
     explicit Lv2Plugin(const LV2_URID_Map& map);
     void applyControlPorts();
-    void readEvents(std::uint32_t frames);
+    void readEvents();
     void readPosition(const LV2_Atom_Object& position, std::int64_t frame);
     // The UI's side (CT, the UI thread).
     bool openEditor(void* parent, const UiLink& link);
