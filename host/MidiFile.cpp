@@ -309,6 +309,21 @@ double tempoAt(const std::vector<TempoChange>& map, double seconds) {
     return after == map.begin() ? 120.0 : std::prev(after)->bpm;
 }
 
+double beatsAt(const std::vector<TempoChange>& map, double seconds) {
+    double beats = 0.0;
+    double from = 0.0;
+    double bpm = 120.0;
+    for (const TempoChange& change : map) {
+        if (change.seconds >= seconds) {
+            break;
+        }
+        beats += (change.seconds - from) * bpm / 60.0;
+        from = change.seconds;
+        bpm = change.bpm;
+    }
+    return beats + (seconds - from) * bpm / 60.0;
+}
+
 std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song) {
     const std::map<std::uint64_t, std::uint32_t> tempoMap = tickTempoMap(song);
     struct Placed {

@@ -61,6 +61,9 @@ std::vector<TempoChange> songTempoMap(const MidiSong& song);
 // The tempo of a map from songTempoMap at a time in seconds.
 double tempoAt(const std::vector<TempoChange>& map, double seconds);
 
+// The quarter notes from the song's start to a time in seconds, through a map from songTempoMap.
+double beatsAt(const std::vector<TempoChange>& map, double seconds);
+
 // All channel messages of all tracks, merged in time order (ties keep track order), with tempo changes from
 // any track applied from their tick on. A file without tempo events runs at 120 BPM.
 std::vector<TimedMidiMessage> scheduleMidiSong(const MidiSong& song);

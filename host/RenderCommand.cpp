@@ -116,7 +116,7 @@ private:
 
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
     const auto own = [&](const std::string& arg, int& i, std::string& why) {
-        if (arg != "--max-length" && arg != "--tempo" && arg != "--outputs") {
+        if (arg != "--max-length" && arg != "--outputs") {
             return SettingParse::NotASetting;
         }
         const char* text = optionValue(argc, argv, i, why);
@@ -131,12 +131,6 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
                 return SettingParse::Failed;
             }
             options.maxSeconds = number;
-        } else if (arg == "--tempo") {
-            if (!parseNumber(text, 10, 1000, number)) {
-                why = "--tempo takes a tempo of 10 to 1000 BPM";
-                return SettingParse::Failed;
-            }
-            options.tempo = number;
         } else if (std::strcmp(text, "8") == 0 || std::strcmp(text, "mix") == 0) {
             options.mixdown = std::strcmp(text, "mix") == 0;
         } else {
@@ -160,7 +154,6 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return fail(error);
     }
     const std::vector<TimedMidiMessage>& messages = song.messages;
-    const std::vector<TempoChange> tempoMap = songTempoMap(song.midi);
     const std::int64_t totalFrames = song.totalFrames;
     const bool hasNotes = std::any_of(messages.begin(), messages.end(), [](const TimedMidiMessage& m) {
         return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
@@ -253,9 +246,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         if (!blockEvents.empty()) {
             plugin.dispatch(effProcessEvents, 0, 0, blockEvents.list());
         }
-        playing.at(frame, options.tempo > 0.0
-                              ? options.tempo
-                              : tempoAt(tempoMap, static_cast<double>(frame) / options.sampleRate));
+        playing.at(frame, songPositionAt(options, song, frame).bpm);
         if (effect->flags & effFlagsCanReplacing) {
             effect->processReplacing(effect, nullptr, outputPointers, frames);
         } else {

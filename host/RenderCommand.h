@@ -15,8 +15,7 @@ struct RenderOptions : RenderSettings {
     std::string plugin;
     bool mixdown = false; // a stereo mixdown of the four pairs instead of the eight outputs
     double maxSeconds = kDefaultMaxSongSeconds; // longer songs are refused
-    double tempo = 0.0; // the tempo the transport reports, in BPM; 0 for the song's own tempo map
-    std::ostream* progress = nullptr; // a progress line for long renders (a terminal)
+    std::ostream* progress = nullptr;           // a progress line for long renders (a terminal)
 };
 
 // Parses the command line after "render"; on failure error says what is wrong.

@@ -36,7 +36,7 @@ SettingParse parseRenderSetting(int argc, char** argv, int& i, RenderSettings& s
                         : arg == "--chunk"   ? &settings.chunk
                         : arg == "--content" ? &settings.contentDir
                                              : nullptr;
-    if (!text && arg != "--rate" && arg != "--block" && arg != "--tail") {
+    if (!text && arg != "--rate" && arg != "--block" && arg != "--tail" && arg != "--tempo") {
         return SettingParse::NotASetting;
     }
     const char* value = optionValue(argc, argv, i, error);
@@ -58,6 +58,12 @@ SettingParse parseRenderSetting(int argc, char** argv, int& i, RenderSettings& s
             return SettingParse::Failed;
         }
         settings.blockSize = static_cast<int>(number);
+    } else if (arg == "--tempo") {
+        if (!parseNumber(value, 10, 1000, number)) {
+            error = "--tempo takes a tempo of 10 to 1000 BPM";
+            return SettingParse::Failed;
+        }
+        settings.tempo = number;
     } else {
         if (!parseNumber(value, 0, 600, number)) {
             error = "--tail takes 0 to 600 seconds";
@@ -115,6 +121,7 @@ bool readRenderSong(const RenderSettings& settings, double maxSeconds, RenderSon
         return false;
     }
     song.messages = scheduleMidiSong(song.midi);
+    song.tempoMap = songTempoMap(song.midi);
     if (!songFrames(song.messages, settings.tailSeconds, settings.sampleRate, maxSeconds, song.totalFrames,
                     error)) {
         error = settings.midi + ": " + error;
@@ -141,6 +148,14 @@ bool readRenderSong(const RenderSettings& settings, double maxSeconds, RenderSon
         }
     }
     return true;
+}
+
+SongPosition songPositionAt(const RenderSettings& settings, const RenderSong& song, std::int64_t frame) {
+    const double seconds = static_cast<double>(frame) / settings.sampleRate;
+    if (settings.tempo > 0.0) {
+        return {settings.tempo, seconds * settings.tempo / 60.0};
+    }
+    return {tempoAt(song.tempoMap, seconds), beatsAt(song.tempoMap, seconds)};
 }
 
 } // namespace kuvaro::host

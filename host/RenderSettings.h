@@ -24,6 +24,7 @@ struct RenderSettings {
     std::string chunk;        // a raw chunk file to restore, or empty
     std::string contentDir;   // the content folder, or empty for the plug-in's own setting
     double tailSeconds = 2.0; // rendered after the last MIDI event
+    double tempo = 0.0;       // the tempo the transport reports, in BPM; 0 for the song's own tempo map
 };
 
 // Whether text is, as a whole, a finite number from low to high.
@@ -48,6 +49,7 @@ bool parseRenderLine(int argc, char** argv, RenderSettings& settings, std::strin
 struct RenderSong {
     MidiSong midi;
     std::vector<TimedMidiMessage> messages;
+    std::vector<TempoChange> tempoMap;
     std::int64_t totalFrames = 0;
     std::vector<unsigned char> chunk;
     std::string programName;
@@ -56,6 +58,14 @@ struct RenderSong {
 // Reads the song and the program the settings name. False with error naming the file and the fault: a MIDI
 // file that is not one or lasts longer than maxSeconds, a program file that is not ours, an empty chunk file.
 bool readRenderSong(const RenderSettings& settings, double maxSeconds, RenderSong& song, std::string& error);
+
+// Where the playing transport a render reports stands at a frame of the song: its tempo (--tempo throughout,
+// else the song's tempo map) and the quarter notes since the song's start.
+struct SongPosition {
+    double bpm = 120.0;
+    double beats = 0.0;
+};
+SongPosition songPositionAt(const RenderSettings& settings, const RenderSong& song, std::int64_t frame);
 
 // Calls add(message, offset) for each message from `next` on that falls before frame + frames, with its
 // offset into the block (one whose frame has passed comes at the block's start), and moves next past them.

@@ -21,6 +21,8 @@ namespace kuvaro::host {
 namespace {
 
 constexpr std::size_t kSequenceBytes = 1u << 16;
+// The meter a position reports: the render host's songs carry no time signature it reads, so 4/4 throughout.
+constexpr double kBeatsPerBar = 4.0;
 
 struct NodeList {
     explicit NodeList(LilvWorld* world) : world(world) {}
@@ -247,11 +249,12 @@ void Lv2Instance::deactivate() {
     lilv_instance_deactivate(instance_);
 }
 
-void Lv2Instance::setPosition(bool playing, std::int64_t frame, float tempo) {
+void Lv2Instance::setPosition(bool playing, std::int64_t frame, float tempo, double beats) {
     positionPending_ = true;
     positionPlaying_ = playing;
     positionFrame_ = frame;
     positionTempo_ = tempo;
+    positionBeats_ = beats;
 }
 
 void Lv2Instance::run(std::uint32_t frames, const std::vector<Lv2Event>& midi) {
@@ -277,6 +280,20 @@ void Lv2Instance::run(std::uint32_t frames, const std::vector<Lv2Event>& midi) {
         lv2_atom_forge_long(&forge, positionFrame_);
         lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerMinute));
         lv2_atom_forge_float(&forge, positionTempo_);
+        if (positionBeats_ >= 0.0) {
+            const std::int64_t bar = static_cast<std::int64_t>(positionBeats_ / kBeatsPerBar);
+            lv2_atom_forge_key(&forge, map(LV2_TIME__beat));
+            lv2_atom_forge_double(&forge, positionBeats_);
+            lv2_atom_forge_key(&forge, map(LV2_TIME__bar));
+            lv2_atom_forge_long(&forge, bar);
+            lv2_atom_forge_key(&forge, map(LV2_TIME__barBeat));
+            lv2_atom_forge_float(
+                &forge, static_cast<float>(positionBeats_ - static_cast<double>(bar) * kBeatsPerBar));
+            lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerBar));
+            lv2_atom_forge_float(&forge, static_cast<float>(kBeatsPerBar));
+            lv2_atom_forge_key(&forge, map(LV2_TIME__beatUnit));
+            lv2_atom_forge_int(&forge, 4);
+        }
         lv2_atom_forge_pop(&forge, &object);
     }
     const LV2_URID midiType = map(LV2_MIDI__MidiEvent);

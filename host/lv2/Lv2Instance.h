@@ -65,8 +65,9 @@ public:
     // One block of `frames` frames: the MIDI messages, in the order given, at their frames (any, for bad
     // input), then the outputs, which stay readable through output() until the next run.
     void run(std::uint32_t frames, const std::vector<Lv2Event>& midi = {});
-    // A time:Position at frame 0 of the next run: speed 1 or 0, the song frame and the tempo.
-    void setPosition(bool playing, std::int64_t frame, float tempo);
+    // A time:Position at frame 0 of the next run: speed 1 or 0, the song frame and the tempo; with the
+    // quarter notes since the song's start (beats >= 0), also the bar and beat in 4/4.
+    void setPosition(bool playing, std::int64_t frame, float tempo, double beats = -1.0);
     const float* output(std::uint32_t index) const { return outputs_[index].data(); }
 
     // The work the plug-in scheduled so far, and running it through its worker interface as a host's worker
@@ -115,6 +116,7 @@ private:
     bool positionPlaying_ = false;
     std::int64_t positionFrame_ = 0;
     float positionTempo_ = 120.0f;
+    double positionBeats_ = -1.0;
 };
 
 } // namespace kuvaro::host

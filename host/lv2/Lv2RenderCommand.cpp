@@ -73,6 +73,9 @@ int runLv2Render(const Lv2RenderOptions& options, std::ostream& out, std::ostrea
     std::vector<Lv2Event> events;
     std::size_t next = 0;
     bool written = true;
+    // The transport plays from the song's start: a position goes with the first block and with each block
+    // whose tempo differs from the last one told; in between the plug-in counts the frames on itself.
+    float toldTempo = 0.0f;
     for (std::int64_t frame = 0; frame < song.totalFrames && written; frame += options.blockSize) {
         const int frames =
             static_cast<int>(std::min<std::int64_t>(options.blockSize, song.totalFrames - frame));
@@ -81,6 +84,12 @@ int runLv2Render(const Lv2RenderOptions& options, std::ostream& out, std::ostrea
                           [&](const TimedMidiMessage& message, std::int64_t offset) {
                               events.push_back({offset, {message.bytes, message.bytes + 3}});
                           });
+        const SongPosition position = songPositionAt(options, song, frame);
+        const auto tempo = static_cast<float>(position.bpm);
+        if (frame == 0 || tempo != toldTempo) {
+            plugin.setPosition(true, frame, tempo, position.beats);
+            toldTempo = tempo;
+        }
         plugin.run(static_cast<std::uint32_t>(frames), events);
         for (int i = 0; i < frames; ++i) {
             for (int c = 0; c < outputs; ++c) {

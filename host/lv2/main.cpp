@@ -11,10 +11,11 @@ int usage(std::ostream& out, int status) {
     out << "usage: kuvaro-lv2-host render BUNDLE --midi SONG.mid --out OUT.wav [--rate HZ] [--block N]\n"
            "                              [--program FILE.fxp | --chunk FILE] [--content DIR] [--tail "
            "SECONDS]\n"
-           "                              [--save-chunk FILE] [--uri PLUGIN_URI]\n"
+           "                              [--tempo BPM] [--save-chunk FILE] [--uri PLUGIN_URI]\n"
            "  render  play a MIDI file through the bundle's plug-in (its state restored from the program's\n"
            "          chunk) and write its outputs to a WAV file; --save-chunk writes the program its state\n"
-           "          holds afterwards\n";
+           "          holds afterwards; the plug-in sees the transport playing at the song's tempo map\n"
+           "          (120 BPM without), or at --tempo\n";
     return status;
 }
 

@@ -47,6 +47,10 @@ TEST(MidiFile, FormatOneWithRunningStatusAndTempoChange) {
     EXPECT_DOUBLE_EQ(tempoAt(map, 0.999), 120.0);
     EXPECT_DOUBLE_EQ(tempoAt(map, 1.0), 60.0);
     EXPECT_DOUBLE_EQ(tempoAt(map, 50.0), 60.0);
+    // Quarter notes: two a second for the first second, then one.
+    for (const auto& [seconds, beats] : {std::pair{0.0, 0.0}, {0.5, 1.0}, {1.0, 2.0}, {3.5, 4.5}}) {
+        EXPECT_DOUBLE_EQ(beatsAt(map, seconds), beats) << seconds;
+    }
 }
 
 // 120 BPM until a file's first tempo event and throughout a file without one; of two at one tick the later
@@ -73,6 +77,9 @@ TEST(MidiFile, TempoMapWithoutAndWithLateTempoEvents) {
     EXPECT_DOUBLE_EQ(map[1].seconds, 0.25);
     EXPECT_DOUBLE_EQ(map[1].bpm, 150.0);
     EXPECT_DOUBLE_EQ(tempoAt(map, 0.2), 120.0);
+    EXPECT_DOUBLE_EQ(beatsAt(map, 0.25), 0.5);
+    EXPECT_DOUBLE_EQ(beatsAt(map, 1.25), 3.0);
+    EXPECT_DOUBLE_EQ(beatsAt(none, 10.0), 20.0);
 }
 
 TEST(MidiFile, FormatZeroSysexAndUnknownChunks) {

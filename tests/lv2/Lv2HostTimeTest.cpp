@@ -2,9 +2,13 @@
 // Time through the LV2 entry point, with our LV2 host giving time:Position: every note on its own frame at
 // every rate and block size, and with the Host tempo port on, a two-bar loop recorded at 120 BPM lasting two
 // bars of the host's 100 BPM once an offline (free-wheeling) render has waited for its conversion; the
-// switch is kept in the state's chunk.
+// switch is kept in the state's chunk. And a song whose tempo changes, rendered by both formats' command-line
+// hosts from a program with Host tempo on, comes out the same from both.
 #include "FormatPair.h"
+#include "host/RenderCommand.h"
+#include "host/lv2/Lv2RenderCommand.h"
 #include "support/HostTimeMaterial.h"
+#include "support/MidiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace kuvaro::test {
 namespace {
@@ -126,6 +133,57 @@ TEST_F(Lv2HostTimeTest, WithTheHostTempoPortOnATwoBarLoopLastsTwoBarsOfTheHostsT
     EXPECT_EQ(readProgramExtension(chunk->value.data() + kProgramSize, kChunkSize - kProgramSize, flags),
               ExtensionRead::read);
     EXPECT_EQ(flags & kFollowHostTempoFlag, kFollowHostTempoFlag);
+}
+
+std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The loop follows the song from 100 BPM to 150 BPM, the change in the middle of a block: the LV2 host tells
+// the new tempo at the block where the VST 2 host's transport reports it, so both renders are the same.
+TEST_F(Lv2HostTimeTest, ASongsTempoChangeRendersTheSameThroughBothHosts) {
+    std::filesystem::create_directories(folder.file("content"));
+    ASSERT_TRUE(writeLoopLibrary(folder.file("content")));
+    Program program = testProgram();
+    program.setParam(kUserBankFirst, PbMde, 1.0f);
+    std::vector<unsigned char> chunk = programBytes(program);
+    const ProgramExtension extension = makeProgramExtension(true);
+    const auto* record = reinterpret_cast<const unsigned char*>(&extension);
+    chunk.insert(chunk.end(), record, record + sizeof extension);
+    std::ofstream(folder.file("follow.chunk"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    // 480 ticks a quarter: 100 BPM, the note at 1.2 s; 150 BPM from 2.4 s (frame 105840, inside a block of
+    // 256), the note off at 2.6 s, on again at 2.8 s and off at 3.2 s.
+    const MidiBytes song =
+        midiSong(480, {0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x87, 0x40, 0x90, 60,   100,  0x87,
+                       0x40, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80, 0x83, 0x60, 0x80, 60,   0,    0x83,
+                       0x60, 0x90, 60,   100,  0x87, 0x40, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00});
+    std::ofstream(folder.file("tempo.mid"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+
+    const auto settle = [&](host::RenderSettings& settings, const std::string& out) {
+        settings.midi = folder.file("tempo.mid");
+        settings.chunk = folder.file("follow.chunk");
+        settings.contentDir = folder.file("content");
+        settings.out = folder.file(out);
+        settings.blockSize = 256;
+        settings.tailSeconds = 0.5;
+    };
+    host::RenderOptions vst;
+    vst.plugin = KUVARO_PLUGIN_PATH;
+    settle(vst, "vst2.wav");
+    host::Lv2RenderOptions lv2;
+    lv2.bundle = KUVARO_LV2_BUNDLE;
+    settle(lv2, "lv2.wav");
+    std::ostringstream messages;
+    ASSERT_EQ(host::runRender(vst, messages, messages), 0) << messages.str();
+    ASSERT_EQ(host::runLv2Render(lv2, messages, messages), 0) << messages.str();
+    const std::vector<char> vstWave = fileBytes(vst.out);
+    // Past the header, beyond 3 s of eight float channels, and sounding.
+    ASSERT_GT(vstWave.size(), 3u * 44100 * 8 * 4);
+    ASSERT_TRUE(std::any_of(vstWave.begin() + 4096, vstWave.end(), [](char byte) { return byte != 0; }));
+    EXPECT_TRUE(fileBytes(lv2.out) == vstWave) << "the LV2 render differs from the VST 2 render";
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST(Lv2RenderOptions, SharedSettingsAreReadAsTheVst2HostReadsThem) {
     std::string vstError;
     std::string lv2Error;
     ASSERT_TRUE(parseBoth({"K", "--midi", "a.mid", "--out", "o.wav", "--rate", "48000", "--block", "64",
-                           "--tail", "1.5", "--content", "lib", "--chunk", "c"},
+                           "--tail", "1.5", "--content", "lib", "--chunk", "c", "--tempo", "97.5"},
                           vst, lv2, vstError, lv2Error))
         << vstError;
     const RenderSettings& shared = lv2;
@@ -45,6 +45,8 @@ TEST(Lv2RenderOptions, SharedSettingsAreReadAsTheVst2HostReadsThem) {
     EXPECT_EQ(shared.tailSeconds, 1.5);
     EXPECT_EQ(shared.contentDir, "lib");
     EXPECT_EQ(shared.chunk, "c");
+    EXPECT_EQ(shared.tempo, 97.5);
+    EXPECT_EQ(vst.tempo, 97.5);
     EXPECT_EQ(lv2.bundle, "K");
 
     const std::vector<std::vector<const char*>> bad = {
@@ -52,6 +54,8 @@ TEST(Lv2RenderOptions, SharedSettingsAreReadAsTheVst2HostReadsThem) {
         {"K", "--midi", "a.mid", "--out", "o", "--rate", "0"},
         {"K", "--midi", "a.mid", "--out", "o", "--block", "7.5"},
         {"K", "--midi", "a.mid", "--out", "o", "--tail", "-1"},
+        {"K", "--midi", "a.mid", "--out", "o", "--tempo", "5"},
+        {"K", "--midi", "a.mid", "--out", "o", "--tempo", "nan"},
         {"K", "--midi", "a.mid", "--out", "o", "--program", "p", "--chunk", "c"},
         {"K", "--midi", "a.mid", "--out", "o", "--rate"},
         {"--midi", "a.mid", "--out", "o"},
