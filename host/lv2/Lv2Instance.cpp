@@ -117,7 +117,6 @@ bool Lv2Instance::create(const std::string& bundle, const std::string& uri, doub
         folder += '/';
     }
     LilvNode* bundleUri = lilv_new_file_uri(world_, nullptr, folder.c_str());
-    lilv_world_load_specifications(world_);
     lilv_world_load_plugin_classes(world_);
     lilv_world_load_bundle(world_, bundleUri);
     lilv_node_free(bundleUri);
